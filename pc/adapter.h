@@ -1,0 +1,128 @@
+// The display adapter of the emulated PC: an EGA with text mode 3 (8 pages of
+// 80 x 25 cells in text memory) and graphics mode 16 (640 x 350, 16 colours).
+// Pixel writes are offered as what the adapter's register sequences achieve,
+// a byte (8 pixels) or a span at a time; there is no per-pixel virtual call.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
+#include "pc/draw_lock.h"
+
+namespace pc {
+
+constexpr int ScreenWidth = 640;
+constexpr int ScreenHeight = 350;
+constexpr int TextRows = 25;
+constexpr int TextCols = 80;
+constexpr int TextPages = 8;
+constexpr int TextPageBytes = 4096;  // what the BIOS data area reports for 80 x 25 colour
+
+// Raster operations of the Graphics Controller's function select register.
+enum RasterOp : uint8_t { OpMove = 0x00, OpAnd = 0x08, OpOr = 0x10, OpXor = 0x18 };
+
+// The standard 16-colour EGA palette as 0xRRGGBB.
+extern const uint32_t EgaPalette[16];
+
+class Adapter {
+public:
+    Adapter();
+
+    // --- video BIOS ---------------------------------------------------------
+    // Set video mode 3 or 16 (function 00h). Mode 3 clears text memory to
+    // blanks in attribute 7 and resets the cursors; mode 16 clears the frame
+    // to black. Other values are ignored.
+    void setMode(uint8_t mode);
+    uint8_t mode() const { return mode_.load(std::memory_order_relaxed); }
+
+    // Select the active display page (function 05h).
+    void selectPage(uint8_t page);
+    uint8_t activePage() const { return page_.load(std::memory_order_relaxed); }
+    // The word at 0040:004E: the offset of the active page in text memory.
+    uint16_t activePageOffset() const { return uint16_t(activePage() * TextPageBytes); }
+
+    // Cursor (functions 01h, 02h, 03h). The shape is shared by all pages,
+    // the position is kept per page.
+    void setCursorShape(uint8_t start, uint8_t end);
+    void setCursorPos(uint8_t page, uint8_t row, uint8_t col);
+    void getCursor(uint8_t page, uint8_t& row, uint8_t& col, uint16_t& shape) const;
+
+    // Function 10h/03h: true = attribute bit 7 blinks, false = bright background.
+    void setBlink(bool on) { blink_.store(on, std::memory_order_relaxed); markDirty(); }
+    bool blink() const { return blink_.load(std::memory_order_relaxed); }
+
+    // Text memory (segment B800h): 8 pages of 4096 bytes, cells of
+    // (character, attribute).
+    uint8_t* textMemory() { return text_; }
+    const uint8_t* textMemory() const { return text_; }
+
+    // --- graphics memory, mode 16 -------------------------------------------
+    // One byte per pixel holding its colour number 0..15.
+    uint8_t* pixels() { return pixels_; }
+    const uint8_t* pixels() const { return pixels_; }
+
+    // Pixels x0 <= x < x1 of line y take colour c (write mode 2 over bytes).
+    void fillSpan(int y, int x0, int x1, uint8_t c) {
+        std::memset(pixels_ + y * ScreenWidth + x0, c & 15, size_t(x1 - x0));
+        markDirty();
+    }
+    // The pixels of byte column xByte on line y whose bits are set in bits
+    // (bit 7 leftmost) take colour c; the others are kept.
+    void setBits(int y, int xByte, uint8_t bits, uint8_t c) {
+        uint8_t* p = pixels_ + y * ScreenWidth + xByte * 8;
+        c &= 15;
+        for (int i = 0; i < 8; ++i)
+            if (bits & (0x80 >> i)) p[i] = c;
+        markDirty();
+    }
+    // The pixels selected by mask in byte column xByte of line y are combined
+    // with colour c by op (bit mask + set/reset + function select).
+    void combine(int y, int xByte, uint8_t mask, uint8_t c, RasterOp op) {
+        uint8_t* p = pixels_ + y * ScreenWidth + xByte * 8;
+        c &= 15;
+        for (int i = 0; i < 8; ++i) {
+            if (!(mask & (0x80 >> i))) continue;
+            switch (op) {
+            case OpMove: p[i] = c; break;
+            case OpAnd: p[i] = uint8_t(p[i] & c); break;
+            case OpOr: p[i] = uint8_t(p[i] | c); break;
+            case OpXor: p[i] = uint8_t(p[i] ^ c); break;
+            }
+        }
+        markDirty();
+    }
+
+    // --- what the screen shows, for logs, wait-text and snapshots -----------
+    // In graphics mode the adapter has no cells; the screen layer tells it
+    // where the cells of the shown page are (nullptr: none).
+    void setGraphicsCells(const uint8_t* cells) { graphicsCells_.store(cells, std::memory_order_relaxed); }
+    // The 80 x 25 cells of the shown page: the active text page in mode 3,
+    // the screen layer's page in mode 16 (nullptr when it has none).
+    const uint8_t* shownCells() const;
+
+    // Render the shown screen into rgb (640 x 350 colour numbers). In text
+    // mode the cells are drawn with the ROM font; blinking text is shown on.
+    void render(uint8_t* out) const;
+
+    // The lock held by every drawing operation (the screen layer's DrawBusy).
+    DrawLock busy;
+
+    // Set by every change of the picture; the window presenter clears it.
+    std::atomic<bool> dirty{true};
+    void markDirty() { dirty.store(true, std::memory_order_relaxed); }
+
+private:
+    std::atomic<uint8_t> mode_{3};
+    std::atomic<uint8_t> page_{0};
+    std::atomic<bool> blink_{true};
+    uint16_t cursorShape_ = 0x0607;
+    uint16_t cursorPos_[TextPages] = {};
+    std::atomic<const uint8_t*> graphicsCells_{nullptr};
+    uint8_t text_[TextPages * TextPageBytes];
+    uint8_t pixels_[ScreenWidth * ScreenHeight];
+};
+
+// The machine's one adapter.
+Adapter& adapter();
+
+}  // namespace pc

@@ -1,0 +1,51 @@
+// The program environment of the emulated PC: the chain of termination
+// handlers that every end of a program runs, the program's own path, the
+// standard output (for the bell) and the ways a run ends.
+#pragma once
+#include <string>
+
+namespace pc {
+
+using ExitHandler = void (*)();
+
+// The installed termination handler. A unit that installs its own keeps the
+// previous one and puts it back here before it returns, so that the chain
+// runs to its end.
+inline ExitHandler ExitProc = nullptr;
+// The code given to the last Halt.
+inline int ExitCode = 0;
+
+// Ends the program: runs the termination handlers in turn (a handler that
+// calls Halt itself sets the code and the chain goes on), then ends the
+// process. The exit status is the code, unless the machine decided otherwise
+// (a key script that ran out: 3; an internal fault: 70).
+[[noreturn]] void Halt(int code = 0);
+
+// The program waits for a key that will never come (the key script ran out,
+// or waits for text that is not on the screen): the run ends through Halt
+// with exit status 3.
+[[noreturn]] void KeysExhausted();
+
+// An internal fault (an exception or a fatal signal): the termination
+// handlers put the display back, one line goes to standard error and the run
+// ends with exit status 70.
+[[noreturn]] void InternalFault(const char* what);
+
+// What ends the process once the handlers have run; the front end installs
+// its own (the window front end must shut SDL down on its own thread).
+using Finalizer = void (*)(int status);
+void SetFinalizer(Finalizer f);
+
+// Called once by Halt before the handlers run (the headless front end writes
+// nothing here; see SetEndHook) and after them, with the final status.
+using EndHook = void (*)(int status);
+void SetEndHook(EndHook h);
+
+// Path of the running program file (from /proc/self/exe unless set).
+std::string ProgramPath();
+void SetProgramPath(const std::string& path);
+
+// Writes one character to the standard output (the bell, character 7).
+void WriteStdout(char c);
+
+}  // namespace pc
