@@ -9,10 +9,14 @@ const uint32_t EgaPalette[16] = {
 
 Adapter::Adapter() {
     std::memset(pixels_, 0, sizeof pixels_);
-    setMode(3);
+    for (int i = 0; i < TextPages * TextPageBytes; i += 2) {
+        text_[i] = ' ';
+        text_[i + 1] = 7;
+    }
 }
 
 void Adapter::setMode(uint8_t mode) {
+    if ((mode == 3 || mode == 16) && beforeModeSwitch) beforeModeSwitch(mode);
     if (mode == 3) {
         for (int i = 0; i < TextPages * TextPageBytes; i += 2) {
             text_[i] = ' ';

@@ -95,10 +95,20 @@ public:
     // --- what the screen shows, for logs, wait-text and snapshots -----------
     // In graphics mode the adapter has no cells; the screen layer tells it
     // where the cells of the shown page are (nullptr: none).
-    void setGraphicsCells(const uint8_t* cells) { graphicsCells_.store(cells, std::memory_order_relaxed); }
+    // `page` is the number of that page, for the screen log.
+    void setGraphicsCells(const uint8_t* cells, uint8_t page) {
+        graphicsPage_.store(page, std::memory_order_relaxed);
+        graphicsCells_.store(cells, std::memory_order_relaxed);
+    }
     // The 80 x 25 cells of the shown page: the active text page in mode 3,
     // the screen layer's page in mode 16 (nullptr when it has none).
     const uint8_t* shownCells() const;
+    // The number of the shown page.
+    uint8_t shownPage() const { return mode() == 3 ? activePage() : graphicsPage_.load(std::memory_order_relaxed); }
+
+    // Called with the new mode before every mode switch (the screen log
+    // writes a frame there).
+    void (*beforeModeSwitch)(uint8_t newMode) = nullptr;
 
     // Render the shown screen into rgb (640 x 350 colour numbers). In text
     // mode the cells are drawn with the ROM font; blinking text is shown on.
@@ -118,6 +128,7 @@ private:
     uint16_t cursorShape_ = 0x0607;
     uint16_t cursorPos_[TextPages] = {};
     std::atomic<const uint8_t*> graphicsCells_{nullptr};
+    std::atomic<uint8_t> graphicsPage_{0};
     uint8_t text_[TextPages * TextPageBytes];
     uint8_t pixels_[ScreenWidth * ScreenHeight];
 };
