@@ -75,6 +75,10 @@ inline pc::DrawLock& DrawBusy = pc::adapter().busy;
 void Init();
 
 void TSetGraphMode(uint8_t Mode);
+// Gives the font back (text mode only; graphics mode draws with it). The
+// termination handler does this at program end; the next switch into
+// graphics mode reads ega.fnt again.
+void TDoneFont();
 void TSetCRTMode(uint8_t Mode);
 uint8_t TGetPage();
 void TSetPage(uint8_t Pg);

@@ -1,0 +1,59 @@
+// What the files of unit ToGraph share and nobody else uses: cell addressing,
+// the drawing helpers and the unlocked forms of the cell routines. Every
+// helper here expects DrawBusy to be held by its caller (it never locks), so
+// that routines built from several of them hold the lock once.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "pc/timer.h"
+#include "screen/tograph.h"
+
+namespace tograph::internal {
+
+constexpr int Rows = 25;
+constexpr int Cols = 80;
+constexpr int PageCells = Rows * Cols;
+constexpr uint8_t Blank = ' ';
+constexpr uint8_t BlankAttr = 7;
+
+inline unsigned PageNo(unsigned pg) { return pg & PgMask; }
+// The cells of page pg in the current cell buffer.
+inline uint8_t* Cells(unsigned pg) { return CellBase + PageOffset[PageNo(pg)]; }
+// The page is on the screen: graphics mode and the page is CurrPg.
+inline bool Shown(unsigned pg) { return CurrVM == GraphMode && PageNo(pg) == CurrPg; }
+
+// --- drawing on the graphics screen -------------------------------------------
+// Cells col0 <= c < col1 of one row, in runs of equal attributes.
+void DrawSpan(const uint8_t* cells, int row, int col0, int col1);
+// The cells first <= i < end (offsets within the page), row by row.
+void DrawCellRange(const uint8_t* cells, int first, int end);
+// The rectangle of cells drawn as cleared to (ch, attr): the background
+// everywhere, the glyph only when ch is not the blank.
+void DrawCleared(int yLo, int xLo, int yHi, int xHi, uint8_t attr, uint8_t ch);
+// The whole shown page from its cells.
+void RedrawPage();
+
+// --- cell routines without locking ---------------------------------------------
+// Cells from (row, col) onward take the characters of s (n of them) and
+// attr; cells past the page's last cell are dropped. Drawn if shown.
+void WriteCells(unsigned pg, int row, int col, const char* s, int n, uint8_t attr);
+// n cells from (row, col) take ch and attr.
+void FillCells(unsigned pg, int row, int col, uint8_t ch, int n, uint8_t attr);
+// The attributes of count cells from (row, col).
+void ChangeAttr(unsigned pg, int row, int col, int count, uint8_t attr);
+// Every cell of the rectangle (clipped to the page) := (ch, attr).
+void ClearRect(unsigned pg, int yLo, int xLo, int yHi, int xHi, uint8_t attr, uint8_t ch);
+
+// The tick handler that was installed before CursorTick (nullptr while the
+// tick is not hooked). Atomic: the tick thread reads it without DrawBusy.
+inline std::atomic<pc::TickHandler> SavedTickHook{nullptr};
+
+// --- modes and font --------------------------------------------------------------
+// Loads ega.fnt into FontBits; ends the program on failure.
+void LoadFont();
+// Text mode, the message in a box, and the end of the program (status 0).
+[[noreturn]] void Fatal(const std::string& message);
+
+}  // namespace tograph::internal

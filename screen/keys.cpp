@@ -1,0 +1,11 @@
+// Key input through the BIOS keyboard service.
+#include "pc/keyboard.h"
+#include "screen/tograph.h"
+
+namespace tograph {
+
+uint16_t TReadKeyWord() { return pc::keyboard().read(); }
+
+bool TKeyPressed() { return pc::keyboard().test(); }
+
+}  // namespace tograph
