@@ -1,0 +1,98 @@
+// Unit Net: the network core. One fully connected recurrent network of Size
+// neurons in global state, the map file it is read from and written to, the
+// algebra on synapse maps and (Teacher only) the forward and backward passes.
+//
+// Index convention: the system numbers vector and map entries from 1; here
+// entry k lives at [k-1]. So neuron i of a SignalVector V is V[i-1], and the
+// synapse from neuron j to neuron i, entry (i-1)*Size + j, is
+// M[(i-1)*Size + (j-1)]: row i-1 holds the inputs of neuron i. Al is the
+// exception: Al[t] is the state at time step t, t = 1..MaxTime (Al[0] is
+// unused).
+//
+// Blocks: a SignalVector holds Size values, a SynapsMap Size*Size values,
+// allocated by NewSV / NewMap from the emulated heap. The free-memory check
+// asks for n * RealTypeBytes (6 in Teacher, 4 in Mapsmith); the block itself
+// is n * sizeof(RealType) bytes and is freed with that same size.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "net/real_type.h"
+
+namespace net {
+
+constexpr int MaxSize = 64;
+constexpr int MaxTime = 10;
+
+using SignalVector = RealType*;  // Size values, one per neuron
+using SynapsMap = RealType*;     // Size*Size values in synapse order
+
+// A map file binding: the path BUILDNET read the map from, which SAVENET
+// writes to.
+struct NetSaveFile {
+    std::string Name;
+};
+inline void Assign(NetSaveFile& f, const std::string& path) { f.Name = path; }
+
+// --- public state -----------------------------------------------------------
+inline bool Locked = false;      // a map was refused or memory ran short
+inline std::string NetName;      // path of the loaded map, at most 72 characters
+inline SynapsMap X = nullptr;    // the weights; nullptr while no network is loaded
+inline int32_t Count = 0;        // operation counter, stored in the map file
+inline int16_t Size = 0;         // neurons, 2..MaxSize
+inline int16_t Time = 0;         // states of a pass, 1..MaxTime
+inline RealType Step = 0;        // step length of the training
+inline RealType Characteristic = 0;  // c of the response y = s / (|s| + c)
+inline NetSaveFile fNet;         // the map file
+inline SignalVector Al[MaxTime + 1] = {};  // Al[1..Time]: states of the last pass
+inline SignalVector ErrVector = nullptr;   // error signal at the outputs
+inline SignalVector Example = nullptr;     // input presented to the network
+inline SignalVector SV = nullptr;          // pass output / backward work vector
+inline SynapsMap G = nullptr;              // gradient map (owned by the training)
+
+// The state of the random generator; 0 at program start, never seeded.
+inline uint32_t RandSeed = 0;
+
+// Adds n operations to Count, wrapping as a 32-bit two's complement counter.
+inline void AddCount(uint32_t n) { Count = int32_t(uint32_t(Count) + n); }
+
+// --- map file and blocks ----------------------------------------------------
+// Reads the map at path into the global state. Afterwards X is non-null
+// exactly when the network was built; a failure has been shown to the user
+// and has set Locked.
+void BUILDNET(const std::string& path);
+// Writes the loaded network to f's path in the encoding it was read in: a
+// new file beside it replaces the old one only once everything is written.
+// A failure is shown to the user and leaves the old file as it was.
+void SAVENET(const NetSaveFile& f);
+// M := a new block of SynapsCount values (contents undefined), or nullptr
+// when Locked or out of memory (then shown, and Locked set).
+void NewMap(SynapsMap& M);
+// V := a new block of Size values, the same way.
+void NewSV(SignalVector& V);
+// Free a block with the current sizes; nullptr is skipped. The pointer is
+// left as it is.
+void DisposeMap(SynapsMap M);
+void DisposeSV(SignalVector V);
+// Turns MapHeader into Size, Time, Characteristic, Step and SynapsCount and
+// checks them; a refusal is shown and sets Locked. True when accepted.
+bool DecodeHeader();
+
+// --- synapse-map operations (each adds 1 to Count) --------------------------
+void RNDM(SynapsMap M);  // M[k] := draw - 0.5
+void LCM(SynapsMap R, RealType a, SynapsMap A, RealType b, SynapsMap B);  // R := A*a + B*b
+#if defined(NET_REAL6)
+void CLRM(SynapsMap M);                           // M[k] := 0
+void TRNCM(SynapsMap M);                          // clip to [-1, 1]
+void ADDM(SynapsMap R, SynapsMap A, SynapsMap B);  // R := A + B
+void SUBM(SynapsMap R, SynapsMap A, SynapsMap B);  // R := A - B
+RealType SCPM(SynapsMap A, SynapsMap B);          // sum of A[k]*B[k]
+
+// --- forward and backward passes (see net/passes.h for the kernels) ---------
+void Forw(SignalVector Out, SignalVector In);      // adds Time to Count
+void FW(SignalVector Out, SignalVector In);        // adds 1
+void Back(SignalVector D, SignalVector E);         // adds 2*Time-3 (0 for Time 1)
+void BK(SignalVector D, SignalVector E, SignalVector Y);  // adds 1
+#endif
+
+}  // namespace net
