@@ -110,9 +110,16 @@ public:
     // writes a frame there).
     void (*beforeModeSwitch)(uint8_t newMode) = nullptr;
 
-    // Render the shown screen into rgb (640 x 350 colour numbers). In text
-    // mode the cells are drawn with the ROM font; blinking text is shown on.
+    // Render the shown screen into out (640 x 350 colour numbers, one byte
+    // per pixel). In text mode the cells of the active page are drawn with
+    // the ROM font; attribute bit 7 is a bright background while blink is
+    // off, blinking text while it is on. This form is the snapshot's: blinking
+    // text is shown in its "on" state and the hardware cursor is not drawn,
+    // so the same screen always gives the same picture.
     void render(uint8_t* out) const;
+    // The window's form: blinkOn selects the phase of blinking text,
+    // cursorOn draws the text-mode cursor of the active page.
+    void render(uint8_t* out, bool blinkOn, bool cursorOn) const;
 
     // The lock held by every drawing operation (the screen layer's DrawBusy).
     DrawLock busy;

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
+#include <string>
 
 #include "pc/heap.h"
 
@@ -55,10 +57,47 @@ void KeysExhausted() {
 
 void InternalFault(const char* what) {
     static std::atomic<bool> once{false};
-    if (once.exchange(true)) std::_Exit(70);  // a fault while handling a fault
+    if (once.exchange(true)) {
+        // A fault while ending after a fault: leave at once.
+        static const char msg[] = "internal fault while ending after an internal fault\n";
+        ssize_t r = write(2, msg, sizeof msg - 1);
+        (void)r;
+        std::_Exit(70);
+    }
     statusOverride.store(70);
-    faultText = what;
+    // Kept in a buffer of its own: the text may live on a stack that Halt
+    // never returns to, and no allocation is made here.
+    static char text[256];
+    size_t i = 0;
+    for (; what && what[i] && i + 1 < sizeof text; ++i) text[i] = what[i];
+    text[i] = 0;
+    faultText = text;
     Halt(ExitCode);
+}
+
+void RunProgram(void (*programMain)()) {
+    try {
+        programMain();
+    } catch (const std::exception& e) {
+        std::string what = std::string("exception: ") + e.what();
+        InternalFault(what.c_str());
+    } catch (...) {
+        InternalFault("exception of unknown type");
+    }
+    Halt(0);
+}
+
+std::string StartDirectory() {
+    static const std::string dir = [] {
+        char buf[4096];
+        return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+    }();
+    return dir;
+}
+
+std::string FromStartDirectory(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    return StartDirectory() + "/" + path;
 }
 
 std::string ProgramPath() {

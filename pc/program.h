@@ -36,10 +36,21 @@ inline int ExitCode = 0;
 using Finalizer = void (*)(int status);
 void SetFinalizer(Finalizer f);
 
-// Called once by Halt before the handlers run (the headless front end writes
-// nothing here; see SetEndHook) and after them, with the final status.
+// Called once when the run ends, after the termination handlers have run,
+// with the final status (the screen log writes its "end" frame here).
 using EndHook = void (*)(int status);
 void SetEndHook(EndHook h);
+
+// The current directory when the machine started; relative paths of a key
+// script (snapshots) are taken from there, whatever directory the program
+// changed to since. Recorded by the first call (pc::Run makes it at start).
+std::string StartDirectory();
+// A path as given, or relative to StartDirectory() when it is relative.
+std::string FromStartDirectory(const std::string& path);
+
+// Runs the program's main routine and ends through Halt(0) when it returns;
+// an exception that escapes it is an internal fault.
+[[noreturn]] void RunProgram(void (*programMain)());
 
 // Path of the running program file (from /proc/self/exe unless set).
 std::string ProgramPath();

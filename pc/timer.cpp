@@ -1,6 +1,7 @@
 #include "pc/timer.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace pc {
 
@@ -16,7 +17,13 @@ void BiosTick() { ticks.fetch_add(1, std::memory_order_relaxed); }
 uint32_t BiosTickCount() { return ticks.load(std::memory_order_relaxed); }
 
 void RunTicks(int n) {
-    for (int i = 0; i < n; ++i) GetTickVector()();
+    // Ticks never overlap: the tick thread and a key script's ticks take
+    // turns, as interrupts of one timer would.
+    static std::recursive_mutex m;
+    for (int i = 0; i < n; ++i) {
+        std::lock_guard g(m);
+        GetTickVector()();
+    }
 }
 
 }  // namespace pc

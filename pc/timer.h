@@ -15,7 +15,8 @@ void SetTickVector(TickHandler h);
 void BiosTick();
 uint32_t BiosTickCount();
 
-// Runs n ticks now, on the calling thread (headless: virtual time).
+// Runs n ticks now, on the calling thread (headless: virtual time), one
+// after the other with any tick running on another thread.
 void RunTicks(int n);
 
 }  // namespace pc

@@ -1,0 +1,42 @@
+#include "pc/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+namespace pc {
+
+int ParseOptions(int argc, char** argv, const char* programName, Options& o) {
+    o = Options();
+    CLI::App app{std::string(programName) +
+                     " on the emulated PC. The program itself has no command line; these options\n"
+                     "configure the machine it runs on.",
+                 programName};
+    app.set_version_flag("--version", std::string(programName) + " " + PC_VERSION);
+    std::string video;
+    app.add_option("--video", video, "front end: window (default) or headless")
+        ->check(CLI::IsMember({"window", "headless"}));
+    app.add_option("--keys", o.keys, "key script to drive the program; implies --video headless "
+                                     "unless --video window is given");
+    app.add_option("--screen-log", o.screenLog, "append a text frame of the shown screen at every key "
+                                                "read, mode switch and at the end");
+    app.add_option("--heap", o.heap, "heap budget in bytes (default: unlimited)")->check(CLI::NonNegativeNumber);
+    app.add_option("--scale", o.scale, "window scale, 1 to 16 (default 2)")->check(CLI::Range(1, 16));
+    app.add_option("--threads", o.threads, "worker threads (default: all cores)")->check(CLI::Range(1, 4096));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) {
+            app.exit(e);  // --help, --version
+            return 0;
+        }
+        std::fprintf(stderr, "%s: %s\nRun %s --help for the options.\n", programName, e.what(),
+                     argc > 0 ? argv[0] : programName);
+        return 1;
+    }
+    o.heapGiven = app.count("--heap") > 0;
+    if (video == "headless" || (video.empty() && !o.keys.empty())) o.video = Options::Headless;
+    return -1;
+}
+
+}  // namespace pc

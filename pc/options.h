@@ -1,0 +1,25 @@
+// The command line of the emulated machine. Both programs take the same
+// options; they configure the machine, not the program.
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace pc {
+
+struct Options {
+    enum Video { Window, Headless };
+    Video video = Window;
+    std::string keys;        // key script
+    std::string screenLog;   // screen log to append to
+    bool heapGiven = false;
+    size_t heap = 0;         // heap budget in bytes
+    int scale = 2;           // window scale
+    int threads = 0;         // worker threads (0: all cores)
+};
+
+// Parses argv. Returns -1 when the machine is to start, else the exit
+// status: 0 after --help or --version (written to standard output), 1 after
+// a bad option (a message on standard error).
+int ParseOptions(int argc, char** argv, const char* programName, Options& o);
+
+}  // namespace pc

@@ -1,0 +1,202 @@
+// The window front end: the program runs on a thread of its own, a tick
+// thread calls the timer vector 18.2 times a second, and this (the main)
+// thread handles the window's events and presents the adapter at most 60
+// times a second, whenever the picture changed.
+#include <SDL.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "pc/adapter.h"
+#include "pc/cp866.h"
+#include "pc/fault.h"
+#include "pc/front_ends.h"
+#include "pc/keyboard.h"
+#include "pc/keywords.h"
+#include "pc/machine.h"
+#include "pc/program.h"
+#include "pc/timer.h"
+#include "pc/window_keys.h"
+
+namespace pc {
+
+namespace {
+
+std::atomic<int> finishStatus{-1};
+std::thread::id mainThread;
+Uint32 finishEvent = 0;
+
+// Halt's last step on the window: the main thread shuts SDL down and ends
+// the process; the calling thread waits for that.
+void finalizeWindow(int status) {
+    if (std::this_thread::get_id() == mainThread) std::_Exit(status);  // a fault on the event thread
+    finishStatus.store(status);
+    SDL_Event e = {};
+    e.type = finishEvent;
+    SDL_PushEvent(&e);
+    for (;;) pause();
+}
+
+void tickLoop() {
+    ProtectThread();
+    using clock = std::chrono::steady_clock;
+    const auto period = std::chrono::nanoseconds(54925439);  // 65536 / 1193182 s
+    auto next = clock::now();
+    for (;;) {
+        next += period;
+        std::this_thread::sleep_until(next);
+        RunTicks(1);
+    }
+}
+
+void programLoop(void (*programMain)()) {
+    ProtectThread();
+    RunProgram(programMain);
+}
+
+struct Screen {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int scale = 2;
+    std::vector<uint8_t> frame = std::vector<uint8_t>(size_t(ScreenWidth) * ScreenHeight);
+
+    void present(bool blinkOn, bool cursorOn) {
+        Adapter& a = adapter();
+        {
+            std::lock_guard g(a.busy);
+            a.render(frame.data(), blinkOn, cursorOn);
+        }
+        void* pixels;
+        int pitch;
+        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+            for (int y = 0; y < ScreenHeight; ++y) {
+                uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+                const uint8_t* src = frame.data() + y * ScreenWidth;
+                for (int x = 0; x < ScreenWidth; ++x) row[x] = 0xFF000000u | EgaPalette[src[x] & 15];
+            }
+            SDL_UnlockTexture(texture);
+        }
+        SDL_Rect dst{0, 0, ScreenWidth * scale, ScreenHeight * scale};
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, &dst);
+        SDL_RenderPresent(renderer);
+    }
+
+    void close() {
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+}  // namespace
+
+int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char* programName,
+              void (*programMain)()) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr,
+                     "%s: cannot open a window: %s\n"
+                     "Without a display, run it with --video headless and a key script (--keys FILE),\n"
+                     "or watch ./run demo.\n",
+                     programName, SDL_GetError());
+        return 1;
+    }
+    static Screen screen;
+    screen.scale = o.scale;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    screen.window = SDL_CreateWindow(programName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     ScreenWidth * o.scale, ScreenHeight * o.scale, SDL_WINDOW_SHOWN);
+    if (screen.window) screen.renderer = SDL_CreateRenderer(screen.window, -1, 0);
+    if (screen.window && !screen.renderer)
+        screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE);
+    if (screen.renderer)
+        screen.texture = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                           ScreenWidth, ScreenHeight);
+    if (!screen.texture) {
+        std::fprintf(stderr,
+                     "%s: cannot open a window: %s\n"
+                     "Run it with --video headless and a key script (--keys FILE), or watch ./run demo.\n",
+                     programName, SDL_GetError());
+        screen.close();
+        return 1;
+    }
+    finishEvent = SDL_RegisterEvents(1);
+    mainThread = std::this_thread::get_id();
+    SetFinalizer(finalizeWindow);
+
+    static WindowKeys keys;
+    static std::unique_ptr<ScriptSource> scriptSource;
+    scriptSource = std::move(script);
+    keys.setScript(scriptSource.get());
+    keys.onRead = [](uint16_t w) {
+        if (ScreenLog* log = ActiveScreenLog()) log->Frame("key " + keys::NameOfWord(w));
+    };
+    keyboard().setSource(&keys);
+    SDL_StartTextInput();
+
+    std::thread(tickLoop).detach();
+    std::thread(programLoop, programMain).detach();
+
+    const Uint32 frameMs = 1000 / 60 + 1;
+    Uint32 nextFrame = SDL_GetTicks();
+    bool exposed = true, lastBlink = true, lastCursor = true;
+    int closes = 0;
+    uint8_t typedScan = 0;
+    for (;;) {
+        Uint32 now = SDL_GetTicks();
+        int wait = int(nextFrame - now);
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, wait > 0 ? wait : 1)) {
+            do {
+                if (e.type == finishEvent) {
+                    screen.close();
+                    std::fflush(stdout);
+                    std::fflush(stderr);
+                    std::_Exit(finishStatus.load());
+                } else if (e.type == SDL_QUIT) {
+                    if (++closes >= 2) std::_Exit(0);  // the second close ends at once
+                    if (CloseActsAsEsc()) keys.push(0x011B, true);
+                    else keys.requestHalt();
+                } else if (e.type == SDL_KEYDOWN) {
+                    int w = WordOfKeyEvent(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
+                    typedScan = 0;
+                    if (w >= 0) keys.push(uint16_t(w));
+                    else if (w == TypedKey) typedScan = PcScanCode(e.key.keysym.scancode);
+                } else if (e.type == SDL_TEXTINPUT) {
+                    std::vector<uint32_t> cps;
+                    if (cp866::DecodeUtf8(e.text.text, cps))
+                        for (uint32_t cp : cps) {
+                            int w = WordOfTypedChar(cp, typedScan);
+                            typedScan = 0;
+                            if (w >= 0) keys.push(uint16_t(w));
+                        }
+                } else if (e.type == SDL_WINDOWEVENT) {
+                    exposed = true;
+                }
+            } while (SDL_PollEvent(&e));
+        }
+        now = SDL_GetTicks();
+        if (int(now - nextFrame) < 0) continue;
+        nextFrame = now + frameMs;
+        // Text mode: the cursor blinks every 16 frames of the EGA's 60 Hz,
+        // blinking text every 32.
+        bool cursorOn = (now / 267) % 2 == 0, blinkOn = (now / 533) % 2 == 0;
+        bool text = adapter().mode() == 3;
+        bool phase = text && (cursorOn != lastCursor || blinkOn != lastBlink);
+        if (adapter().dirty.exchange(false) || exposed || phase) {
+            screen.present(blinkOn, cursorOn);
+            exposed = false;
+            lastBlink = blinkOn;
+            lastCursor = cursorOn;
+        }
+    }
+}
+
+}  // namespace pc
