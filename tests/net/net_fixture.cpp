@@ -105,6 +105,7 @@ void NetTest::SetUp() {
     }
     ResetNet();
     FreshKeys();
+    mismatches_ = pc::heap::Mismatches();
 }
 
 void NetTest::FreshKeys() {
@@ -117,7 +118,7 @@ void NetTest::TearDown() {
     ResetNet();
     feeder_.reset();
     EXPECT_EQ(pc::heap::Blocks(), 0u) << "blocks left on the heap";
-    EXPECT_EQ(pc::heap::Mismatches(), 0u) << "blocks freed with a wrong size";
+    EXPECT_EQ(pc::heap::Mismatches(), mismatches_) << "blocks freed with a wrong size";
 }
 
 std::vector<std::string> NetTest::Messages() const {

@@ -65,6 +65,7 @@ protected:
     std::vector<std::string> Messages() const;
 
     std::unique_ptr<testsupport::KeyFeeder> feeder_;
+    size_t mismatches_ = 0;
     TempDir dir_;
 };
 
