@@ -1,0 +1,30 @@
+#include "generator/net_additions.h"
+
+#include "net/net_private.h"
+#include "net/real6.h"
+
+namespace net {
+
+void HeaderSingle(double v, uint8_t out[4]) {
+    uint8_t r[6];
+    real6::ToBytes(real6::Real(v), r);
+    real6::RealToSingle(r, out);
+}
+
+void MakeNetPrefix(int16_t Size, int16_t Time, RealType Characteristic, RealType Step) {
+    MapTag = 0;
+    SecondWord = 0;
+    const double values[4] = {double(Size), double(Time), double(Characteristic), double(Step)};
+    for (int i = 0; i < 4; ++i) HeaderSingle(values[i], MapHeader + 4 * i);
+    HeaderSize = 16;
+    RealSize = 4;
+}
+
+void SHM(SynapsMap M, RealType A) {
+    // The sum of two singles formed in double is exact enough that rounding
+    // it to single gives the singly rounded sum.
+    for (int k = 0; k < SynapsCount; ++k) M[k] = float(double(M[k]) + double(A));
+    AddCount(1);
+}
+
+}  // namespace net
