@@ -48,8 +48,8 @@ void TPgFrameWindow(uint8_t Pg, uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t X
 
     // A frame string needs its six characters; a shorter one draws no frame.
     const bool framed = Frame.size() >= 6;
-    // A title wider than the window is cut to the window's width.
-    const std::string title = Header.substr(0, size_t(std::max(right - XLo, 0)));
+    // A title wider than the room between the corners is cut to it.
+    const std::string title = Header.substr(0, size_t(std::max(right - XLo - 2, 0)));
     const int hs = XLo + (XHi - XLo - int(title.size())) / 2;
     const int he = hs + int(title.size());
 
