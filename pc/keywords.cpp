@@ -81,7 +81,7 @@ std::string NameOfWord(uint16_t word) {
     uint8_t ch = uint8_t(word & 0xFF), scan = uint8_t(word >> 8);
     if (ch >= 1 && ch <= 26 && scan == asciiScan(char('a' + ch - 1)))
         return std::string("Ctrl-") + char('A' + ch - 1);
-    if (ch >= 32 && ch != 127) {
+    if (ch >= 32 && ch != 127 && WordOfChar(ch) == word) {
         std::string s = "\"";
         if (ch == '"' || ch == '\\') s += '\\';
         cp866::AppendUtf8(s, cp866::ToUnicode(ch));

@@ -21,8 +21,9 @@ uint8_t ScanOfChar(uint8_t code);
 inline uint16_t WordOfChar(uint8_t code) { return uint16_t(ScanOfChar(code) << 8 | code); }
 
 // A readable name of a key word, as the screen log shows it: the key's name
-// where it has one, else the typed character in double quotes (UTF-8, with
-// '"' and '\' escaped as in a key script), else the word as 0xHHHH.
+// where it has one, else the typed character in double quotes when the word
+// is the one its key gives (UTF-8, with '"' and '\' escaped as in a key
+// script), else the word as 0xHHHH.
 std::string NameOfWord(uint16_t word);
 
 }  // namespace pc::keys

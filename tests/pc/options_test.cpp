@@ -1,0 +1,141 @@
+#include "pc/options.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "pc/heap.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "tests/pc/argv.h"
+
+namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
+
+TEST(Options, Accepted) {
+    pc::Options o;
+    {
+        Argv a{};
+        EXPECT_EQ(pc::ParseOptions(a.argc(), a.argv(), "Probe", o), -1);
+        EXPECT_EQ(o.video, pc::Options::Window);
+        EXPECT_EQ(o.scale, 2);
+        EXPECT_FALSE(o.heapGiven);
+        EXPECT_EQ(o.threads, 0);
+    }
+    {
+        Argv a{"--keys", "k.txt", "--screen-log", "log.txt", "--heap", "5000", "--scale", "3", "--threads", "4"};
+        EXPECT_EQ(pc::ParseOptions(a.argc(), a.argv(), "Probe", o), -1);
+        EXPECT_EQ(o.video, pc::Options::Headless);  // implied by --keys
+        EXPECT_EQ(o.keys, "k.txt");
+        EXPECT_EQ(o.screenLog, "log.txt");
+        EXPECT_TRUE(o.heapGiven);
+        EXPECT_EQ(o.heap, 5000u);
+        EXPECT_EQ(o.scale, 3);
+        EXPECT_EQ(o.threads, 4);
+    }
+    {
+        Argv a{"--keys", "k.txt", "--video", "window"};
+        EXPECT_EQ(pc::ParseOptions(a.argc(), a.argv(), "Probe", o), -1);
+        EXPECT_EQ(o.video, pc::Options::Window);  // given explicitly
+    }
+    {
+        Argv a{"--video=headless", "--heap", "0"};
+        EXPECT_EQ(pc::ParseOptions(a.argc(), a.argv(), "Probe", o), -1);
+        EXPECT_EQ(o.video, pc::Options::Headless);
+        EXPECT_TRUE(o.heapGiven);
+        EXPECT_EQ(o.heap, 0u);
+    }
+}
+
+TEST(Options, RejectedWithAMessage) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--video", "tv"}, {"--scale", "0"}, {"--scale", "x"}, {"--threads", "0"}, {"--heap", "-1"},
+        {"--heap", "lots"}, {"program-arg"}, {"--bogus"}, {"--keys"},
+    };
+    for (const auto& words : bad) {
+        Argv a{};
+        for (const std::string& w : words) a.store.push_back(w);
+        a.ptrs.clear();
+        for (std::string& s : a.store) a.ptrs.push_back(s.data());
+        a.ptrs.push_back(nullptr);
+        pc::Options o;
+        CaptureStderr();
+        EXPECT_EQ(pc::ParseOptions(a.argc(), a.argv(), "Probe", o), 1) << words[0];
+        std::string err = GetCapturedStderr();
+        EXPECT_NE(err.find("Probe: "), std::string::npos) << err;
+        EXPECT_NE(err.find("--help"), std::string::npos) << err;
+    }
+}
+
+TEST(Options, HelpAndVersion) {
+    pc::Options o;
+    Argv help{"--help"};
+    CaptureStdout();
+    EXPECT_EQ(pc::ParseOptions(help.argc(), help.argv(), "Probe", o), 0);
+    std::string out = GetCapturedStdout();
+    for (const char* opt : {"--video", "--keys", "--screen-log", "--heap", "--scale", "--threads", "--version"})
+        EXPECT_NE(out.find(opt), std::string::npos) << opt;
+    Argv version{"--version"};
+    CaptureStdout();
+    EXPECT_EQ(pc::ParseOptions(version.argc(), version.argv(), "Probe", o), 0);
+    EXPECT_EQ(GetCapturedStdout(), "Probe 1.0.0\n");
+}
+
+TEST(Machine, CannotStartGivesStatus1) {
+    Argv missing{"--keys", "/nonexistent/keys.txt"};
+    CaptureStderr();
+    EXPECT_EQ(pc::Run(missing.argc(), missing.argv(), "Probe", [] {}), 1);
+    EXPECT_EQ(GetCapturedStderr(), "Probe: /nonexistent/keys.txt: cannot read the key script\n");
+    Argv badLog{"--video", "headless", "--screen-log", "/nonexistent/log.txt"};
+    CaptureStderr();
+    EXPECT_EQ(pc::Run(badLog.argc(), badLog.argv(), "Probe", [] {}), 1);
+    EXPECT_EQ(GetCapturedStderr(), "Probe: cannot open the screen log /nonexistent/log.txt\n");
+}
+
+[[noreturn]] void runWithoutDisplay() {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    Argv a{"--video", "window"};
+    std::exit(pc::Run(a.argc(), a.argv(), "Probe", [] {}));
+}
+
+TEST(MachineDeath, NoDisplayNamesTheWayOut) {
+    EXPECT_EXIT(runWithoutDisplay(), ::testing::ExitedWithCode(1),
+                "Probe: cannot open a window.*--video headless.*\\./run demo");
+}
+
+// The program sees the heap budget and the thread count; its exit code
+// carries what it saw.
+[[noreturn]] void runConfigured() {
+    Argv a{"--video", "headless", "--heap", "5000", "--threads", "3"};
+    pc::Run(a.argc(), a.argv(), "Probe",
+            [] { std::_Exit(pc::heap::MaxAvail() == 5000 && pc::Threads() == 3 ? 42 : 43); });
+    std::_Exit(99);
+}
+
+[[noreturn]] void runScripted(const char* path) {
+    Argv a{"--keys", path};  // headless without being told
+    pc::Run(a.argc(), a.argv(), "Probe", [] { std::_Exit(pc::keyboard().read() & 0xFF); });
+    std::_Exit(99);
+}
+
+TEST(MachineDeath, OptionsConfigureTheMachine) {
+    EXPECT_EXIT(runConfigured(), ::testing::ExitedWithCode(42), "");
+    char path[] = "/tmp/keysXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_EQ(write(fd, "\"a\"", 3), 3);
+    close(fd);
+    EXPECT_EXIT(runScripted(path), ::testing::ExitedWithCode('a'), "");
+    unlink(path);
+}
+
+TEST(Machine, ThreadsDefaultToAllCores) { EXPECT_GE(pc::Threads(), 1); }
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "pc/snapshot.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "pc/adapter.h"
+
+namespace {
+
+struct Png {
+    bool ok = false;
+    png_uint_32 width = 0, height = 0;
+    int colorType = -1;
+    std::vector<uint32_t> palette;
+    std::vector<uint8_t> pixels;  // palette indices, one byte each
+};
+
+Png readPng(const std::string& path) {
+    Png r;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return r;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return Png();
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    r.width = png_get_image_width(png, info);
+    r.height = png_get_image_height(png, info);
+    r.colorType = png_get_color_type(png, info);
+    png_colorp pal;
+    int n = 0;
+    if (png_get_PLTE(png, info, &pal, &n))
+        for (int i = 0; i < n; ++i) r.palette.push_back(uint32_t(pal[i].red) << 16 | pal[i].green << 8 | pal[i].blue);
+    png_set_packing(png);  // one byte per index
+    png_read_update_info(png, info);
+    r.pixels.resize(size_t(r.width) * r.height);
+    for (png_uint_32 y = 0; y < r.height; ++y) png_read_row(png, r.pixels.data() + y * r.width, nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    r.ok = true;
+    return r;
+}
+
+class Snapshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/snapXXXXXX";
+        ASSERT_TRUE(mkdtemp(tmpl));
+        dir = tmpl;
+        pc::adapter().beforeModeSwitch = nullptr;
+    }
+    void TearDown() override {
+        unlink((dir + "/a.png").c_str());
+        rmdir(dir.c_str());
+    }
+    std::string dir;
+};
+
+TEST_F(Snapshot, IndexedPngWithTheEgaPalette) {
+    std::vector<uint8_t> pixels(640 * 350);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i * 7 + i / 640) % 16);
+    std::string err;
+    ASSERT_TRUE(pc::WritePng(dir + "/a.png", pixels.data(), err)) << err;
+    Png p = readPng(dir + "/a.png");
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.width, 640u);
+    EXPECT_EQ(p.height, 350u);
+    EXPECT_EQ(p.colorType, PNG_COLOR_TYPE_PALETTE);
+    ASSERT_EQ(p.palette.size(), 16u);
+    const uint32_t ega[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                              0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(p.palette[size_t(i)], ega[i]) << i;
+    EXPECT_EQ(p.pixels, pixels);
+}
+
+TEST_F(Snapshot, ShowsWhatTheAdapterRenders) {
+    pc::Adapter& a = pc::adapter();
+    a.setMode(3);
+    std::memcpy(a.textMemory(), "S\x1Fn\x4E", 4);
+    std::string err;
+    ASSERT_TRUE(pc::WriteSnapshot(dir + "/a.png", err)) << err;
+    std::vector<uint8_t> expect(640 * 350);
+    a.render(expect.data());
+    Png p = readPng(dir + "/a.png");
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.pixels, expect);
+    EXPECT_EQ(p.pixels[0], 1);  // the top-left pixel of 'S' is background blue
+}
+
+TEST_F(Snapshot, UnwritablePathIsReported) {
+    std::vector<uint8_t> pixels(640 * 350);
+    std::string err;
+    EXPECT_FALSE(pc::WritePng(dir + "/missing/a.png", pixels.data(), err));
+    EXPECT_EQ(err, "cannot create " + dir + "/missing/a.png");
+}
+
+}  // namespace
