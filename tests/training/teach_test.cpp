@@ -1,0 +1,328 @@
+// The training loop with a walk of the tests' own: a quadratic error of the
+// four weights of a two-neuron net, or gradients made up to drive the loop
+// down a particular path.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "net/real6.h"
+#include "pc/heap.h"
+#include "problem/walk.h"
+#include "tests/support/key_feeder.h"
+#include "tests/training/training_fixture.h"
+#include "tests/training/walk_stub.h"
+#include "training/bfgs.h"
+
+namespace {
+
+using trainingtest::TrainingTest;
+using walkstub::Vec;
+using walkstub::Walk;
+
+constexpr uint16_t EscKey = 0x011B;
+
+// F = sum w_k (x_k - c_k)^2; the walk leaves -1/4 of its gradient.
+double Quadratic(const Vec& x, Vec& g) {
+    static const double w[4] = {1, 2, 3, 0.5}, c[4] = {0.3, -0.2, 0.1, 0.4};
+    double f = 0;
+    for (int k = 0; k < 4; ++k) {
+        f += w[k] * (x[k] - c[k]) * (x[k] - c[k]);
+        g[k] = -0.5 * w[k] * (x[k] - c[k]);
+    }
+    return f;
+}
+
+// The quadratic plus a quartic term: the parabola fits of the line search
+// are then inexact and s.g stays away from 0, so every term of the update
+// shows in the direction.
+double Quartic(const Vec& x, Vec& g) {
+    double f = Quadratic(x, g);
+    static const double c[4] = {0.3, -0.2, 0.1, 0.4};
+    for (int k = 0; k < 4; ++k) {
+        const double e = x[k] - c[k];
+        f += 5 * e * e * e * e;
+        g[k] -= 5 * e * e * e;
+    }
+    return f;
+}
+
+double Dot(const Vec& a, const Vec& b) {
+    double s = 0;
+    for (size_t k = 0; k < a.size(); ++k) s += a[k] * b[k];
+    return s;
+}
+Vec Sub(const Vec& a, const Vec& b) {
+    Vec r(a.size());
+    for (size_t k = 0; k < a.size(); ++k) r[k] = a[k] - b[k];
+    return r;
+}
+
+// H g with H = (I - rho s y^T)(I - rho y s^T) + rho s s^T, as a matrix.
+Vec BfgsDirection(const Vec& s, const Vec& y, const Vec& g) {
+    const size_t n = s.size();
+    const double rho = 1 / Dot(y, s);
+    std::vector<Vec> A(n, Vec(n)), B(n, Vec(n)), H(n, Vec(n));
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j) {
+            A[i][j] = (i == j) - rho * s[i] * y[j];
+            B[i][j] = (i == j) - rho * y[i] * s[j];
+        }
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j) {
+            double h = rho * s[i] * s[j];
+            for (size_t k = 0; k < n; ++k) h += A[i][k] * B[k][j];
+            H[i][j] = h;
+        }
+    Vec d(n, 0.0);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j) d[i] += H[i][j] * g[j];
+    return d;
+}
+
+// Ends the training as Esc does when the walk with gradient number `n`
+// (from 1) runs.
+void EscAtGradientWalk(int n) {
+    walkstub::OnWalk = [n, seen = 0](size_t, Walk& w) mutable {
+        if (w.gradient && ++seen == n) {
+            probl::KeyPressed = true;
+            probl::LastKey = EscKey;
+        }
+    };
+}
+
+// The walks without gradient that follow the walk with gradient number j
+// (from 1), up to the next walk with gradient.
+std::vector<Walk> SearchAfter(int j) {
+    std::vector<Walk> r;
+    int seen = 0;
+    for (const Walk& w : walkstub::Walks) {
+        if (w.gradient) {
+            if (++seen > j) break;
+        } else if (seen == j) {
+            r.push_back(w);
+        }
+    }
+    return r;
+}
+
+class TeachTest : public TrainingTest {
+protected:
+    void SetUp() override {
+        TrainingTest::SetUp();
+        LoadNet(2, 0.125);
+    }
+};
+
+TEST_F(TeachTest, BfgsDirectionsFollowTheUpdateFromTheLastStepAndGradientChange) {
+    walkstub::Error = Quartic;
+    EscAtGradientWalk(5);
+    bfgs::Teach();
+
+    const auto grads = walkstub::GradientWalks();
+    ASSERT_EQ(grads.size(), 5u);
+    EXPECT_EQ(grads[0].label, " Gradient 1  ");
+    for (int j = 2; j <= 4; ++j) EXPECT_EQ(grads[size_t(j - 1)].label, " Gradient    ");
+
+    // The first search runs along g itself.
+    auto first = SearchAfter(1);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first[0].g, grads[0].g);
+
+    for (int j = 2; j <= 4; ++j) {
+        const Walk& now = grads[size_t(j - 1)];
+        const Walk& before = grads[size_t(j - 2)];
+        auto search = SearchAfter(j);
+        ASSERT_FALSE(search.empty()) << "search " << j;
+        EXPECT_EQ(search[0].label, " BFGS        ");
+        const Vec step = Sub(now.x, before.x);
+        EXPECT_GT(std::fabs(Dot(step, now.g)), 1e-4 * std::sqrt(Dot(step, step) * Dot(now.g, now.g)))
+            << "s.g far enough from 0 for the test to see its term";
+        const Vec d = BfgsDirection(step, Sub(before.g, now.g), now.g);
+        const double scale = std::sqrt(Dot(d, d));
+        for (size_t k = 0; k < d.size(); ++k)
+            EXPECT_NEAR(search[0].g[k], d[k], 1e-12 * scale) << "search " << j << " entry " << k;
+    }
+    EXPECT_LT(grads[4].f, grads[1].f);
+    EXPECT_EQ(walkstub::ChangeTaskCalls, 1);
+    EXPECT_EQ(testsupport::ShownText(0, 39, 13), "F i n i s h !");
+    EXPECT_EQ(testsupport::ShownAttr(0, 39), 3);
+}
+
+TEST_F(TeachTest, AnErrorOfZeroAtTheFirstGradientFinishesWithoutASearch) {
+    walkstub::Error = [](const Vec&, Vec& g) {
+        g.assign(g.size(), 0.25);
+        return 0.0;
+    };
+    bfgs::Teach();
+    ASSERT_EQ(walkstub::Walks.size(), 1u);
+    EXPECT_TRUE(walkstub::Walks[0].gradient);
+    EXPECT_EQ(walkstub::ChangeTaskCalls, 0);
+    EXPECT_EQ(testsupport::ShownText(0, 39, 13), "F i n i s h !");
+}
+
+struct RestartCase {
+    const char* name;
+    Vec secondGradient;  // what the walk with gradient number 2 leaves
+};
+
+class TeachRestart : public TeachTest, public ::testing::WithParamInterface<RestartCase> {};
+
+// The first search runs along (0.1, 0, 0, 0) to the first weight at 0.15;
+// the second gradient is made up so that the update cannot be formed.
+TEST_P(TeachRestart, BackToAGradientStepWhenTheUpdateCannotBeFormed) {
+    walkstub::Error = [](const Vec& x, Vec& g) {
+        g = Vec{0.1, 0, 0, 0};
+        return (x[0] - 0.15) * (x[0] - 0.15) + 1;
+    };
+    const Vec second = GetParam().secondGradient;
+    walkstub::OnWalk = [second, seen = 0](size_t, Walk& w) mutable {
+        if (!w.gradient) return;
+        ++seen;
+        if (seen == 2 && !second.empty()) w.g = second;
+        if (seen == 4) probl::KeyPressed = true, probl::LastKey = EscKey;
+    };
+    bfgs::Teach();
+    const auto grads = walkstub::GradientWalks();
+    ASSERT_EQ(grads.size(), 4u);
+    EXPECT_EQ(grads[1].label, " Gradient    ");
+    EXPECT_EQ(grads[1].x[0], SearchAfter(1).back().x[0]) << "the second gradient at the searched point";
+    EXPECT_TRUE(SearchAfter(2).empty()) << "no quasi-Newton search";
+    EXPECT_EQ(grads[2].label, " Gradient 1  ") << "a fresh gradient step";
+    EXPECT_EQ(grads[2].x, grads[1].x);
+    EXPECT_FALSE(SearchAfter(3).empty()) << "training goes on";
+    EXPECT_EQ(testsupport::ShownText(0, 39, 13), "F i n i s h !");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Updates, TeachRestart,
+    ::testing::Values(RestartCase{"GradientUnchangedSoYDotSIsZero", {}},
+                      RestartCase{"YDotYBeyondTheRange", {0, 1e25, 0, 0}},
+                      RestartCase{"RhoTimesYDotYBeyondTheRange", {0, 3e18, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TeachTest, StepCarriesOverBetweenSearchesAndIsNotSaved) {
+    const std::string path = dir_ / "net.map";
+    const auto before = trainingtest::ReadFile(path);
+    walkstub::Error = Quadratic;
+    std::vector<double> stepAtGradient;
+    walkstub::OnWalk = [&](size_t, Walk& w) {
+        if (!w.gradient) return;
+        stepAtGradient.push_back(net::Step.value());
+        if (stepAtGradient.size() == 4) probl::KeyPressed = true, probl::LastKey = EscKey;
+    };
+    walkstub::OnChangeTask = [] { net::SAVENET(net::fNet); };
+    bfgs::Teach();
+
+    ASSERT_EQ(stepAtGradient.size(), 4u);
+    EXPECT_EQ(stepAtGradient[0], 0.125) << "the first step comes from the map";
+    const auto grads = walkstub::GradientWalks();
+    for (int j = 1; j <= 3; ++j) {
+        // Each search starts with the step in force when its gradient was taken.
+        const Walk& g = grads[size_t(j - 1)];
+        const Walk trial = SearchAfter(j).at(0);
+        size_t k = 0;
+        for (size_t i = 1; i < 4; ++i)
+            if (std::fabs(trial.g[i]) > std::fabs(trial.g[k])) k = i;
+        const double t0 = (trial.x[k] - g.x[k]) / trial.g[k];
+        EXPECT_NEAR(t0, stepAtGradient[size_t(j - 1)], 1e-9 * stepAtGradient[size_t(j - 1)]) << "search " << j;
+        // After the search, Step is the step it reported (its last trial here).
+        EXPECT_NE(stepAtGradient[size_t(j)], stepAtGradient[size_t(j - 1)]) << "search " << j;
+    }
+    const auto after = trainingtest::ReadFile(path);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 24, after.begin())) << "header as read";
+    EXPECT_NE(after, before) << "the weights were saved";
+}
+
+TEST_F(TeachTest, ANonPositiveReportedStepLeavesStepAlone) {
+    // A parabola too flat to fit: the search reports D <= 0.
+    walkstub::Error = [](const Vec& x, Vec& g) {
+        g = Vec{1, 0, 0, 0};
+        return 1 + 1e-12 * (x[0] - 0.15) * (x[0] - 0.15);
+    };
+    std::vector<double> steps;
+    walkstub::OnWalk = [&](size_t, Walk& w) {
+        if (!w.gradient) return;
+        steps.push_back(net::Step.value());
+        if (steps.size() == 2) probl::KeyPressed = true, probl::LastKey = EscKey;
+    };
+    bfgs::Teach();
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(SearchAfter(1).size(), 2u);
+    EXPECT_EQ(steps[1], 0.125);
+}
+
+struct KeyCase {
+    const char* name;
+    int atGradientWalk;    // the walk with gradient (from 1) during which the flag is set
+    bool second;           // ChangeFlag (a further key) rather than KeyPressed
+    bool searchAfterIt;    // the search after that walk still runs
+};
+
+class TeachKeys : public TeachTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(TeachKeys, KeysSendTheLoopToRestartThroughTheDispatcher) {
+    const KeyCase c = GetParam();
+    walkstub::Error = Quadratic;
+    int served = 0, seen = 0;
+    walkstub::OnWalk = [&](size_t, Walk& w) {
+        if (!w.gradient) return;
+        ++seen;
+        if (seen == c.atGradientWalk) (c.second ? probl::ChangeFlag : probl::KeyPressed) = true;
+        if (seen == c.atGradientWalk + 1) probl::KeyPressed = true, probl::LastKey = EscKey;
+    };
+    walkstub::OnChangeTask = [&] {
+        ++served;
+        if ((probl::LastKey & 0xFF) != 27) probl::LastKey = 0;
+    };
+    bfgs::Teach();
+    const auto grads = walkstub::GradientWalks();
+    ASSERT_EQ(grads.size(), size_t(c.atGradientWalk + 1));
+    EXPECT_EQ(served, 2) << "the key, then Esc";
+    EXPECT_EQ(!SearchAfter(c.atGradientWalk).empty(), c.searchAfterIt);
+    EXPECT_EQ(grads.back().label, " Gradient 1  ") << "served, then a fresh gradient step";
+    if (c.searchAfterIt) {
+        // The loop waited for the search to end: its gradient is taken at
+        // the point the search settled on.
+        EXPECT_EQ(grads.back().x, walkstub::Values(net::X));
+    } else {
+        EXPECT_EQ(grads.back().x, grads[size_t(c.atGradientWalk - 1)].x);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, TeachKeys,
+    ::testing::Values(KeyCase{"KeyDuringFirstGradient", 1, false, false},
+                      KeyCase{"FurtherKeyDuringFirstGradient", 1, true, false},
+                      KeyCase{"KeyDuringLaterGradientWaitsForTheSearch", 2, false, true},
+                      KeyCase{"FurtherKeyDuringLaterGradient", 2, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TeachTest, ShortOfMemoryForTheMapsReturnsWithoutTraining) {
+    LoadNet(64, 0.125);  // maps far larger than the message box's saved background
+    const size_t map = size_t(net::Size) * size_t(net::Size) * sizeof(net::RealType);
+    pc::heap::SetBudget(pc::heap::Used() + 2 * map + 4000);  // room for two maps, not three
+    feeder_->Key(0x1C0D);                                  // for the message box
+    walkstub::Error = Quadratic;
+    bfgs::Teach();
+    EXPECT_TRUE(walkstub::Walks.empty());
+    ASSERT_EQ(feeder_->screens.size(), 1u);
+    EXPECT_NE(feeder_->screens[0][9].find("   Out of memory!   "), std::string::npos);
+    EXPECT_EQ(net::G, nullptr);
+}
+
+TEST_F(TeachTest, SetUpClearsTheFlagsAndDrainsWaitingKeys) {
+    probl::KeyPressed = probl::ChangeFlag = true;
+    probl::LastKey = EscKey;
+    feeder_->Key(EscKey).Key(0x1C0D);
+    walkstub::Error = [](const Vec&, Vec& g) {
+        g.assign(g.size(), 0);
+        return 0.0;
+    };
+    bfgs::Teach();
+    EXPECT_EQ(feeder_->Pending(), 0u);
+    EXPECT_EQ(walkstub::ChangeTaskCalls, 0) << "nothing left over from before is served";
+    EXPECT_EQ(walkstub::Walks.size(), 1u);
+}
+
+}  // namespace

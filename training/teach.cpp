@@ -1,0 +1,119 @@
+// The training loop: a steepest-descent search after every (re)start, then
+// memoryless-BFGS steps d = H g with H the BFGS update of the identity from
+// the last step s and the last gradient change y. The maps X, G, GOld and
+// XOld are exchanged by swapping pointers, never copied.
+#include <utility>
+
+#include "net/real6.h"
+#include "problem/task.h"
+#include "problem/walk.h"
+#include "screen/tograph.h"
+#include "training/bfgs.h"
+
+namespace bfgs {
+
+namespace {
+
+// XOld: the base point of a search, then the step s, then the correction
+// term of the direction. GOld: the previous gradient, then y, then the
+// current gradient.
+SynapsMap XOld = nullptr;
+SynapsMap GOld = nullptr;
+
+void Label(const char* text) { tograph::TWriteString(text, 0, 39, 3); }
+
+void DrainKeys() {
+    while (tograph::TKeyPressed()) tograph::TReadKeyWord();
+}
+
+bool Interrupted() { return probl::KeyPressed || probl::ChangeFlag; }
+
+// The direction correction of step 15 into XOld from s (XOld), y (GOld) and
+// g (G); false when it cannot be formed: y.s = 0, or a value beyond the
+// range of the real.
+bool Correction() {
+    real6::ClearFault();
+    const RealType ys = net::SCPM(GOld, XOld);
+    if (ys == RealType(0)) return false;
+    const RealType Rho = RealType(1) / ys;
+    const RealType SG = net::SCPM(XOld, net::G);
+    const RealType YG = net::SCPM(GOld, net::G);
+    const RealType YY = net::SCPM(GOld, GOld);
+    const RealType a = -Rho * SG;
+    const RealType b = Rho * (((Rho * YY + RealType(1)) * SG) - YG);
+    if (real6::Faulted()) {
+        real6::ClearFault();
+        return false;
+    }
+    net::LCM(XOld, a, GOld, b, XOld);
+    return true;
+}
+
+enum class Outcome { Restart, Finish };
+
+// One run from a fresh gradient step until an interruption or the end.
+Outcome Run() {
+    RealType FCur, FNew, NewStep;
+    Label(" Gradient 1  ");
+    FCur = probl::TotalG(net::G);
+    if (Interrupted()) return Outcome::Restart;
+    if (FCur == RealType(0)) return Outcome::Finish;
+    std::swap(net::X, XOld);
+    LineSearch(XOld, net::Step, FCur, SearchEps, NewStep, FNew);
+    if (NewStep > RealType(0)) net::Step = NewStep;
+    if (Interrupted()) return Outcome::Restart;
+    if (FNew == RealType(0)) return Outcome::Finish;
+    std::swap(net::G, GOld);
+
+    for (;;) {
+        net::SUBM(XOld, net::X, XOld);  // s
+        Label(" Gradient    ");
+        FCur = probl::TotalG(net::G);
+        if (probl::ChangeFlag) return Outcome::Restart;  // a first key alone waits for the search
+        if (FCur == RealType(0)) return Outcome::Finish;
+        net::SUBM(GOld, GOld, net::G);  // y
+        if (!Correction()) return Outcome::Restart;
+        std::swap(net::G, GOld);
+        net::ADDM(net::G, GOld, XOld);  // d = g + correction
+        std::swap(net::X, XOld);
+        Label(" BFGS        ");
+        LineSearch(XOld, net::Step, FCur, SearchEps, NewStep, FNew);
+        if (NewStep > RealType(0)) net::Step = NewStep;
+        if (Interrupted()) return Outcome::Restart;
+        if (FNew == RealType(0)) return Outcome::Finish;
+    }
+}
+
+void FreeMaps() {
+    net::DisposeMap(net::G);
+    net::DisposeMap(GOld);
+    net::DisposeMap(XOld);
+    net::G = GOld = XOld = nullptr;
+}
+
+}  // namespace
+
+void Teach() {
+    net::NewMap(net::G);
+    net::NewMap(GOld);
+    net::NewMap(XOld);
+    if (net::Locked) {
+        FreeMaps();
+        return;
+    }
+    for (int i = 0; i < net::Size; ++i) net::ErrVector[i] = net::Example[i] = RealType(0);
+    probl::ChangeFlag = probl::KeyPressed = false;
+    probl::LastKey = 0;
+    DrainKeys();
+
+    for (;;) {
+        if (Interrupted()) probl::ChangeTask();
+        if ((probl::LastKey & 0xFF) == 27) break;
+        probl::ChangeFlag = probl::KeyPressed = false;
+        if (Run() == Outcome::Finish) break;
+    }
+    Label("F i n i s h !");
+    FreeMaps();
+}
+
+}  // namespace bfgs
