@@ -120,7 +120,7 @@ TEST_F(PixelTest, PutModeCombinesWithTheOldPixels) {
     struct Case {
         uint8_t mode;
         uint8_t want;
-    } cases[] = {{MovePut, 6}, {AndPut, 10 & 6}, {OrPut, 10 | 6}, {XorPut, 10 ^ 6}};
+    } cases[] = {{MovePut, 0x6}, {AndPut, 0xA & 0x6}, {OrPut, 0xA | 0x6}, {XorPut, 0xA ^ 0x6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.mode));
         PutMode = MovePut;
