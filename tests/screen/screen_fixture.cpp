@@ -157,6 +157,7 @@ void ScreenTest::TearDown() {
     tograph::TSetCRTMode(tograph::CrtMode);
     tograph::TDoneFont();
     EXPECT_EQ(pc::heap::Used(), heapAtStart) << "blocks left on the heap";
+    EXPECT_EQ(pc::heap::Mismatches(), 0u) << "a block freed with another size";
     pc::heap::SetBudget(pc::heap::Unlimited);
     std::filesystem::remove_all(dir);
 }
