@@ -1,0 +1,88 @@
+// FileName and DirName: the full-screen chooser with its no-file dialog.
+#include "dialogs/dldir.h"
+#include "dialogs/dledit.h"
+#include "pc/dos.h"
+#include "pc/program.h"
+#include "screen/tograph.h"
+
+namespace dldir {
+
+namespace {
+
+constexpr uint8_t Esc = 0x1B, Enter = 0x0D;
+
+// The no-file dialog: "Try again ?", then the drive letter. True to show
+// the chooser again (on the drive now current), false to give up.
+bool NoFileDialog() {
+    using namespace tograph;
+    uint8_t pg = uint8_t(CurrPg);
+    TPgClearWindow(pg, 0, 0, 25, 80, 0x67, char(0xB0));
+    void* box = nullptr;
+    TSaveWindow(9, 28, 14, 53, box, true);
+    if (!box) ErrMess("Out of memory.");
+    TPgFrameWindow(pg, 9, 28, 14, 53, 0x44, Frame_1_11, " No file selected. ", 0x4F, 0x4E, 0);
+    if (!dledit::YesOrNo(" Try again ? ", 11, 30, 0x4E, 'y')) {
+        TRestoreWindow(9, 28, 14, 53, box, true);
+        return false;
+    }
+
+    // The one drive, selected as it is, keeps its current directory.
+    std::string drive = "C:";
+    TPgFrameWindow(pg, 9, 28, 14, 53, 0x11, Frame_1_11, " Enter drive letter. ", 0x1F, 0x1E, 0);
+    uint8_t key = 0;
+    for (;;) {
+        TWriteString(drive.substr(0, 1), 11, 39, 0x1E);
+        uint16_t w;
+        do w = TReadKeyWord();
+        while ((w & 0xFF) == 0);
+        key = uint8_t(w & 0xFF);
+        if (key == Esc) break;
+        if (key != Enter) drive = std::string(1, char(key)) + ":";
+        if (pc::dos::ChDir(drive) == 0) break;
+        ErrMess("Incorrect Drive.");
+    }
+    TRestoreWindow(9, 28, 14, 53, box, true);
+    return key != Esc;
+}
+
+}  // namespace
+
+std::string FileName(const std::string& Prompt, const std::string& Ext) {
+    using namespace tograph;
+    std::string result;
+    std::string ext = Ext;
+    void* screen = nullptr;
+    TSaveWindow(0, 0, 25, 80, screen, true);
+    while (result.empty()) {
+        uint8_t pg = uint8_t(CurrPg);
+        TPgClearWindow(pg, 0, 0, 25, 80, 0x42, char(0xB2));
+        TBlinkOnOff(false);
+        TWriteString(" " + Prompt + " ", 0, uint8_t((80 - int(Prompt.size())) / 2 - 1), 0x8F);
+        uint16_t code = GetFileName("*." + ext, 0x3F, 2, 2, 25, 5, ChooserColors, result);
+        TPgClearWindow(pg, 0, 0, 1, 80, 0x42, char(0xB2));
+        if (code == CodeNoMemory) {
+            ErrMess("   Out of memory!   ");
+            TRestoreWindow(0, 0, 25, 80, screen, true);
+            pc::Halt(0);
+        }
+        if (code == CodeChosen && dlpick::PickCmdNum != dlpick::PKSExit) continue;
+        result = "";
+        if (!NoFileDialog()) break;
+        ext = "*";  // from now on every file is listed
+    }
+    TRestoreWindow(0, 0, 25, 80, screen, true);
+    return result;
+}
+
+std::string DirName(const std::string& Prompt, const std::string& Ext) {
+    std::string here;
+    bool known = pc::dos::GetDir(here) == 0;
+    ChDirMode = true;
+    std::string r = FileName(Prompt, Ext);
+    ChDirMode = false;
+    if (!r.empty() && pc::dos::GetDir(r) != 0) r = "";
+    if (known) pc::dos::ChDir(here);
+    return r;
+}
+
+}  // namespace dldir

@@ -1,0 +1,206 @@
+// GetFileName: the directory listing in a pick window.
+#include <algorithm>
+#include <cstring>
+
+#include "dialogs/dldir.h"
+#include "dialogs/dlserv.h"
+#include "pc/dos.h"
+#include "pc/heap.h"
+
+namespace dldir {
+
+namespace {
+
+constexpr uint8_t DirAttr = pc::dos::Directory;
+
+EntryRec* EntryAt(int index) { return EntryTable + (index - 1); }
+std::string NameOf(const EntryRec& e) { return std::string(e.Name, e.NameLen); }
+bool IsDir(const EntryRec& e) { return (e.Attr & DirAttr) != 0; }
+
+// Walks the search of Mask with Attr into the table: entries that are no
+// volume label, whose directory bit is Attr's, other than ".". 0 when the
+// search ran out (or the table is full), else the search's error.
+int LoadEntries(const std::string& Mask, uint8_t Attr) {
+    pc::dos::SearchRec s;
+    int err = pc::dos::FindFirst(Mask, Attr, s);
+    while (err == 0 && EntryCount < MaxEntries) {
+        bool keep = !(s.Attr & pc::dos::VolumeID) && (s.Attr & DirAttr) == (Attr & DirAttr) && s.Name != ".";
+        if (keep && s.Name.size() <= sizeof(EntryRec::Name)) {
+            EntryRec& e = *EntryAt(++EntryCount);
+            e.Attr = s.Attr;
+            e.NameLen = uint8_t(s.Name.size());
+            std::memcpy(e.Name, s.Name.data(), s.Name.size());
+            e.MarkerLen = 1;
+            e.Marker[0] = IsDir(e) ? DirMarker : ' ';
+        }
+        err = pc::dos::FindNext(s);
+    }
+    if (err == 0 || err == pc::dos::PathNotFound || err == pc::dos::NoMoreFiles) return 0;
+    return err;
+}
+
+bool EntryBefore(const EntryRec& a, const EntryRec& b) {
+    if (SeparateDirs && IsDir(a) != IsDir(b)) return IsDir(a);
+    return dlserv::CompString(NameOf(a), NameOf(b)) == dlserv::Less;
+}
+
+void SortEntries() { std::sort(EntryTable, EntryTable + EntryCount, EntryBefore); }
+
+uint16_t FirstFileEntry() {
+    for (int i = 1; i <= EntryCount; ++i)
+        if (!IsDir(*EntryAt(i))) return uint16_t(i);
+    return 1;
+}
+
+// " " + name + marker; a name longer than the shown width is cut, its last
+// shown character replaced by "~". Directories ask for the alternate colours.
+std::string EntryText(uint16_t Item) {
+    const EntryRec& e = *EntryAt(Item);
+    std::string name = NameOf(e);
+    bool dir = IsDir(e);
+    if (!ShowExtension && name != "..") {
+        name = SetExtension(name, "");
+        if (!name.empty() && name.back() == '.') name.pop_back();
+    }
+    if (dir ? !DirsUpper : !FilesUpper) name = dlserv::StLocase(name);
+    size_t w = size_t(NameWidth());
+    if (name.size() > w) name = name.substr(0, w - 1) + "~";
+    if (dir) dlpick::AltPickAttr = true;
+    return " " + name + std::string(e.Marker, e.MarkerLen);
+}
+
+// The top edge of the list shows " " + ListMask + " "; a path too long for
+// it keeps its end, after a "~".
+std::string ListHeader(const std::string& listMask, int width) {
+    std::string h = " " + listMask + " ";
+    if (int(h.size()) <= width || width < 4) return h;
+    return " ~" + listMask.substr(listMask.size() - size_t(width - 3)) + " ";
+}
+
+// What a mask without wildcards means: true to list it; otherwise Code and
+// FName hold the answer.
+bool CheckTypedName(const std::string& Mask, const std::string& ListMask, std::string& FName, uint8_t FileAttr,
+                    uint16_t& Code) {
+    Code = CodeChosen;
+    if (IsMaskOrEmpty(Mask)) return true;
+    pc::dos::SearchRec s;
+    int err = pc::dos::FindFirst(ListMask, FileAttr, s);
+    if (err == 0) return true;  // Mask is a directory
+    auto typedFile = [&] {
+        FName = ReturnCompletePath ? CompleteFileName(Mask) : Mask;
+        if (!PathExists(FName)) Code = CodeNoFile;
+    };
+    if (err == pc::dos::PathNotFound) {
+        pc::dos::SearchRec t;
+        if (pc::dos::FindFirst(Mask, FileAttr, t) == pc::dos::PathNotFound) Code = CodeNoPath;
+        else typedFile();
+    } else if (err == pc::dos::NoMoreFiles) {
+        char last = Mask.back();
+        if (last == ':' || last == '/') Code = CodeNoMatch;
+        else typedFile();
+    } else {
+        Code = uint16_t(err);
+    }
+    return false;
+}
+
+// The entry table and the pick list's column count for one listing.
+struct Listing {
+    size_t bytes = 0;
+    uint8_t savedMatrix = dlpick::PickMatrix;
+    bool Open(uint16_t n, uint8_t cols) {
+        bytes = size_t(n) * EntryRecSize;
+        EntryTable = static_cast<EntryRec*>(pc::heap::GetMem(bytes));
+        if (!EntryTable) return false;
+        MaxEntries = n;
+        dlpick::PickMatrix = cols;
+        return true;
+    }
+    ~Listing() {
+        dlpick::PickMatrix = savedMatrix;
+        if (EntryTable) pc::heap::FreeMem(EntryTable, bytes);
+        EntryTable = nullptr;
+    }
+};
+
+}  // namespace
+
+uint16_t GetFileName(const std::string& Mask, uint8_t FileAttr, uint8_t XLow, uint8_t YLow, uint8_t YHigh,
+                     uint8_t PickCols, const dlpick::PickColorArray& Colors, std::string& FName) {
+    FName = "";
+    // The mask keeps its case: the path in it names real directories, and
+    // the search matches names without regard to case anyway.
+    std::string mask = Mask;
+    std::string listMask = MaskOrAllFiles(mask);
+    EntryCount = 0;
+
+    if (ChDirMode) {
+        if (!IsMaskOrEmpty(mask)) return uint16_t(EnterDirectory(mask));
+    } else {
+        uint16_t code = 0;
+        if (!CheckTypedName(mask, listMask, FName, FileAttr, code)) return code;
+    }
+
+    // Window width: as many columns as fit, at most up to the screen's edge.
+    int pitch = ItemWidth() + 1;
+    int cols = PickCols;
+    int xHigh = 0;
+    for (;;) {
+        if (cols == 0) return CodeNoRoom;
+        if (cols * pitch > int(listMask.size()) + 2) xHigh = XLow + cols * pitch + 1;
+        else xHigh = XLow + int(listMask.size()) + 3;
+        xHigh = std::min(xHigh, ScreenWidth);
+        if (cols * pitch > xHigh - XLow - 1) --cols;
+        else break;
+    }
+
+    // Memory: room for the window's saved cells stays free.
+    int64_t windowBytes = int64_t(xHigh - XLow) * (YHigh - YLow) * 2;
+    int64_t avail = int64_t(pc::heap::MaxAvail()) - windowBytes - 100;
+    uint16_t maxEntries = MostEntries;
+    if (int64_t(MostEntries) * int64_t(EntryRecSize) >= avail) {
+        if (avail < 0 || avail / int64_t(EntryRecSize) < 2) return CodeNoMemory;
+        maxEntries = uint16_t(avail / int64_t(EntryRecSize));
+    }
+    Listing table;
+    if (!table.Open(maxEntries, uint8_t(cols))) return CodeNoMemory;
+
+    std::string namePart = NamePart(listMask);
+    for (;;) {
+        std::string dir = DirectoryPart(listMask);
+        std::string fullDir = ResolveDirectory(dir);
+        listMask = JoinPath(fullDir, namePart);
+        EntryCount = 0;
+
+        if (ChDirMode) {
+            int err = EnterDirectory(fullDir);
+            if (err != 0) return uint16_t(err);
+            pc::dos::GetDir(dir);
+        }
+
+        int err = LoadEntries(listMask, FileAttr & ~DirAttr);
+        if (err == 0 && (FileAttr & DirAttr)) err = LoadEntries(JoinPath(fullDir, "*.*"), FileAttr);
+        if (err != 0) return uint16_t(err);
+        if (EntryCount == 0) return CodeNoMatch;
+
+        SortEntries();
+        uint16_t choice = SeparateDirs ? FirstFileEntry() : 1;
+        std::string header = ListHeader(listMask, xHigh - XLow - 2);
+        if (!dlpick::PickWindow(EntryText, EntryCount, XLow, YLow, uint8_t(xHigh), YHigh, Colors, header, choice))
+            return CodeNoMemory;
+
+        uint8_t cmd = dlpick::PickCmdNum;
+        if (cmd != dlpick::PKSSelect && cmd != dlpick::PKSProbe) return CodeChosen;
+        const EntryRec& e = *EntryAt(choice);
+        std::string sel = NameOf(e);
+        if (cmd == dlpick::PKSSelect && IsDir(e)) {
+            listMask = JoinPath(JoinPath(fullDir, sel), namePart);
+            continue;
+        }
+        FName = JoinPath(ReturnCompletePath ? fullDir : dir, sel);
+        if (ExtensionPart(FName).empty()) FName += ".";
+        return CodeChosen;
+    }
+}
+
+}  // namespace dldir
