@@ -1,0 +1,243 @@
+// The window front end under Xvfb: the pixels the window shows (read back
+// from the X server) equal the headless snapshot of the same screen, keys
+// sent through the X server arrive as BIOS key words, and closing the
+// window ends the program as it should. Skipped (status 77) without Xvfb
+// or xdotool.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/e2e/png_read.h"
+#include "tests/e2e/run_probe.h"
+
+// Xlib last: its macros (None, Bool, Status) would clash with the above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+Display* display = nullptr;
+
+bool onPath(const std::string& tool) {
+    const char* path = std::getenv("PATH");
+    std::stringstream ss(path ? path : "");
+    std::string d;
+    while (std::getline(ss, d, ':')) {
+        struct stat st;
+        if (stat((d + "/" + tool).c_str(), &st) == 0 && (st.st_mode & S_IXUSR)) return true;
+    }
+    return false;
+}
+
+// Starts Xvfb on a free display; its pid, with the display name in name.
+pid_t startXvfb(std::string& name) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 2);
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1400x800x24", "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string num;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 15000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') num += c;
+    close(fds[0]);
+    if (num.empty()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    name = ":" + num;
+    return pid;
+}
+
+Window findWindow(Window w, const char* title) {
+    char* name = nullptr;
+    if (XFetchName(display, w, &name) && name) {
+        bool match = std::string(name) == title;
+        XFree(name);
+        XWindowAttributes a;
+        if (match && XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable) return w;
+    }
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(display, w, &root, &parent, &kids, &n)) {
+        for (unsigned i = 0; i < n && !found; ++i) found = findWindow(kids[i], title);
+        if (kids) XFree(kids);
+    }
+    return found;
+}
+
+template <class F>
+bool waitFor(F done, int ms = 15000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+// Pixels of the window that differ from the snapshot scaled by scale.
+long mismatches(Window w, const IndexedPng& ref, int scale) {
+    XImage* img = XGetImage(display, w, 0, 0, ref.width * unsigned(scale), ref.height * unsigned(scale), AllPlanes,
+                            ZPixmap);
+    if (!img) return -1;
+    long bad = 0;
+    for (unsigned y = 0; y < ref.height * unsigned(scale); ++y)
+        for (unsigned x = 0; x < ref.width * unsigned(scale); ++x) {
+            unsigned long px = XGetPixel(img, int(x), int(y));
+            uint32_t rgb = uint32_t(((px & img->red_mask) >> 16) << 16 | ((px & img->green_mask) >> 8) << 8 |
+                                    (px & img->blue_mask));
+            if (rgb != ref.rgb(x / unsigned(scale), y / unsigned(scale))) ++bad;
+        }
+    XDestroyImage(img);
+    return bad;
+}
+
+void sendClose(Window w) {
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, w, False, NoEventMask, &e);
+    XFlush(display);
+}
+
+int xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
+
+class WindowFrontEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/windowXXXXXX";
+        ASSERT_TRUE(mkdtemp(tmpl));
+        dir = tmpl;
+    }
+    void TearDown() override {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+    }
+    Window start(int scale) {
+        pid = StartProbe(dir, {"--video", "window", "--scale", std::to_string(scale)});
+        Window w = 0;
+        waitFor([&] { return (w = findWindow(DefaultRootWindow(display), "Probe")) != 0; });
+        return w;
+    }
+    ProbeRun finish() {
+        ProbeRun r = FinishProbe(dir, pid);
+        pid = -1;
+        return r;
+    }
+    std::string dir;
+    pid_t pid = -1;
+};
+
+TEST_F(WindowFrontEnd, ShowsTheSnapshotsPixelsAndTakesKeys) {
+    WriteText(dir + "/keys.txt", "snap text.png \"g\" snap graphics.png \"q\"");
+    ProbeRun ref = RunProbe(dir, {"--keys", "keys.txt"});
+    ASSERT_EQ(ref.status, 0) << ref.err;
+    IndexedPng text = ReadIndexedPng(dir + "/text.png"), gfx = ReadIndexedPng(dir + "/graphics.png");
+    ASSERT_TRUE(text.ok && gfx.ok);
+
+    Window w = start(2);
+    ASSERT_NE(w, 0u) << "no window named Probe appeared";
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(display, w, &a));
+    EXPECT_EQ(a.width, 1280);
+    EXPECT_EQ(a.height, 700);
+    long bad = -1;
+    EXPECT_TRUE(waitFor([&] { return (bad = mismatches(w, text, 2)) == 0; })) << bad << " pixels differ (text)";
+
+    std::string id = std::to_string(w);
+    ASSERT_EQ(xdotool("windowfocus --sync " + id), 0);
+    ASSERT_EQ(xdotool("key --delay 30 g"), 0);
+    EXPECT_TRUE(waitFor([&] { return (bad = mismatches(w, gfx, 2)) == 0; })) << bad << " pixels differ (graphics)";
+
+    ASSERT_EQ(xdotool("key --delay 30 Return F1 F10 ctrl+a ctrl+Left Home shift+a BackSpace ctrl+BackSpace "
+                      "Escape Tab"),
+              0);
+    ASSERT_EQ(xdotool("type --delay 30 ж"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the tick thread runs meanwhile
+    ASSERT_EQ(xdotool("key --delay 30 T e"), 0);
+    ASSERT_TRUE(waitFor([&] { return Slurp(dir + "/stdout.txt").find("key 0x1265") != std::string::npos; }));
+    sendClose(w);  // acts as Esc now
+    ASSERT_TRUE(waitFor([&] {  // Esc typed before, and now the close
+        std::string out = Slurp(dir + "/stdout.txt");
+        size_t first = out.find("key 0x011B\n");
+        return first != std::string::npos && out.find("key 0x011B\n", first + 1) != std::string::npos;
+    }));
+    sendClose(w);  // the second close ends at once, without the handlers
+    ProbeRun r = finish();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines;
+    std::stringstream ss(r.out);
+    std::string l;
+    while (std::getline(ss, l)) lines.push_back(l);
+    std::vector<std::string> keys(lines.begin(), lines.begin() + std::min<size_t>(lines.size(), 12));
+    EXPECT_EQ(keys, (std::vector<std::string>{"key 0x2267", "key 0x1C0D", "key 0x3B00", "key 0x4400", "key 0x1E01",
+                                              "key 0x7300", "key 0x4700", "key 0x1E41", "key 0x0E08", "key 0x0E7F",
+                                              "key 0x011B", "key 0x0F09"}))
+        << r.out;
+    ASSERT_GE(lines.size(), 17u) << r.out;
+    EXPECT_EQ(lines[12].substr(lines[12].size() - 2), "A6") << "ж is A6h in code page 866";
+    EXPECT_EQ(lines[13], "key 0x1454");
+    EXPECT_TRUE(lines[14].rfind("ticks ", 0) == 0 && lines[14] != "ticks 0") << lines[14];
+    EXPECT_EQ(lines[15], "key 0x1265");
+    EXPECT_EQ(lines[16], "key 0x011B");
+}
+
+TEST_F(WindowFrontEnd, CloseEndsThroughTheTerminationHandlers) {
+    Window w = start(1);
+    ASSERT_NE(w, 0u);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(display, w, &a));
+    EXPECT_EQ(a.width, 640);
+    sendClose(w);
+    ProbeRun r = finish();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "probe: handler ran\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    for (const char* tool : {"Xvfb", "xdotool"})
+        if (!onPath(tool)) {
+            std::printf("SKIP: %s is not installed (Debian packages xvfb and xdotool)\n", tool);
+            return 77;
+        }
+    std::string name;
+    pid_t xvfb = startXvfb(name);
+    if (xvfb < 0) {
+        std::printf("Xvfb did not start\n");
+        return 1;
+    }
+    setenv("DISPLAY", name.c_str(), 1);
+    display = XOpenDisplay(name.c_str());
+    int rc = display ? RUN_ALL_TESTS() : 1;
+    if (display) XCloseDisplay(display);
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+    return rc;
+}
