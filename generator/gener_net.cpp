@@ -1,6 +1,7 @@
 // GenerNet: the dialog of Mapsmith and the creation of one map.
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "dialogs/dldir.h"
 #include "dialogs/dledit.h"
@@ -107,10 +108,11 @@ bool MayWrite(const std::string& MapPath, const std::string& Shown) {
         TWriteString(" already exists.", 12, 32, 0x1F);
         return dledit::YesOrNo(" Overwrite?", 13, 32, 0x1F, 'Y');
     }
-    // Something that is there but cannot be read is never created over:
-    // the trial creation below would empty it and then erase it.
-    uint8_t attr = 0;
-    if (pc::dos::GetFAttr(MapPath, attr) == 0) {
+    // Something that is there but cannot be opened (an unreadable file, a
+    // link to nowhere) is never created over: the trial creation below
+    // would empty it, or make the link's target, and then erase it.
+    std::error_code ec;
+    if (std::filesystem::symlink_status(MapPath, ec).type() != std::filesystem::file_type::not_found) {
         CannotCreate(Shown);
         return false;
     }

@@ -1,0 +1,60 @@
+// Whole-program runs: a built program started headless with a key script in
+// a directory of its own, its exit status, and the frames of its screen log.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using Bytes = std::vector<uint8_t>;
+
+// A fresh directory under /tmp, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void WriteText(const std::string& path, const std::string& text);
+void WriteBytes(const std::string& path, const Bytes& b);
+Bytes ReadBytes(const std::string& path);
+bool Exists(const std::string& path);
+// The names in a directory, "." and ".." left out, sorted.
+std::vector<std::string> Names(const std::string& dir);
+
+// One frame of a screen log: its reason ("key Enter", "mode 16", "end",
+// ...), the mode it was shown in, and its 25 rows as UTF-8.
+struct Frame {
+    std::string reason;
+    int mode = 0;
+    std::vector<std::string> rows;
+    bool Has(const std::string& text) const;
+};
+std::vector<Frame> ReadScreenLog(const std::string& path);
+
+struct RunResult {
+    int status = -1;     // exit status, or -1 when it did not end by itself
+    std::string stderrText;
+    std::vector<Frame> frames;
+};
+
+// Runs program --video headless --keys <dir>/run.keys --screen-log
+// <dir>/run.log with the current directory cwd. Prefix, when not empty,
+// is a shell command line put in front (for instance to run it in a mount
+// namespace): the program's command line is appended to it as "$@".
+RunResult Run(const std::string& program, const std::string& cwd, const std::string& script,
+              const std::string& scratch, const std::vector<std::string>& prefix = {});
+
+// The frame that follows the n-th frame (1-based) whose reason is reason:
+// the screen after that key was handled. Null when there is none.
+const Frame* After(const std::vector<Frame>& frames, const std::string& reason, int n);
+
+}  // namespace e2e

@@ -1,0 +1,80 @@
+// Whether the new map's file may be written: the overwrite question for a
+// file that exists, the trial creation for one that does not, and never a
+// trial over something that is there.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "generator/mapsmith.h"
+#include "net/net.h"
+#include "tests/generator/gener_fixture.h"
+
+namespace {
+
+using namespace genertest;
+namespace keys = testsupport::keys;
+
+class MayWriteTest : public GenerTest {};
+
+TEST_F(MayWriteTest, AnExistingFileAsksBeforeOverwriting) {
+    struct Case {
+        uint16_t key;
+        bool answer;
+    } cases[] = {{keys::Char('n'), false}, {keys::Char('N'), false}, {keys::Char('y'), true}, {keys::Enter, true}};
+    const Bytes old = {1, 2, 3, 4, 5};
+    WriteFile(Path("old.map"), old);
+    for (const auto& c : cases) {
+        Keys({c.key});
+        EXPECT_EQ(mapsmith::MayWrite(Path("old.map"), "/x/old.map"), c.answer);
+        ASSERT_EQ(feeder->screens.size(), 1u);
+        const auto& screen = feeder->screens[0];
+        // Centred in columns 20-59 on the window's fill.
+        EXPECT_EQ(screen[11].substr(20, 40), std::string(11, '\xB1') + " File \"/x/old.map\"" + std::string(11, '\xB1'));
+        EXPECT_EQ(screen[12].substr(32, 16), " already exists.");
+        EXPECT_EQ(screen[13].substr(32, 16), " Overwrite? [Y] ");
+        EXPECT_NE(screen[9].find("=/x/old.map="), std::string::npos);
+        // The window is gone, the file as it was, the name bound.
+        EXPECT_EQ(testsupport::ShownText(12, 32, 16), std::string(16, ' '));
+        EXPECT_EQ(ReadFile(Path("old.map")), old);
+        EXPECT_EQ(net::fNet.Name, Path("old.map"));
+    }
+}
+
+TEST_F(MayWriteTest, AMissingFileIsCreatedOnTrialAndErased) {
+    EXPECT_TRUE(mapsmith::MayWrite(Path("new.map"), "new.map"));
+    EXPECT_FALSE(Exists(Path("new.map")));
+    EXPECT_EQ(MessagesShown(), 0);
+    EXPECT_EQ(net::fNet.Name, Path("new.map"));
+}
+
+TEST_F(MayWriteTest, AFileThatCannotBeCreatedIsReported) {
+    Keys({keys::Enter});
+    EXPECT_FALSE(mapsmith::MayWrite(Path("no/such/dir/x.map"), ".../dir/x.map"));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Can't create file \".../dir/x.map\"."});
+    EXPECT_FALSE(Exists(Path("no")));
+}
+
+TEST_F(MayWriteTest, ADanglingLinkIsNeverCreatedThrough) {
+    // Opening fails, yet something is there: a trial creation would make
+    // the link's target and erase only the link.
+    ASSERT_EQ(symlink("target.bin", Path("link.map").c_str()), 0);
+    Keys({keys::Enter});
+    EXPECT_FALSE(mapsmith::MayWrite(Path("link.map"), "link.map"));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Can't create file \"link.map\"."});
+    EXPECT_TRUE(Exists(Path("link.map")));
+    EXPECT_FALSE(Exists(Path("target.bin")));
+}
+
+TEST_F(MayWriteTest, AnUnreadableFileIsLeftAlone) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file; the case needs an unprivileged user";
+    const Bytes old = {9, 8, 7};
+    WriteFile(Path("wo.map"), old);
+    ASSERT_EQ(chmod(Path("wo.map").c_str(), 0200), 0);
+    Keys({keys::Enter});
+    EXPECT_FALSE(mapsmith::MayWrite(Path("wo.map"), "wo.map"));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Can't create file \"wo.map\"."});
+    chmod(Path("wo.map").c_str(), 0600);
+    EXPECT_EQ(ReadFile(Path("wo.map")), old);
+}
+
+}  // namespace
