@@ -1,52 +1,148 @@
 // The forward and backward passes: the kernels and their wrappers on the
 // global state.
+//
+// The kernels work on the doubles inside the Reals. Every product, sum and
+// quotient goes through FitQ, which gives exactly what the Real arithmetic
+// gives (flush below 2^-128, saturation beyond the range) but keeps the fault
+// in a local mask instead of a branch, so that the loops over independent
+// neurons vectorise. The fault flag is raised once at the end of a kernel,
+// as it would have been by the first faulty operation. No sum is reordered:
+// each accumulator adds its terms in the stated order; only independent
+// accumulators run side by side. On x86-64 the loops are also built for
+// AVX2 and chosen at run time; both forms give the same bits (no contraction
+// into fused multiply-adds, the same operations in the same order).
 #include "net/passes.h"
+
+#include <cmath>
+#include <type_traits>
 
 #include "net/net_private.h"
 
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(NET_NO_CLONES)
+#define NET_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define NET_LOOP
+#endif
+
 namespace net {
+
+namespace {
+
+static_assert(sizeof(RealType) == sizeof(double) && std::is_standard_layout_v<RealType>,
+              "a Real must be its double, so that the kernels can work on the values");
+
+using real6::MaxValue;
+using real6::MinValue;
+
+// A Real's value (a standard-layout class is pointer-interconvertible with
+// its only member).
+inline double* V(RealType* p) { return reinterpret_cast<double*>(p); }
+inline const double* V(const RealType* p) { return reinterpret_cast<const double*>(p); }
+
+// One arithmetic result as real6::Fit gives it; a result beyond the range
+// sets bad.
+inline double FitQ(double r, uint64_t& bad) {
+    double a = std::fabs(r);
+    bool big = a > MaxValue;
+    bad |= uint64_t(big);
+    double s = big ? std::copysign(MaxValue, r) : r;
+    return a < MinValue ? 0.0 : s;
+}
+
+// num / den as the Real division gives it: a zero denominator saturates
+// with the sign of the numerator.
+inline double DivQ(double num, double den, uint64_t& bad) {
+    bool zero = den == 0.0;
+    bad |= uint64_t(zero);
+    double q = zero ? 1.0 : num / den;
+    return zero ? std::copysign(MaxValue, num) : FitQ(q, bad);
+}
+
+inline void Report(uint64_t bad) {
+    if (bad) real6::FaultFlag = true;
+}
+
+NET_LOOP void SquashV(int n, double c, double* out, const double* in, uint64_t& bad) {
+    uint64_t b = 0;
+    for (int i = 0; i < n; ++i) {
+        double v = in[i];
+        double den = FitQ(std::fabs(v) + c, b);
+        out[i] = DivQ(v, den, b);
+    }
+    bad |= b;
+}
+
+NET_LOOP void SlopeV(int n, double c, double* out, const double* e, const double* y,
+                     uint64_t& bad) {
+    uint64_t b = 0;
+    for (int i = 0; i < n; ++i) {
+        double m = FitQ(std::fabs(y[i]) - 1.0, b);
+        double f = FitQ(m * m, b);
+        double t = FitQ(e[i] * f, b);
+        out[i] = DivQ(t, c, b);
+    }
+    bad |= b;
+}
+
+// out[i] := x[i] * v + out[i] for every i.
+NET_LOOP void AddScaled(int n, const double* __restrict x, double v, double* __restrict out, uint64_t& bad) {
+    uint64_t b = 0;
+    for (int i = 0; i < n; ++i) out[i] = FitQ(FitQ(x[i] * v, b) + out[i], b);
+    bad |= b;
+}
+
+// One step forward with the weights given transposed: xt[j*n + i] is the
+// synapse from neuron j+1 to neuron i+1. Each out[i] adds its terms for
+// j = 1..n in increasing order.
+void StepT(int n, double c, const double* xt, double* out, const double* in, uint64_t& bad) {
+    for (int i = 0; i < n; ++i) out[i] = 0.0;
+    for (int j = 0; j < n; ++j) AddScaled(n, xt + j * n, in[j], out, bad);
+    SquashV(n, c, out, out, bad);
+}
+
+void Transpose(int n, const double* x, double* xt) {
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) xt[j * n + i] = x[i * n + j];
+}
+
+}  // namespace
 
 namespace kernel {
 
 void Squash(int n, RealType c, RealType* out, const RealType* in) {
-    for (int i = 0; i < n; ++i) out[i] = in[i] / (Abs(in[i]) + c);
+    uint64_t bad = 0;
+    SquashV(n, c.value(), V(out), V(in), bad);
+    Report(bad);
 }
 
 void SquashSlope(int n, RealType c, RealType* out, const RealType* e, const RealType* y) {
-    for (int i = 0; i < n; ++i) {
-        RealType m = Abs(y[i]) - RealType(1);
-        RealType f = m * m;
-        out[i] = (e[i] * f) / c;
-    }
+    uint64_t bad = 0;
+    SlopeV(n, c.value(), V(out), V(e), V(y), bad);
+    Report(bad);
 }
 
 void BackT(int n, const RealType* x, const RealType* in, RealType* out) {
-    for (int i = 0; i < n; ++i) out[i] = RealType(0);
+    uint64_t bad = 0;
+    double* o = V(out);
+    for (int i = 0; i < n; ++i) o[i] = 0.0;
     // Row j of x adds its share to every out[i]; each out[i] still sums over
     // j in increasing order.
-    for (int j = 0; j < n; ++j) {
-        const RealType* row = x + j * n;
-        RealType e = in[j];
-        for (int i = 0; i < n; ++i) out[i] = row[i] * e + out[i];
-    }
+    for (int j = 0; j < n; ++j) AddScaled(n, V(x) + j * n, V(in)[j], o, bad);
+    Report(bad);
 }
 
 void AccumG(int n, RealType* g, const RealType* d, const RealType* y) {
-    for (int i = 0; i < n; ++i) {
-        RealType* row = g + i * n;
-        RealType di = d[i];
-        for (int j = 0; j < n; ++j) row[j] = di * y[j] + row[j];
-    }
+    uint64_t bad = 0;
+    for (int i = 0; i < n; ++i) AddScaled(n, V(y), V(d)[i], V(g) + i * n, bad);
+    Report(bad);
 }
 
 void FW(int n, RealType c, const RealType* x, RealType* out, const RealType* in) {
-    for (int i = 0; i < n; ++i) {
-        const RealType* row = x + i * n;
-        RealType s = 0;
-        for (int j = 0; j < n; ++j) s = row[j] * in[j] + s;
-        out[i] = s;
-    }
-    Squash(n, c, out, out);
+    alignas(64) double xt[MaxSize * MaxSize];
+    Transpose(n, V(x), xt);
+    uint64_t bad = 0;
+    StepT(n, c.value(), xt, V(out), V(in), bad);
+    Report(bad);
 }
 
 void BK(int n, RealType c, const RealType* x, RealType* d, const RealType* e, const RealType* y, RealType* work) {
@@ -55,8 +151,14 @@ void BK(int n, RealType c, const RealType* x, RealType* d, const RealType* e, co
 }
 
 void Forw(int n, int time, RealType c, const RealType* x, RealType* const* al, RealType* out, const RealType* in) {
-    Squash(n, c, al[1], in);
-    for (int t = 2; t <= time; ++t) FW(n, c, x, al[t], al[t - 1]);
+    uint64_t bad = 0;
+    SquashV(n, c.value(), V(al[1]), V(in), bad);
+    if (time >= 2) {
+        alignas(64) double xt[MaxSize * MaxSize];
+        Transpose(n, V(x), xt);
+        for (int t = 2; t <= time; ++t) StepT(n, c.value(), xt, V(al[t]), V(al[t - 1]), bad);
+    }
+    Report(bad);
     if (out != al[time])
         for (int i = 0; i < n; ++i) out[i] = al[time][i];
 }

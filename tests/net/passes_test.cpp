@@ -214,6 +214,60 @@ TEST_F(Passes, BitForBitTheStatedOrderOfOperations) {
     net::G = nullptr;
 }
 
+TEST_F(Passes, ResultsBeyondTheRangeSaturateAsInTheRealArithmetic) {
+    // Huge weights overflow the sums, a tiny characteristic the slopes.
+    for (double c : {1.0, 1e-36}) {
+        SCOPED_TRACE(c);
+        ResetNet();
+        net::G = nullptr;
+        Load(8, 4, c, 1.6e38);
+        FillExample(1e30);
+        Vec e(8);
+        for (auto& v : e) v = num_.Next(1e30);
+        for (int i = 0; i < 8; ++i) net::ErrVector[i] = e[size_t(i)];
+
+        real6::ClearFault();
+        Reference ref{8, net::Characteristic, net::X};
+        std::vector<Vec> al;
+        ref.Forw(al, 4, Copy(net::Example, 8));
+        Vec g(64, RealType(0));
+        ref.Back(g, al, 4, e);
+        EXPECT_TRUE(real6::Faulted());
+
+        real6::ClearFault();
+        net::Forw(net::SV, net::Example);
+        EXPECT_TRUE(real6::Faulted());
+        net::Back(net::SV, net::ErrVector);
+        EXPECT_TRUE(real6::Faulted());
+        real6::ClearFault();
+        for (int t = 1; t <= 4; ++t) EXPECT_EQ(Values(Copy(net::Al[t], 8)), Values(al[size_t(t)])) << t;
+        EXPECT_EQ(Values(Copy(net::G, 64)), Values(g));
+        // The transposed product saturates where the Real sums do.
+        net::BackT(net::ErrVector, net::SV);
+        bool saturated = false;
+        for (int i = 0; i < 8; ++i) {
+            RealType s = 0;
+            for (int j = 0; j < 8; ++j) s = net::X[j * 8 + i] * e[size_t(j)] + s;
+            EXPECT_EQ(net::SV[i].value(), s.value()) << i;
+            saturated |= std::fabs(s.value()) == real6::MaxValue;
+        }
+        EXPECT_TRUE(saturated);
+        real6::ClearFault();
+        net::DisposeMap(net::G);
+    }
+    net::G = nullptr;
+}
+
+TEST_F(Passes, InRangePassesLeaveTheFaultFlagClear) {
+    Load(16, 10, 0.2, 1);
+    FillExample(5);
+    for (int i = 0; i < 16; ++i) net::ErrVector[i] = num_.Next(1);
+    real6::ClearFault();
+    net::Forw(net::SV, net::Example);
+    net::Back(net::SV, net::ErrVector);
+    EXPECT_FALSE(real6::Faulted());
+}
+
 TEST_F(Passes, BackStepWithOneVectorForSignalAndResult) {
     Load(6, 3, 0.5, 1);
     Vec e(6), y(6);
