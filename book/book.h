@@ -1,0 +1,101 @@
+// Unit Vesk, the problem book: the examples (TExample) and pages (TPage) in
+// memory, read from the book file, with the book's globals and the
+// statistics of the latest walk. Class index: false = Red, true = Blue.
+//
+// Examples and pages live on the emulated heap (pc::heap) and are freed
+// with the size they were allocated with. The examples of all pages form
+// one chain through Next, in file order.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "net/real_type.h"
+#include "problem/text_file.h"
+
+namespace vesk {
+
+using net::RealType;
+
+constexpr int PageSize = 20;  // the most examples of one class on a page
+
+class TExample {
+public:
+    // An example of EntrySize entries, all 0: H 0, mark at (120, 130),
+    // weight "1", Red. nullptr when the entries do not fit (shown).
+    static TExample* Make();
+    // As Make, then one example read from f. nullptr after a failure (shown).
+    static TExample* Load(probl::TextFile& f);
+    // Frees the entries and the object.
+    void Done();
+
+    RealType* Ex = nullptr;  // entries 1..EntrySize at Ex[0..EntrySize-1]
+    RealType H = 0;          // error summed over the presentations of the latest walk
+    uint16_t Xp = 120;       // mark in the plot
+    uint16_t Yp = 130;
+    bool ExType = false;     // false = Red, true = Blue
+    char Weight = '1';       // "0" .. "9"
+    TExample* Next = nullptr;
+
+private:
+    TExample() = default;
+    ~TExample() = default;
+    int16_t entries_ = 0;  // the number of entries Ex was allocated with
+};
+
+class TPage {
+public:
+    // One page header and its examples read from f. nullptr after a
+    // failure (shown).
+    static TPage* Load(probl::TextFile& f);
+    // Destroys the page's NEx examples from FirstEx on, then the page.
+    void Done();
+
+    int16_t NEx = 0;
+    int16_t NRed = 0;
+    int16_t NBlue = 0;
+    TExample* FirstEx = nullptr;
+    TExample* LastEx = nullptr;
+    TPage* Next = nullptr;
+
+private:
+    TPage() = default;
+    ~TPage() = default;
+};
+
+// --- the book ---------------------------------------------------------------------
+inline TPage* FirstPage = nullptr;  // none while no book is loaded
+inline TPage* CurrPage = nullptr;   // none while the book is empty
+inline TExample* CurrEx = nullptr;  // the walk's current example
+inline uint8_t PageNum = 0;         // the current page, from 1; 0 before any book
+inline bool PageOn = false;         // true: work on the current page only
+inline int16_t EntrySize = 0;       // entries of every example of the loaded book
+inline std::string PblPath;         // path of the loaded book (kept whole); empty when none
+inline probl::TextFile ProblFile;   // the book file, open until the book is disposed of
+
+// Reads the book in PathName, replacing the loaded one. A file that cannot
+// be opened is shown and leaves the loaded book as it was; a book that fails
+// to read brings the previous one back (when it had another path).
+void GetProblBook(const std::string& PathName);
+// Destroys every page, closes ProblFile; PblPath, PageNum, CurrEx stay.
+void DisposePbl();
+// The following page, or from the last page the first.
+void NextPage();
+
+// --- statistics of the latest walk -----------------------------------------------------
+inline int16_t ExCount[2] = {0, 0};   // examples of each class completed
+inline RealType HTotal[2] = {0, 0};   // error summed over the presentations of each class
+inline int16_t ErrCount = 0;          // presentations that fell on the wrong side
+inline int16_t MaxNumbOfHoles = 0;    // the most entries blanked out at once
+inline int16_t Cx[2] = {10, 210};     // cursors in the plot, 10 .. 210
+inline int16_t Cy[2] = {210, 10};
+inline RealType Rx = 0, Ry = 0;       // target of the class being presented
+
+// The last bump level accepted (the edits' noise).
+inline RealType BumpLevel = 0.001;
+
+// The messages of this part.
+inline const std::string IncorrectPbl = "Incorrect pbl-file.";
+inline const std::string PblOutOfMemory = "Out of Memory!";
+inline const std::string CantOpenPbl = "Can't open pbl-file.";
+
+}  // namespace vesk

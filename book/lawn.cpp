@@ -1,0 +1,168 @@
+// The lawn, the marks, the cursors, the estimates and the totals.
+#include "book/lawn.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "net/net.h"
+#include "problem/format.h"
+#include "screen/tograph.h"
+
+namespace vesk {
+
+using probl::StrInt;
+using probl::StrReal;
+using tograph::Bar;
+using tograph::HorizLine;
+using tograph::TWriteString;
+using tograph::VertLine;
+
+namespace {
+constexpr char Shade = char(177);
+constexpr uint16_t LawnColour = 34, FrameColour = 170, EstFrameColour = 119;
+
+void DrawFrame() {
+    VertLine(20, 30, 200, FrameColour);
+    VertLine(220, 30, 200, FrameColour);
+    HorizLine(20, 30, 200, FrameColour);
+    HorizLine(20, 230, 200, FrameColour);
+    tograph::Line(20, 30, 220, 230, FrameColour);
+}
+
+void DrawCursor(bool t, uint16_t colour) {
+    Bar(uint16_t(Cx[t] + 7), uint16_t(Cy[t] + 17), uint16_t(Cx[t] + 13), uint16_t(Cy[t] + 23), colour);
+}
+
+// round(100 v) + offset, halves away from zero.
+uint16_t MarkPixel(RealType v, int offset) {
+    return uint16_t(int(std::round((RealType(100) * v).value())) + offset);
+}
+
+// An average with 7 decimals, or a blank field when nothing was counted.
+std::string Average(RealType sum, int count, int width) {
+    if (count == 0) return std::string(size_t(width), ' ');
+    return StrReal(sum / RealType(count), width, 7);
+}
+}  // namespace
+
+void LawnDraw() {
+    tograph::TPgClearWindow(uint8_t(tograph::CurrPg), 0, 0, 25, 80, 104, Shade);
+    Bar(10, 20, 230, 240, LawnColour);
+    DrawFrame();
+    ShiftCursor(0, 0, false);
+    ShiftCursor(0, 0, true);
+    TWriteString("     F1 - for HELP     ", 24, 27, 3);
+}
+
+void DrawLawnMarks() {
+    DrawFrame();
+    ShiftCursor(0, 0, false);
+    ShiftCursor(0, 0, true);
+    if (PageOn) {
+        if (!CurrPage) return;
+        const TExample* e = CurrPage->FirstEx;
+        for (int k = 0; k < CurrPage->NEx && e; ++k, e = e->Next) DrawCross(e->Xp, e->Yp, ExColor[e->ExType]);
+    } else if (FirstPage) {
+        for (const TExample* e = FirstPage->FirstEx; e; e = e->Next) DrawCross(e->Xp, e->Yp, ExColor[e->ExType]);
+    }
+}
+
+void ShiftCursor(int16_t DeltaX, int16_t DeltaY, bool Class) {
+    DrawCursor(Class, LawnColour);
+    Cx[Class] = int16_t(std::clamp(Cx[Class] + DeltaX, 10, 210));
+    Cy[Class] = int16_t(std::clamp(Cy[Class] + DeltaY, 10, 210));
+    DrawCursor(Class, ExColor[Class]);
+}
+
+void DrawCross(uint16_t X, uint16_t Y, uint16_t Colour) {
+    HorizLine(uint16_t(X - 5), Y, 11, Colour);
+    VertLine(X, uint16_t(Y - 5), 11, Colour);
+}
+
+void ShowEst(int16_t Row, const TExample* Sample, uint8_t Attribute) {
+    if (!PageOn) return;
+    const bool t = Sample->ExType;
+    const int row = Row + 1;
+    tograph::TPgClearWindow(uint8_t(tograph::CurrPg), uint8_t(row), uint8_t(EstPos[t]), uint8_t(row + 1),
+                            uint8_t(EstPos[t] + 13), 0, ' ');
+    const std::string h = StrReal(Sample->H, 11, 7).substr(0, 11);
+    TWriteString(std::string(1, Sample->Weight) + h + " ", uint8_t(row), uint8_t(EstPos[t]), Attribute & 15);
+    const uint16_t y = uint16_t(14 * row), x = EstBoxX[t];
+    HorizLine(x, y, 105, EstFrameColour);
+    HorizLine(x, uint16_t(y + 14), 105, EstFrameColour);
+    VertLine(x, y, 14, EstFrameColour);
+    VertLine(uint16_t(x + 12), y, 14, EstFrameColour);
+    VertLine(uint16_t(x + 105), y, 14, EstFrameColour);
+}
+
+void EstDraw() {
+    if (!PageOn) return;
+    tograph::TPgClearWindow(uint8_t(tograph::CurrPg), 2, 40, 22, 72, 134, Shade);
+    if (CurrPage) {
+        int16_t k[2] = {0, 0};
+        const TExample* e = CurrPage->FirstEx;
+        for (int i = 0; i < CurrPage->NEx && e; ++i, e = e->Next) {
+            const bool t = e->ExType;
+            ShowEst(++k[t], e, ExColor[t]);
+        }
+    }
+    ShowHTotal();
+}
+
+void DisplayExample(RealType X, RealType Y, RealType E) {
+    const bool t = CurrEx->ExType;
+    TWriteString(" Count = ", 24, 59, 3);
+    TWriteString(StrInt(net::Count, 9) + " ", 24, 68, 11);
+    if ((X < Y) == t) ++ErrCount;
+    DrawCross(CurrEx->Xp, CurrEx->Yp, LawnColour);
+    const uint16_t xp = MarkPixel(X, 120), yp = MarkPixel(Y, 130);
+    DrawCross(xp, yp, ExColor[t]);
+    CurrEx->H = CurrEx->H + E;
+    CurrEx->Xp = xp;
+    CurrEx->Yp = yp;
+    ShowEst(int16_t(ExCount[t] + 1), CurrEx, ExColor[t]);
+    HTotal[t] = HTotal[t] + E;
+}
+
+void WritePage() { TWriteString(" Page " + StrInt(PageNum, 2) + " ", 0, 70, 3); }
+
+void ShowHTotal() {
+    DrawLawnMarks();
+    if (PageOn) WritePage();
+    tograph::TPgClearWindow(uint8_t(tograph::CurrPg), 23, 13, 24, 78, 3, ' ');
+    TWriteString(" Errors:", 23, 13, 3);
+    TWriteString(StrInt(ErrCount, 3), 23, 21, 14);
+    TWriteString(" Average:", 23, 27, 3);
+    TWriteString(Average(HTotal[0] + HTotal[1], ExCount[0] + ExCount[1], 11), 23, 36, 11);
+    TWriteString(" : ", 23, 47, 3);
+    TWriteString(Average(HTotal[0], ExCount[0], 10), 23, 50, 12);
+    TWriteString(" ; ", 23, 60, 3);
+    TWriteString(Average(HTotal[1], ExCount[1], 10), 23, 63, 3);
+}
+
+void MoveCursor() {
+    bool selected = false;
+    for (;;) {
+        const tograph::KeyWord k{tograph::TReadKeyWord()};
+        if (k.BLo() == 0) {
+            switch (k.BHi()) {
+            case 72: ShiftCursor(0, -5, selected); break;
+            case 80: ShiftCursor(0, 5, selected); break;
+            case 75: ShiftCursor(-5, 0, selected); break;
+            case 77: ShiftCursor(5, 0, selected); break;
+            default: break;
+            }
+        } else if (k.BLo() == 9) {
+            selected = !selected;
+        } else if (k.BLo() == 13) {
+            break;
+        }
+    }
+    LawnDraw();
+    EstDraw();
+    WritePage();
+}
+
+void VeskInit() { LawnDraw(); }
+
+}  // namespace vesk

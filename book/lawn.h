@@ -1,0 +1,52 @@
+// The training screen of unit Vesk: the lawn (the square plot of the net's
+// answers) with its frame, diagonal, class cursors and example marks, the
+// estimate columns of page mode, the totals row, the step counter and the
+// help screen.
+//
+// Text rows and columns are cells of 8 x 14 pixels; the plot's pixel
+// (100x + 120, 100y + 130) marks an output (x, y), and the cursor of class t
+// is the square around (Cx[t] + 10, Cy[t] + 20).
+#pragma once
+#include <cstdint>
+
+#include "book/book.h"
+
+namespace vesk {
+
+inline constexpr uint8_t ExColor[2] = {204, 153};  // light red, light blue
+inline constexpr uint16_t EstPos[2] = {43, 57};    // first column of each class's estimates
+inline constexpr uint16_t EstBoxX[2] = {342, 454};  // left pixel of an estimate's frame
+
+// The help screen, composed at start-up (80 x 25 cells, on the heap).
+inline void* HelpScreen = nullptr;
+
+// Background, lawn, frame, diagonal, both cursors and the help hint.
+void LawnDraw();
+// Frame, diagonal, cursors and the marks of all examples in view.
+void DrawLawnMarks();
+// Moves one cursor by (DeltaX, DeltaY), kept within 10 .. 210, and redraws it.
+void ShiftCursor(int16_t DeltaX, int16_t DeltaY, bool Class);
+// One example mark: a cross of 11 pixels each way.
+void DrawCross(uint16_t X, uint16_t Y, uint16_t Colour);
+// One example's estimate in its class column on text row Row + 1 (page mode).
+void ShowEst(int16_t Row, const TExample* Sample, uint8_t Attribute);
+// The estimates of the current page and the totals (page mode).
+void EstDraw();
+// One presentation of the walk: the step counter, the wrong-side count, the
+// mark, the estimate; adds E to the example's and the class's error.
+void DisplayExample(RealType X, RealType Y, RealType E);
+// " Page " and the page number on row 0.
+void WritePage();
+// The marks and the totals row.
+void ShowHTotal();
+// Moves the two cursors with the arrow keys; Tab switches, Enter ends.
+void MoveCursor();
+// Composes HelpScreen on text page 1.
+void BuildHelpScreen();
+// Shows the help screen in text mode until a key is waiting (it is left
+// for the caller), then redraws the training screen.
+void ShowHelp();
+// The initial training screen.
+void VeskInit();
+
+}  // namespace vesk

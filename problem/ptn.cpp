@@ -1,0 +1,158 @@
+// Reading the pattern file: the header of one or two lines with the class
+// names, then one pattern line per field.
+#include <algorithm>
+#include <new>
+
+#include "pc/heap.h"
+#include "problem/ptn.h"
+#include "screen/tograph.h"
+
+namespace probl {
+
+namespace {
+constexpr size_t LineBuffer = 80;   // characters kept of each line of the file
+constexpr size_t NameLength = 10;   // characters kept of a class name
+constexpr size_t HeaderReserve = 108;  // free bytes needed before the two lines of a one-line header
+constexpr size_t LineReserve = 14;     // free bytes needed before each further line
+constexpr size_t MaxString = 255;
+
+TPattrn* Fail(const std::string& message) {
+    tograph::ErrMess(message);
+    return nullptr;
+}
+}  // namespace
+
+// --- TPattrn ---------------------------------------------------------------------
+
+TPattrn* TPattrn::MkPtnLine(const std::string& Text, TPtn& Owner) {
+    const std::string Line = Text.substr(0, MaxString);
+    void* mem = pc::heap::GetMem(sizeof(TPattrn));
+    if (!mem) return Fail(PtnOutOfMemory);
+    TPattrn* p = new (mem) TPattrn;
+    const auto failed = [p](const std::string& message) {
+        p->~TPattrn();
+        pc::heap::FreeMem(p, sizeof(TPattrn));
+        return Fail(message);
+    };
+
+    p->NValBeg = Owner.EntrySize;
+    const char mark = Line.empty() ? '\0' : Line[0];
+    const size_t blank = Line.find(' ');
+    if (blank == std::string::npos) return failed(IncorrectPtn);
+    size_t from = blank;
+    while (from < Line.size() && Line[from] == ' ') ++from;
+    size_t to = Line.find(' ', from);
+    if (to == std::string::npos) to = Line.size();
+    const std::string count = Line.substr(from, std::min<size_t>(3, to - from));
+    const std::string label = Line.substr(to);
+
+    if (!StrToInt(count, p->NVal) || p->NVal < 0 || p->NValBeg + p->NVal > MaxEntries) return failed(IncorrectPtn);
+
+    if (pc::heap::MaxAvail() <= label.size()) return failed(PtnOutOfMemory);
+    p->Text = static_cast<uint8_t*>(pc::heap::GetMem(label.size() + 1));
+    if (!p->Text) return failed(PtnOutOfMemory);
+    p->Text[0] = uint8_t(label.size());
+    std::copy(label.begin(), label.end(), p->Text + 1);
+
+    if (mark == '*')
+        for (int pos = p->NValBeg + 1; pos <= p->NValBeg + p->NVal; ++pos)
+            Owner.HoleList[Owner.HardNeurons++] = int16_t(pos);
+    Owner.EntrySize = int16_t(Owner.EntrySize + p->NVal);
+    Owner.NeuFieldLeng = std::max<int16_t>(Owner.NeuFieldLeng, int16_t(label.size()));
+    return p;
+}
+
+std::string TPattrn::Label() const {
+    return Text ? std::string(reinterpret_cast<const char*>(Text + 1), Text[0]) : std::string();
+}
+
+void TPattrn::Done() {
+    if (Text) pc::heap::FreeMem(Text, size_t(Text[0]) + 1);
+    this->~TPattrn();
+    pc::heap::FreeMem(this, sizeof(TPattrn));
+}
+
+// --- TPtn ------------------------------------------------------------------------
+
+TPtn* TPtn::New() {
+    void* mem = pc::heap::MaxAvail() >= sizeof(TPtn) ? pc::heap::GetMem(sizeof(TPtn)) : nullptr;
+    if (!mem) {
+        tograph::ErrMess(PtnOutOfMemory);
+        return nullptr;
+    }
+    return new (mem) TPtn;
+}
+
+void TPtn::Done() {
+    f.Close();
+    for (TPattrn* p = FirstPattrn; p;) {
+        TPattrn* next = p->Next;
+        p->Done();
+        p = next;
+    }
+    this->~TPtn();
+    pc::heap::FreeMem(this, sizeof(TPtn));
+}
+
+void TPtn::Append(TPattrn* p) {
+    if (LastPattrn) LastPattrn->Next = p;
+    else FirstPattrn = p;
+    LastPattrn = p;
+}
+
+bool TPtn::AddLine(const std::string& Line, size_t need) {
+    if (pc::heap::MaxAvail() < need) {
+        tograph::ErrMess(PtnOutOfMemory);
+        return false;
+    }
+    TPattrn* p = TPattrn::MkPtnLine(Line, *this);
+    if (!p) return false;
+    Append(p);
+    return true;
+}
+
+TPtn* TPtn::Load(const std::string& PathName) {
+    TPtn* p = New();
+    if (!p) return nullptr;
+    const auto failed = [p](const std::string* message) -> TPtn* {
+        if (message) tograph::ErrMess(*message);
+        p->Done();
+        return nullptr;
+    };
+
+    // The header, read as one group and checked once.
+    p->f.Open(PathName);
+    const std::string line1 = p->f.ReadLine(LineBuffer);
+    const std::string line2 = p->f.ReadLine(LineBuffer);
+    const std::string line3 = p->f.Eof() ? std::string() : p->f.ReadLine(LineBuffer);
+    if (p->f.IOResult() != 0) return failed(&PtnIOError);
+
+    if (line3.empty()) {
+        p->RedName = line1.substr(0, NameLength);
+        p->BlueName = line2.substr(0, NameLength);
+        p->NPtrns = 0;
+    } else {
+        const size_t blank = line1.find(' ');
+        if (blank == std::string::npos) {
+            p->BlueName = line1.substr(0, NameLength);
+        } else {
+            p->RedName = line1.substr(0, std::min(blank, NameLength));
+            const size_t blue = line1.find_first_not_of(' ', blank);
+            if (blue != std::string::npos) p->BlueName = line1.substr(blue, NameLength);
+        }
+        if (pc::heap::MaxAvail() < HeaderReserve) return failed(&PtnOutOfMemory);
+        if (!p->AddLine(line2, 0) || !p->AddLine(line3, 0)) return failed(nullptr);
+        p->NPtrns = 2;
+    }
+
+    while (!p->f.Eof()) {
+        const std::string line = p->f.ReadLine(LineBuffer);
+        if (p->f.IOResult() != 0) return failed(&PtnIOError);
+        if (!p->AddLine(line, LineReserve)) return failed(nullptr);
+        p->NPtrns = int16_t(p->NPtrns + 1);
+    }
+    p->f.Close();
+    return p;
+}
+
+}  // namespace probl

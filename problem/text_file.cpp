@@ -1,0 +1,223 @@
+#include "problem/text_file.h"
+
+#include <cstdlib>
+
+namespace probl {
+
+namespace {
+constexpr int CtrlZ = 26;
+constexpr char CR = '\r', LF = '\n';
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+}  // namespace
+
+bool StrToInt(const std::string& s, int16_t& v) {
+    size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    const bool hex = i < s.size() && s[i] == '$';
+    if (hex) ++i;
+    if (i == s.size()) return false;
+    int32_t value = 0;
+    for (; i < s.size(); ++i) {
+        const int d = hex ? HexValue(s[i]) : (IsDigit(s[i]) ? s[i] - '0' : -1);
+        if (d < 0) return false;
+        value = value * (hex ? 16 : 10) + d;
+        if (value > 0x10000) return false;  // beyond every 16-bit value
+    }
+    if (negative) value = -value;
+    if (value < INT16_MIN || value > INT16_MAX) return false;
+    v = int16_t(value);
+    return true;
+}
+
+bool StrToReal(const std::string& s, net::RealType& v) {
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    const size_t mantissa = i;
+    size_t digits = 0;
+    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        size_t e = 0;
+        while (i < s.size() && IsDigit(s[i])) ++i, ++e;
+        if (e == 0) return false;
+    }
+    if (i != s.size()) return false;
+    // The syntax is checked above, so strtod (C locale: the programs never
+    // change it) reads exactly the decimal number; too large gives HUGE_VAL,
+    // too small a tiny value that the real flushes to 0.
+    double d = std::strtod(s.c_str() + mantissa, nullptr);
+    if (s[0] == '-') d = -d;
+    const double a = d < 0 ? -d : d;
+    if (!(a <= real6::MaxValue)) return false;
+    v = net::RealType(d);
+    return true;
+}
+
+bool TextFile::Open(const std::string& path) {
+    Close();
+    uint8_t attr = 0;
+    auto f = std::make_unique<pc::dos::File>();
+    if (pc::dos::GetFAttr(path, attr) != 0 || (attr & pc::dos::Directory) || !f->OpenRead(path)) {
+        error_ = FileNotFound;
+        return false;
+    }
+    file_ = std::move(f);
+    return true;
+}
+
+void TextFile::Close() {
+    if (file_) file_->Close();
+    file_.reset();
+    error_ = 0;
+    end_ = false;
+    pos_ = len_ = 0;
+}
+
+int TextFile::IOResult() {
+    const int e = error_;
+    error_ = 0;
+    return e;
+}
+
+int TextFile::Peek() {
+    if (pos_ < len_) {
+        const unsigned char c = uint8_t(buf_[pos_]);
+        if (c != CtrlZ) return c;
+        end_ = true;
+        pos_ = len_ = 0;
+        return -1;
+    }
+    if (end_ || !file_) return -1;
+    pos_ = 0;
+    len_ = file_->Read(buf_, sizeof buf_);
+    if (len_ == 0) {
+        end_ = true;
+        return -1;
+    }
+    return Peek();
+}
+
+bool TextFile::AtLineEnd() {
+    const int c = Peek();
+    return c == CR || c == LF;
+}
+
+void TextFile::SkipLineEnd() {
+    const int c = Peek();
+    if (c == CR) {
+        Take();
+        if (Peek() == LF) Take();
+    } else if (c == LF) {
+        Take();
+    }
+}
+
+bool TextFile::Eof() {
+    if (error_) return true;
+    if (!file_) {
+        error_ = NotOpen;
+        return true;
+    }
+    return Peek() < 0;
+}
+
+bool TextFile::Eoln() {
+    if (error_) return true;
+    if (!file_) {
+        error_ = NotOpen;
+        return true;
+    }
+    return Peek() < 0 || AtLineEnd();
+}
+
+std::string TextFile::ReadLine(size_t max) {
+    std::string s;
+    if (error_) return s;
+    if (!file_) {
+        error_ = NotOpen;
+        return s;
+    }
+    for (int c = Peek(); c >= 0 && c != CR && c != LF; c = Peek()) {
+        if (s.size() < max) s.push_back(char(c));
+        Take();
+    }
+    SkipLineEnd();
+    return s;
+}
+
+void TextFile::ReadLn() { (void)ReadLine(0); }
+
+char TextFile::ReadChar() {
+    if (error_) return char(CtrlZ);
+    if (!file_) {
+        error_ = NotOpen;
+        return char(CtrlZ);
+    }
+    const int c = Peek();
+    if (c < 0) return char(CtrlZ);
+    if (c == CR || c == LF) return CR;
+    Take();
+    return char(c);
+}
+
+std::string TextFile::ReadToken() {
+    std::string t;
+    if (error_) return t;
+    if (!file_) {
+        error_ = NotOpen;
+        return t;
+    }
+    int c = Peek();
+    while (c >= 0 && c <= ' ') {
+        Take();
+        c = Peek();
+    }
+    while (c > ' ') {
+        t.push_back(char(c));
+        Take();
+        c = Peek();
+    }
+    return t;
+}
+
+int16_t TextFile::ReadInteger() {
+    const bool pending = error_ != 0;
+    const std::string t = ReadToken();
+    if (pending || error_ || t.empty()) return 0;
+    int16_t v = 0;
+    if (!StrToInt(t, v)) {
+        error_ = InvalidNumber;
+        return 0;
+    }
+    return v;
+}
+
+net::RealType TextFile::ReadReal() {
+    const bool pending = error_ != 0;
+    const std::string t = ReadToken();
+    if (pending || error_ || t.empty()) return 0;
+    net::RealType v = 0;
+    if (!StrToReal(t, v)) {
+        error_ = InvalidNumber;
+        return 0;
+    }
+    return v;
+}
+
+}  // namespace probl

@@ -1,0 +1,42 @@
+// The example walk: presents the examples of the current page (page mode)
+// or of the whole book to the net, once unchanged and once for every way of
+// blanking out up to MaxNumbOfHoles of their hole-able entries, sums the
+// weighted errors and, with TotalG, their gradient; polls the keyboard after
+// every presentation so the user can interrupt.
+#pragma once
+#include <cstdint>
+
+#include "net/net.h"
+
+namespace probl {
+
+using net::RealType;
+
+inline uint16_t LastKey = 0;       // last key read during a walk (key word), 0 when none
+inline bool KeyPressed = false;    // a key was pressed during the current walk
+inline bool ChangeFlag = false;    // a second key was pressed: the walk was broken off
+inline RealType CurrExWeight = 0;  // weight digit of the example being presented
+inline int16_t NumberOfHoles = 0;  // entries blanked out in the current presentation
+inline RealType HH = 0;            // error of the latest presentation
+inline bool HoleSet[64] = {};      // HoleSet[k-1]: the entry at Ptn->HoleList[k-1] is blanked out
+inline int16_t HolePos = 0;        // index (1-based) into the hole list of the latest hole; 0: none
+// Row 24 (80 cells) as it stood when the walk started; reserved at start-up.
+inline void* StatusLineSave = nullptr;
+
+// The unit's start-up: reserves StatusLineSave.
+void Init();
+
+void StartExample();
+void NextExample();
+bool LastExample();
+void Est();
+void TakeExample();
+void ShowCount(bool Class);
+
+// One walk with backward passes: clears Grad, fills it with -1/4 of the
+// gradient of the total weighted error and yields that error.
+RealType TotalG(net::SynapsMap Grad);
+// One walk without backward passes: the total weighted error.
+RealType TotalH();
+
+}  // namespace probl

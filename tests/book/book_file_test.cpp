@@ -1,0 +1,344 @@
+// The problem-book file: pages, examples, the chain through the book, every
+// message, the reload of the previous book and the memory checks.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "book/book.h"
+#include "pc/heap.h"
+#include "pc/program.h"
+#include "problem/ptn.h"
+#include "tests/problem/probl_fixture.h"
+
+namespace {
+
+using namespace probltest;
+using vesk::TExample;
+using vesk::TPage;
+
+// A pattern description of n entries (n lines of one entry).
+std::string Task(int n) {
+    std::string t = "A\nB\n\n";
+    for (int i = 0; i < n; ++i) t += "x 1\n";
+    return t;
+}
+
+class BookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pc::heap::SetBudget(pc::heap::Unlimited);
+        StartScreen();
+        ResetUnits();
+        UseTask(2);
+    }
+    void TearDown() override { ResetUnits(); }
+    void UseTask(int n) {
+        SetPtn(dir, Task(n));
+        ASSERT_NE(probl::Ptn, nullptr);
+        ASSERT_EQ(probl::Ptn->EntrySize, n);
+    }
+    std::string Book(const std::string& name, const std::string& text) { return dir.Write(name, text); }
+    void Read(const std::string& text) { vesk::GetProblBook(Book("b.pbl", text)); }
+    std::vector<std::string> Messages() {
+        auto m = keys.messages;
+        keys.messages.clear();
+        return m;
+    }
+    // The examples along the chain from the first page.
+    static std::vector<TExample*> Chain() {
+        std::vector<TExample*> v;
+        if (vesk::FirstPage)
+            for (TExample* e = vesk::FirstPage->FirstEx; e; e = e->Next) v.push_back(e);
+        return v;
+    }
+    static int Pages() {
+        int n = 0;
+        for (TPage* p = vesk::FirstPage; p; p = p->Next) ++n;
+        return n;
+    }
+
+    HeapGuard heap;
+    TempDir dir;
+    MessageKeys keys;
+};
+
+const std::vector<std::string> Incorrect = {vesk::IncorrectPbl};
+
+TEST_F(BookTest, OnePageOfExamples) {
+    Read("1 2\n0.5 -1\nR\n2e-1 3\nl\n\n7 8 ignored\nLeft\n");
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_NE(vesk::FirstPage, nullptr);
+    TPage* p = vesk::FirstPage;
+    EXPECT_EQ(vesk::CurrPage, p);
+    EXPECT_EQ(vesk::PageNum, 1);
+    EXPECT_EQ(p->NRed, 1);
+    EXPECT_EQ(p->NBlue, 2);
+    EXPECT_EQ(p->NEx, 3);
+    EXPECT_EQ(p->Next, nullptr);
+    auto ex = Chain();
+    ASSERT_EQ(ex.size(), 3u);
+    EXPECT_EQ(p->FirstEx, ex[0]);
+    EXPECT_EQ(p->LastEx, ex[2]);
+    EXPECT_EQ(ex[0]->Ex[0], net::RealType(0.5));
+    EXPECT_EQ(ex[0]->Ex[1], net::RealType(-1));
+    EXPECT_EQ(ex[1]->Ex[0], net::RealType(0.2));
+    EXPECT_EQ(ex[2]->Ex[1], net::RealType(8));
+    EXPECT_FALSE(ex[0]->ExType);
+    EXPECT_TRUE(ex[1]->ExType);
+    EXPECT_TRUE(ex[2]->ExType);
+    for (TExample* e : ex) {
+        EXPECT_EQ(e->H, net::RealType(0));
+        EXPECT_EQ(e->Xp, 120);
+        EXPECT_EQ(e->Yp, 130);
+        EXPECT_EQ(e->Weight, '1');
+    }
+    EXPECT_EQ(vesk::EntrySize, 2);
+}
+
+TEST_F(BookTest, TwoPagesFormOneChain) {
+    Read("\n\n1 1\n1 1\nR\n2 2\nL\n\n\n2 1\n3 3\nR\n4 4\nR\n5 5\nL\n\n");
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(Pages(), 2);
+    TPage* first = vesk::FirstPage;
+    TPage* second = first->Next;
+    EXPECT_EQ(first->LastEx->Next, second->FirstEx);
+    EXPECT_EQ(second->LastEx->Next, nullptr);
+    auto ex = Chain();
+    ASSERT_EQ(ex.size(), 5u);
+    for (size_t i = 0; i < ex.size(); ++i) EXPECT_EQ(ex[i]->Ex[0], net::RealType(double(i + 1)));
+    EXPECT_EQ(second->NRed, 2);
+    EXPECT_EQ(second->NBlue, 1);
+
+    // NextPage goes round.
+    EXPECT_EQ(vesk::CurrPage, first);
+    vesk::NextPage();
+    EXPECT_EQ(vesk::CurrPage, second);
+    EXPECT_EQ(vesk::PageNum, 2);
+    vesk::NextPage();
+    EXPECT_EQ(vesk::CurrPage, first);
+    EXPECT_EQ(vesk::PageNum, 1);
+}
+
+TEST_F(BookTest, OnePageBookStaysOnPageOne) {
+    Read("1 1\n1 1\nR\n2 2\nL\n");
+    vesk::NextPage();
+    EXPECT_EQ(vesk::CurrPage, vesk::FirstPage);
+    EXPECT_EQ(vesk::PageNum, 1);
+}
+
+TEST_F(BookTest, HowNumbersAreRead) {
+    // The header's numbers on separate lines, the rest of the second's line
+    // ignored; blanks before a values line's end take the value from the next
+    // line; anything behind the last value is ignored.
+    UseTask(3);
+    Read("2\n\n  1 whatever\n1 2 \n3\nr\n4\t5 6 7 8\nR\n9 8 7\nL\n");
+    EXPECT_TRUE(Messages().empty());
+    auto ex = Chain();
+    ASSERT_EQ(ex.size(), 3u);
+    EXPECT_EQ(ex[0]->Ex[2], net::RealType(3));
+    EXPECT_EQ(ex[1]->Ex[0], net::RealType(4));
+    EXPECT_EQ(ex[1]->Ex[2], net::RealType(6));
+    EXPECT_EQ(ex[2]->Ex[0], net::RealType(9));
+}
+
+TEST_F(BookTest, LineEndsOfBothKinds) {
+    Read("1 1\r\n0.5 1\r\nR\r\n\r\n2 2\r\nL\r\n");
+    EXPECT_TRUE(Messages().empty());
+    auto ex = Chain();
+    ASSERT_EQ(ex.size(), 2u);
+    EXPECT_TRUE(ex[1]->ExType);
+    EXPECT_EQ(ex[1]->Ex[1], net::RealType(2));
+}
+
+TEST_F(BookTest, NoEntriesStillTakesAValuesLine) {
+    UseTask(0);
+    Read("1 1\nanything at all\nR\n-\nl\n");
+    EXPECT_TRUE(Messages().empty());
+    auto ex = Chain();
+    ASSERT_EQ(ex.size(), 2u);
+    EXPECT_EQ(ex[0]->Ex, nullptr);
+    EXPECT_TRUE(ex[1]->ExType);
+}
+
+TEST_F(BookTest, EveryIncorrectBookFails) {
+    const char* bad[] = {
+        "0 1\n1 1\nL\n",                          // no Red examples
+        "1 21\n1 1\nR\n",                         // 21 Blue examples
+        "21 1\n",                                 // 21 Red examples
+        "a 1\n1 1\nR\n",                          // header not a number
+        "1\n",                                    // header of one number
+        "1 1\n1\nR\n1 1\nL\n",                    // too few values
+        "1 1\n1 x\nR\n1 1\nL\n",                  // a value that does not convert
+        "1 1\n1 1.5.1\nR\n1 1\nL\n",              // the last value does not convert
+        "1 1\n1 1\nX\n1 1\nL\n",                  // other class letter
+        "1 1\n1 1\n R\n1 1\nL\n",                 // blank class letter
+        "1 1\n1 1\n\n1 1\nL\n",                   // empty class line
+        "1 1\n1 1\nR\n1 1",                       // the file ends before the class line
+        "2 1\n1 1\nL\n1 1\nL\n1 1\nR\n",          // a second Blue where one was announced
+        "1 1\n1 1\nR\n1 1\nL\n   \n",             // a last line of blanks
+        "1 1\n1 1\nR\n1 1\nL\n1 1\n1 1\nR\n",     // the second page ends early
+    };
+    for (const char* text : bad) {
+        Read(text);
+        EXPECT_EQ(Messages(), Incorrect) << text;
+        EXPECT_EQ(vesk::FirstPage, nullptr) << text;
+        EXPECT_EQ(vesk::CurrPage, nullptr) << text;
+        EXPECT_EQ(vesk::PblPath, "") << text;
+    }
+}
+
+TEST_F(BookTest, EmptyFileIsAnEmptyBook) {
+    Read("");
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(vesk::FirstPage, nullptr);
+    EXPECT_EQ(vesk::CurrPage, nullptr);
+    EXPECT_EQ(vesk::PageNum, 1);
+    EXPECT_EQ(vesk::PblPath, dir.Path("b.pbl"));
+    // Empty lines alone are skipped before a page header that never comes.
+    Read("\n\n\n");
+    EXPECT_EQ(Messages(), Incorrect);
+    EXPECT_EQ(vesk::PblPath, "");
+}
+
+TEST_F(BookTest, LongPathIsKeptWhole) {
+    const std::string name = std::string(90, 'p') + ".pbl";
+    const std::string path = Book(name, "1 1\n1 1\nR\n1 1\nL\n");
+    vesk::GetProblBook(path);
+    EXPECT_EQ(vesk::PblPath, path);
+    ASSERT_GT(path.size(), 72u);
+    // Reading it again finds the same file.
+    vesk::GetProblBook(vesk::PblPath);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_NE(vesk::FirstPage, nullptr);
+}
+
+TEST_F(BookTest, FileThatCannotBeOpenedLeavesTheBook) {
+    const std::string good = Book("good.pbl", "1 1\n1 1\nR\n1 1\nL\n1 1\n2 2\nR\n2 2\nL\n");
+    vesk::GetProblBook(good);
+    vesk::NextPage();
+    TPage* page = vesk::CurrPage;
+    vesk::GetProblBook(dir.Path("missing.pbl"));
+    EXPECT_EQ(Messages(), std::vector<std::string>{vesk::CantOpenPbl});
+    EXPECT_EQ(vesk::CurrPage, page);
+    EXPECT_EQ(vesk::PageNum, 2);
+    EXPECT_EQ(vesk::PblPath, good);
+    EXPECT_EQ(Chain().size(), 4u);
+    EXPECT_TRUE(vesk::ProblFile.IsOpen());
+
+    // Also when no book was loaded.
+    ResetUnits();
+    UseTask(2);
+    vesk::GetProblBook(dir.Path("missing.pbl"));
+    EXPECT_EQ(Messages(), std::vector<std::string>{vesk::CantOpenPbl});
+    EXPECT_EQ(vesk::FirstPage, nullptr);
+    EXPECT_EQ(vesk::PblPath, "");
+    EXPECT_EQ(vesk::PageNum, 0);
+}
+
+TEST_F(BookTest, FailedBookBringsThePreviousOneBack) {
+    const std::string three = "1 1\n1 1\nR\n1 1\nL\n1 1\n2 2\nR\n2 2\nL\n1 1\n3 3\nR\n3 3\nL\n";
+    const std::string a = Book("a.pbl", three);
+    const std::string b = Book("b.pbl", "1 1\n1 1\nR\n");
+    vesk::GetProblBook(a);
+    vesk::NextPage();
+    vesk::NextPage();
+    ASSERT_EQ(vesk::PageNum, 3);
+
+    vesk::GetProblBook(b);
+    EXPECT_EQ(Messages(), Incorrect);
+    EXPECT_EQ(vesk::PblPath, a);
+    ASSERT_EQ(Pages(), 3);
+    EXPECT_EQ(vesk::PageNum, 3);
+    EXPECT_EQ(vesk::CurrPage->FirstEx->Ex[0], net::RealType(3));
+
+    // The previous book now has fewer pages: its last page is current.
+    Book("a.pbl", "1 1\n1 1\nR\n1 1\nL\n\n1 1\n2 2\nR\n2 2\nL\n");
+    vesk::GetProblBook(b);
+    EXPECT_EQ(Messages(), Incorrect);
+    EXPECT_EQ(vesk::PblPath, a);
+    ASSERT_EQ(Pages(), 2);
+    EXPECT_EQ(vesk::PageNum, 2);
+    EXPECT_EQ(vesk::CurrPage, vesk::FirstPage->Next);
+}
+
+TEST_F(BookTest, FailureUnderItsOwnPathLeavesNoBook) {
+    const std::string a = Book("a.pbl", "1 1\n1 1\nR\n1 1\nL\n");
+    vesk::GetProblBook(a);
+    ASSERT_NE(vesk::FirstPage, nullptr);
+    Book("a.pbl", "1 1\n1 1\nR\n");
+    vesk::GetProblBook(a);
+    EXPECT_EQ(Messages(), Incorrect);
+    EXPECT_EQ(vesk::FirstPage, nullptr);
+    EXPECT_EQ(vesk::CurrPage, nullptr);
+    EXPECT_EQ(vesk::PblPath, "");
+}
+
+TEST_F(BookTest, PreviousBookGoneAsWell) {
+    const std::string a = Book("a.pbl", "1 1\n1 1\nR\n1 1\nL\n");
+    vesk::GetProblBook(a);
+    std::remove(a.c_str());
+    vesk::GetProblBook(Book("b.pbl", "x"));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{vesk::IncorrectPbl, vesk::CantOpenPbl}));
+    EXPECT_EQ(vesk::FirstPage, nullptr);
+    EXPECT_EQ(vesk::PblPath, "");
+}
+
+TEST_F(BookTest, MakeGivesAZeroExample) {
+    vesk::EntrySize = 3;
+    TExample* e = TExample::Make();
+    ASSERT_NE(e, nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(e->Ex[i], net::RealType(0));
+    EXPECT_FALSE(e->ExType);
+    EXPECT_EQ(e->Next, nullptr);
+    EXPECT_EQ(e->Weight, '1');
+    e->Done();
+}
+
+TEST_F(BookTest, EntriesThatDoNotFitAreOutOfMemory) {
+    UseTask(64);
+    std::string text = "1 1\n";
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < 64; ++i) text += "1 ";
+        text += k ? "\nL\n" : "\nR\n";
+    }
+    const std::string path = Book("big.pbl", text);
+    // One example fits, the second one's 64 x 6 bytes do not; the message
+    // box still fits.
+    pc::heap::SetBudget(pc::heap::Used() + sizeof(TPage) + sizeof(TExample) + 64 * sizeof(net::RealType) +
+                        sizeof(TExample) + 64 * 6 - 1);
+    vesk::GetProblBook(path);
+    pc::heap::SetBudget(pc::heap::Unlimited);
+    EXPECT_EQ(Messages(), std::vector<std::string>{vesk::PblOutOfMemory});
+    EXPECT_EQ(vesk::FirstPage, nullptr);
+    EXPECT_EQ(vesk::PblPath, "");
+}
+
+// Fewer than 22 bytes before an example: the message box cannot save the
+// screen either, so the program shows the message and ends.
+class StderrKeys : public pc::KeySource {
+public:
+    StderrKeys() { pc::keyboard().setSource(this); }
+    bool test() override { return true; }
+    uint16_t read() override {
+        std::fprintf(stderr, "shown: [%s]\n", BoxText(ShownRows()[9]).c_str());
+        return 0x1C0D;
+    }
+    void waitAvailable() override {}
+};
+
+using BookDeathTest = BookTest;
+
+TEST_F(BookDeathTest, ExampleNeeds22Bytes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = Book("m.pbl", "1 1\n1 1\nR\n1 1\nL\n");
+    EXPECT_EXIT(
+        {
+            StderrKeys k;
+            pc::heap::SetBudget(pc::heap::Used() + sizeof(TPage) + 21);
+            vesk::GetProblBook(path);
+            pc::Halt(0);
+        },
+        ::testing::ExitedWithCode(0), "shown: \\[Out of Memory!\\]");
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include "tests/problem/probl_fixture.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "book/vesk.h"
+#include "net/net.h"
+#include "net/real6.h"
+#include "pc/adapter.h"
+#include "pc/heap.h"
+#include "pc/program.h"
+#include "problem/ptn.h"
+#include "problem/walk.h"
+#include "screen/tograph.h"
+
+namespace probltest {
+
+TempDir::TempDir() {
+    char tmpl[] = "/tmp/probltest.XXXXXX";
+    const char* d = mkdtemp(tmpl);
+    dir = d ? d : "/tmp";
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    if (dir != "/tmp") std::filesystem::remove_all(dir, ec);
+}
+
+std::string TempDir::Write(const std::string& name, const std::string& content) const {
+    const std::string p = Path(name);
+    std::ofstream(p, std::ios::binary) << content;
+    return p;
+}
+
+void StartScreen(bool graphics) {
+    // A font of distinct glyphs in a directory of its own, taken as the
+    // program's directory.
+    static TempDir fontDir;
+    static bool written = false;
+    if (!written) {
+        std::string bytes = {char(14), char(0)};
+        for (unsigned y = 0; y < 14; ++y)
+            for (unsigned ch = 0; ch < 256; ++ch) bytes.push_back(char((ch * 0x3B) ^ (y * 0x2D)));
+        fontDir.Write("ega.fnt", bytes);
+        written = true;
+    }
+    pc::SetProgramPath(fontDir.Path("teacher"));
+    tograph::Init();
+    if (graphics) tograph::TSetGraphMode(tograph::GraphMode);
+}
+
+std::string BoxText(const std::string& row) {
+    const size_t a = row.find('\xB3'), b = row.rfind('\xB3');
+    if (a == std::string::npos || b <= a) return {};
+    std::string s = row.substr(a + 1, b - a - 1);
+    const size_t f = s.find_first_not_of(' '), l = s.find_last_not_of(' ');
+    return f == std::string::npos ? std::string() : s.substr(f, l - f + 1);
+}
+
+std::vector<std::string> ShownRows() {
+    std::vector<std::string> rows;
+    const uint8_t* c = pc::adapter().shownCells();
+    for (int r = 0; r < 25; ++r) {
+        std::string s(80, ' ');
+        if (c)
+            for (int i = 0; i < 80; ++i) s[size_t(i)] = char(c[(r * 80 + i) * 2]);
+        rows.push_back(s);
+    }
+    return rows;
+}
+
+MessageKeys::MessageKeys() { pc::keyboard().setSource(this); }
+MessageKeys::~MessageKeys() { pc::keyboard().setSource(nullptr); }
+
+uint16_t MessageKeys::read() {
+    messages.push_back(BoxText(ShownRows()[9]));
+    return 0x1C0D;
+}
+
+TimedKeys::TimedKeys() { pc::keyboard().setSource(this); }
+TimedKeys::~TimedKeys() { pc::keyboard().setSource(nullptr); }
+
+TimedKeys& TimedKeys::Key(uint16_t key, int after) {
+    keys_.push_back({key, after});
+    return *this;
+}
+
+bool TimedKeys::test() {
+    ++tests;
+    if (keys_.empty()) return false;
+    if (keys_.front().after > 0) {
+        --keys_.front().after;
+        return false;
+    }
+    return true;
+}
+
+uint16_t TimedKeys::read() {
+    screens.push_back(ShownRows());
+    if (keys_.empty()) {
+        ADD_FAILURE() << "a key was read but none was left";
+        return 0x1C0D;
+    }
+    const uint16_t k = keys_.front().key;
+    keys_.pop_front();
+    return k;
+}
+
+void TimedKeys::waitAvailable() {
+    if (keys_.empty()) ADD_FAILURE() << "the program waits for a key but none is left";
+    else keys_.front().after = 0;
+}
+
+void LoadNet(int n, int time, double c, const std::vector<double>& weights) {
+    static TempDir dir;
+    std::string bytes;
+    const auto put = [&bytes](double v) {
+        uint8_t b[6];
+        real6::ToBytes(real6::Real(v), b);
+        bytes.append(reinterpret_cast<const char*>(b), 6);
+    };
+    put(n);
+    put(time);
+    put(c);
+    put(0.5);
+    for (int k = 0; k < n * n; ++k) put(k < int(weights.size()) ? weights[size_t(k)] : 0.0);
+    bytes.append(4, '\0');
+    // G has the size of the net it was made for.
+    net::DisposeMap(net::G);
+    net::G = nullptr;
+    net::Locked = false;
+    net::BUILDNET(dir.Write("net.map", bytes));
+    ASSERT_NE(net::X, nullptr);
+    net::NewMap(net::G);
+    ASSERT_NE(net::G, nullptr);
+    net::Count = 0;
+}
+
+void SetPtn(const TempDir& dir, const std::string& text) {
+    if (probl::Ptn) probl::Ptn->Done();
+    probl::Ptn = probl::TPtn::Load(dir.Write("task.ptn", text));
+}
+
+void ResetUnits() {
+    vesk::DisposePbl();
+    vesk::PblPath.clear();
+    vesk::PageNum = 0;
+    vesk::CurrEx = nullptr;
+    vesk::PageOn = false;
+    vesk::MaxNumbOfHoles = 0;
+    vesk::Cx[0] = 10;
+    vesk::Cy[0] = 210;
+    vesk::Cx[1] = 210;
+    vesk::Cy[1] = 10;
+    if (probl::Ptn) probl::Ptn->Done();
+    probl::Ptn = nullptr;
+    probl::KeyPressed = probl::ChangeFlag = false;
+    probl::LastKey = 0;
+}
+
+HeapGuard::HeapGuard()
+    : used_(pc::heap::Used()), blocks_(pc::heap::Blocks()), mismatches_(pc::heap::Mismatches()) {}
+
+HeapGuard::~HeapGuard() {
+    EXPECT_EQ(pc::heap::Used(), used_) << "heap bytes not given back";
+    EXPECT_EQ(pc::heap::Blocks(), blocks_) << "heap blocks not given back";
+    EXPECT_EQ(pc::heap::Mismatches(), mismatches_) << "a block freed with another size";
+}
+
+}  // namespace probltest

@@ -1,0 +1,98 @@
+// Shared set-up of the tests of units Probl and Vesk: temporary files, the
+// screen layer with a small font, key sources that record what was shown
+// while the program waited, a small net from a map file, and a check that
+// every heap block was given back with its size.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "pc/keyboard.h"
+
+namespace probltest {
+
+// A temporary directory, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    // Writes a file and gives its path.
+    std::string Write(const std::string& name, const std::string& content) const;
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    std::string dir;
+};
+
+// The screen layer in text mode (graphics: mode 16), the font in place.
+void StartScreen(bool graphics = false);
+
+// The text of the message box shown at row 9 of a screen, trimmed; "" when
+// the row holds no box.
+std::string BoxText(const std::string& row);
+
+// The rows of the shown page (code page 866 bytes, 80 per row).
+std::vector<std::string> ShownRows();
+
+// A key source with a key always waiting (Enter); it keeps the message box
+// text of every screen at which a key was read.
+class MessageKeys : public pc::KeySource {
+public:
+    MessageKeys();
+    ~MessageKeys() override;
+    bool test() override { return true; }
+    uint16_t read() override;
+    void waitAvailable() override {}
+    std::vector<std::string> messages;
+};
+
+// A key source whose keys each become visible after the keyboard has been
+// tested a given number of times since the previous key was read; it keeps
+// the shown rows at every read and counts the tests.
+class TimedKeys : public pc::KeySource {
+public:
+    TimedKeys();
+    ~TimedKeys() override;
+    // key after `after` more tests of the keyboard (0: at once).
+    TimedKeys& Key(uint16_t key, int after = 0);
+    bool test() override;
+    uint16_t read() override;
+    void waitAvailable() override;
+    std::vector<std::vector<std::string>> screens;
+    int tests = 0;
+    size_t Pending() const { return keys_.size(); }
+
+private:
+    struct Timed {
+        uint16_t key;
+        int after;
+    };
+    std::deque<Timed> keys_;
+};
+
+// Builds the net from a map file of the 6-byte encoding: n neurons, time
+// steps, characteristic c, weights row by row (n*n values, missing ones 0),
+// and a gradient map G for it; Count 0.
+void LoadNet(int n, int time, double c, const std::vector<double>& weights);
+
+// Loads the pattern description from text (nullptr on failure) into Ptn,
+// destroying the previous one.
+void SetPtn(const TempDir& dir, const std::string& text);
+// Destroys Ptn and the book and puts the globals of both units back.
+void ResetUnits();
+
+// Records the heap at construction; at the end of the test every block
+// allocated since must have been given back, each with its own size.
+class HeapGuard {
+public:
+    HeapGuard();
+    ~HeapGuard();
+
+private:
+    size_t used_, blocks_, mismatches_;
+};
+
+}  // namespace probltest

@@ -1,0 +1,269 @@
+// The pattern file: both header forms, the pattern lines, the hole list,
+// every message and the memory thresholds.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "pc/heap.h"
+#include "pc/program.h"
+#include "problem/ptn.h"
+#include "tests/problem/probl_fixture.h"
+
+namespace {
+
+using namespace probltest;
+using probl::TPattrn;
+using probl::TPtn;
+
+class PtnTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pc::heap::SetBudget(pc::heap::Unlimited);
+        StartScreen();
+    }
+    void TearDown() override {
+        if (ptn) ptn->Done();
+    }
+    // Loads text as a pattern file.
+    TPtn* Load(const std::string& text) {
+        if (ptn) ptn->Done();
+        ptn = TPtn::Load(dir.Write("t.ptn", text));
+        return ptn;
+    }
+    std::vector<TPattrn*> Lines() const {
+        std::vector<TPattrn*> v;
+        for (TPattrn* p = ptn->FirstPattrn; p; p = p->Next) v.push_back(p);
+        return v;
+    }
+    std::vector<int> Holes() const { return std::vector<int>(ptn->HoleList, ptn->HoleList + ptn->HardNeurons); }
+
+    TempDir dir;
+    MessageKeys keys;
+    HeapGuard heap;
+    TPtn* ptn = nullptr;
+};
+
+TEST_F(PtnTest, TwoNameHeaderThenPatternLines) {
+    ASSERT_NE(Load("Apples and more\nPears\n\n* 2 colour\n 3 size\nw 0 nothing\n"), nullptr);
+    EXPECT_EQ(ptn->RedName, "Apples and");  // cut to 10 characters
+    EXPECT_EQ(ptn->BlueName, "Pears");
+    EXPECT_EQ(ptn->NPtrns, 3);
+    EXPECT_EQ(ptn->EntrySize, 5);
+    EXPECT_EQ(ptn->NeuFieldLeng, 8);  // " nothing"
+    EXPECT_EQ(Holes(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(ptn->HoleList[2], 0);
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(ptn->LastPattrn, lines[2]);
+    EXPECT_EQ(lines[0]->NVal, 2);
+    EXPECT_EQ(lines[0]->NValBeg, 0);
+    EXPECT_EQ(lines[0]->Label(), " colour");
+    EXPECT_EQ(lines[1]->NVal, 3);
+    EXPECT_EQ(lines[1]->NValBeg, 2);
+    EXPECT_EQ(lines[1]->Label(), " size");
+    // A count of 0 covers nothing but is a line with its label.
+    EXPECT_EQ(lines[2]->NVal, 0);
+    EXPECT_EQ(lines[2]->NValBeg, 5);
+    EXPECT_EQ(lines[2]->Label(), " nothing");
+    EXPECT_TRUE(keys.messages.empty());
+}
+
+TEST_F(PtnTest, FileOfTwoLinesIsTwoNames) {
+    for (const char* text : {"Red one two\nBlue\n", "Red one two\nBlue"}) {
+        ASSERT_NE(Load(text), nullptr) << text;
+        EXPECT_EQ(ptn->RedName, "Red one tw");
+        EXPECT_EQ(ptn->BlueName, "Blue");
+        EXPECT_EQ(ptn->NPtrns, 0);
+        EXPECT_EQ(ptn->EntrySize, 0);
+        EXPECT_EQ(ptn->FirstPattrn, nullptr);
+    }
+}
+
+TEST_F(PtnTest, OneLineHeaderSplitsAtTheFirstBlank) {
+    ASSERT_NE(Load("Good   Bad and ugly\n* 2 a\n 1 b\n*x 3 c\n"), nullptr);
+    EXPECT_EQ(ptn->RedName, "Good");
+    EXPECT_EQ(ptn->BlueName, "Bad and ug");
+    EXPECT_EQ(ptn->NPtrns, 3);
+    EXPECT_EQ(ptn->EntrySize, 6);
+    EXPECT_EQ(Holes(), (std::vector<int>{1, 2, 4, 5, 6}));
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1]->NValBeg, 2);
+    EXPECT_EQ(lines[2]->NValBeg, 3);
+    EXPECT_EQ(ptn->NeuFieldLeng, 6);
+
+    // Without a blank the whole line is the blue name.
+    ASSERT_NE(Load("Classes\n 1 a\n 1 b\n"), nullptr);
+    EXPECT_EQ(ptn->RedName, "");
+    EXPECT_EQ(ptn->BlueName, "Classes");
+    EXPECT_EQ(ptn->NPtrns, 2);
+}
+
+TEST_F(PtnTest, EmptyFileIsAnEmptyTask) {
+    ASSERT_NE(Load(""), nullptr);
+    EXPECT_EQ(ptn->RedName, "");
+    EXPECT_EQ(ptn->BlueName, "");
+    EXPECT_EQ(ptn->NPtrns, 0);
+    EXPECT_EQ(ptn->EntrySize, 0);
+    EXPECT_EQ(ptn->HardNeurons, 0);
+    EXPECT_EQ(ptn->FirstPattrn, nullptr);
+    EXPECT_TRUE(keys.messages.empty());
+}
+
+TEST_F(PtnTest, CountsAndMarkers) {
+    struct Case {
+        const char* line;
+        int nval, holes;
+        const char* label;
+    } cases[] = {
+        {"x 0010 ten", 1, 0, " ten"},  // only three characters count
+        {"x 0641", 64, 0, ""},         // "064"
+        {"x $1F hex", 31, 0, " hex"},
+        {"x +5", 5, 0, ""},
+        {"x    7   far", 7, 0, "   far"},  // blanks before the count skipped
+        {"* 3", 3, 3, ""},
+        {"*field 2 f", 2, 2, " f"},
+        {"a* 2 star later", 2, 0, " star later"},
+        {" 2 no marker word", 2, 0, " no marker word"},
+        {"  * 2 blank first", 0, 0, nullptr},  // the count is "*": fails
+    };
+    for (const Case& c : cases) {
+        keys.messages.clear();
+        Load(std::string("A\nB\n\n") + c.line + "\n");
+        if (!c.label) {
+            EXPECT_EQ(ptn, nullptr) << c.line;
+            EXPECT_EQ(keys.messages, std::vector<std::string>{probl::IncorrectPtn}) << c.line;
+            continue;
+        }
+        ASSERT_NE(ptn, nullptr) << c.line;
+        ASSERT_NE(ptn->FirstPattrn, nullptr);
+        EXPECT_EQ(ptn->FirstPattrn->NVal, c.nval) << c.line;
+        EXPECT_EQ(ptn->EntrySize, c.nval) << c.line;
+        EXPECT_EQ(ptn->HardNeurons, c.holes) << c.line;
+        EXPECT_EQ(ptn->FirstPattrn->Label(), c.label) << c.line;
+    }
+}
+
+TEST_F(PtnTest, EveryRefusedLineSaysIncorrect) {
+    const char* bad[] = {
+        "A\nB\n\nnoblank\n",            // no blank
+        "A\nB\n\nx \n",                 // no count
+        "A\nB\n\nx abc\n",              // not a number
+        "A\nB\n\nx 5a\n",               // not a number
+        "A\nB\n\nx -1 minus\n",         // negative
+        "A\nB\n\nx 1234\n",             // counts 123: beyond 64
+        "A\nB\n\nx 1\n\nx 2\n",         // an empty line behind the header
+        "A\nB\n\nx 1\n\n",              // an empty last line
+        "A\nB\n\nx 60\ny 4\nz 1\n",     // the line that crosses 64
+        "A B\n 1 a\nnoblank\n",         // a one-line header's line 3
+    };
+    for (const char* text : bad) {
+        keys.messages.clear();
+        EXPECT_EQ(Load(text), nullptr) << text;
+        EXPECT_EQ(keys.messages, std::vector<std::string>{probl::IncorrectPtn}) << text;
+    }
+    // 64 entries exactly are accepted.
+    ASSERT_NE(Load("A\nB\n\nx 60\ny 4\nz 0\n"), nullptr);
+    EXPECT_EQ(ptn->EntrySize, 64);
+}
+
+TEST_F(PtnTest, LongLinesAreCutTo80Characters) {
+    const std::string tail(100, 'a');
+    ASSERT_NE(Load("A\nB\n\nx 1 " + tail + "\ny 2\n"), nullptr);
+    ASSERT_NE(ptn->FirstPattrn, nullptr);
+    EXPECT_EQ(ptn->FirstPattrn->Label(), " " + std::string(76, 'a'));
+    EXPECT_EQ(ptn->NeuFieldLeng, 77);
+    EXPECT_EQ(ptn->NPtrns, 2);
+    EXPECT_EQ(ptn->EntrySize, 3);
+    // A count standing behind column 80 is lost with the tail.
+    keys.messages.clear();
+    EXPECT_EQ(Load("A\nB\n\n" + std::string(80, 'y') + " 5\n"), nullptr);
+    EXPECT_EQ(keys.messages, std::vector<std::string>{probl::IncorrectPtn});
+}
+
+TEST_F(PtnTest, LineEndsOfBothKinds) {
+    ASSERT_NE(Load("A\r\nB\r\n\r\n* 2 x\r\n 1 y\r\n"), nullptr);
+    EXPECT_EQ(ptn->RedName, "A");
+    EXPECT_EQ(ptn->BlueName, "B");
+    EXPECT_EQ(ptn->EntrySize, 3);
+    EXPECT_EQ(ptn->LastPattrn->Label(), " y");
+}
+
+TEST_F(PtnTest, UnreadableFileIsAnIOError) {
+    EXPECT_EQ(TPtn::Load(dir.Path("missing.ptn")), nullptr);
+    EXPECT_EQ(TPtn::Load(dir.dir), nullptr);  // a directory
+    EXPECT_EQ(keys.messages, (std::vector<std::string>{probl::PtnIOError, probl::PtnIOError}));
+}
+
+TEST_F(PtnTest, FailedLineLeavesTheOwnerAsItWas) {
+    ASSERT_NE(Load("A\nB\n\n* 60 x\n"), nullptr);
+    for (const char* line : {"* 5 too many", "* -2", "noblank"}) {
+        EXPECT_EQ(TPattrn::MkPtnLine(line, *ptn), nullptr) << line;
+        EXPECT_EQ(ptn->EntrySize, 60);
+        EXPECT_EQ(ptn->HardNeurons, 60);
+        EXPECT_EQ(ptn->NeuFieldLeng, 6);
+        EXPECT_EQ(ptn->HoleList[60], 0);
+    }
+    // A line that fits is built but not linked.
+    TPattrn* p = TPattrn::MkPtnLine("* 4 the rest of them", *ptn);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->NValBeg, 60);
+    EXPECT_EQ(ptn->EntrySize, 64);
+    EXPECT_EQ(ptn->HoleList[63], 64);
+    EXPECT_EQ(ptn->NeuFieldLeng, 17);
+    EXPECT_EQ(ptn->LastPattrn, ptn->FirstPattrn);
+    p->Done();
+}
+
+// --- memory ------------------------------------------------------------------------
+// Under these budgets the message box itself cannot save the screen, so the
+// program shows the message on a plain screen and ends (status 0). The child
+// writes what it showed to standard error.
+
+class StderrKeys : public pc::KeySource {
+public:
+    StderrKeys() { pc::keyboard().setSource(this); }
+    bool test() override { return true; }
+    uint16_t read() override {
+        std::fprintf(stderr, "shown: [%s]\n", BoxText(ShownRows()[9]).c_str());
+        return 0x1C0D;
+    }
+    void waitAvailable() override {}
+};
+
+// Loads text with a budget that leaves `spare` bytes beyond what is in use
+// plus `reserved`.
+void LoadWithSpare(const std::string& path, size_t reserved, size_t spare) {
+    StderrKeys k;
+    pc::heap::SetBudget(pc::heap::Used() + reserved + spare);
+    TPtn* p = TPtn::Load(path);
+    std::fprintf(stderr, "loaded: %s\n", p ? "yes" : "no");
+    pc::Halt(0);
+}
+
+using PtnMemoryDeathTest = PtnTest;
+
+TEST_F(PtnMemoryDeathTest, OneLineHeaderNeeds108Bytes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = dir.Write("m.ptn", "A B\n 1 a\n 1 b\n");
+    EXPECT_EXIT(LoadWithSpare(path, sizeof(TPtn), 107), ::testing::ExitedWithCode(0), "shown: \\[Out of memory!\\]");
+    // With 108 bytes both lines fit.
+    EXPECT_EXIT(LoadWithSpare(path, sizeof(TPtn), 108), ::testing::ExitedWithCode(0), "loaded: yes");
+}
+
+TEST_F(PtnMemoryDeathTest, FurtherLinesNeed14Bytes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = dir.Write("m.ptn", "A\nB\n\n 1 a\n");
+    EXPECT_EXIT(LoadWithSpare(path, sizeof(TPtn), 13), ::testing::ExitedWithCode(0), "shown: \\[Out of memory!\\]");
+}
+
+TEST_F(PtnMemoryDeathTest, LabelNeedsMoreThanItsLength) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = dir.Write("m.ptn", "A\nB\n\n 1 abcdef\n");  // label of 7
+    EXPECT_EXIT(LoadWithSpare(path, sizeof(TPtn) + sizeof(TPattrn), 7), ::testing::ExitedWithCode(0),
+                "shown: \\[Out of memory!\\]");
+    EXPECT_EXIT(LoadWithSpare(path, sizeof(TPtn) + sizeof(TPattrn), 8), ::testing::ExitedWithCode(0),
+                "loaded: yes");
+}
+
+}  // namespace
