@@ -273,9 +273,11 @@ bool PickWindow(StringFunc Func, uint16_t NumItems, uint8_t XLow, uint8_t YLow, 
     uint8_t pg = uint8_t(tograph::CurrPg);
     tograph::TPgFrameWindow(pg, YLow, XLow, uint8_t(yHigh), XHigh, Colors[WindowAttr], tograph::Frame_1_11, "",
                             Colors[FrameAttr], Colors[HeaderAttr], 0);
-    if (!Header.empty()) {
-        int hs = XLow + (XHigh + 1 - XLow - int(Header.size())) / 2;
-        tograph::TPgWriteString(Header, pg, YLow, uint8_t(hs), Colors[HeaderAttr]);
+    // A title wider than the window is cut to its width.
+    std::string title = Header.substr(0, size_t(XHigh - XLow));
+    if (!title.empty()) {
+        int hs = XLow + (XHigh + 1 - XLow - int(title.size())) / 2;
+        tograph::TPgWriteString(title, pg, YLow, uint8_t(hs), Colors[HeaderAttr]);
     }
     if (yHigh < 25) tograph::TPgChangeAttr(uint8_t(saveXHi - (XLow + 1)), pg, uint8_t(yHigh), XLow + 1, 8);
     if (XHigh < 80)

@@ -346,6 +346,24 @@ TEST_F(PickTest, ExtendedKeysReportTheirScanCode) {
     EXPECT_EQ(PickChar, '\r');
 }
 
+TEST_F(PickTest, InitSetsTheKeyFunction) {
+    PickKeyPtr = nullptr;
+    Init();
+    EXPECT_EQ(PickKeyPtr, &tograph::TReadKeyWord);
+}
+
+TEST_F(PickTest, ATitleWiderThanTheWindowIsCut) {
+    MakeItems(2);
+    PickMatrix = 1;
+    feeder.Key(keys::Enter);
+    uint16_t choice = 1;
+    ASSERT_TRUE(PickWindow(ItemFunc, 2, 10, 5, 20, 15, colors, " a title far too long ", choice));
+    const Screen& s = feeder.shots[0];
+    EXPECT_EQ(s.Text(5, 10, 10), " a title f");  // the frame's own columns 10 .. 19
+    EXPECT_EQ(s.Attr(5, 20), 0x07);             // nothing in the shadow column
+    EXPECT_EQ(s.Char(6, 19), 0xB3);
+}
+
 TEST_F(PickTest, NoMemoryForTheWindowEndsTheProgram) {
     EXPECT_EXIT(
         {

@@ -100,7 +100,7 @@ TEST_F(PromptTest, ReadIntegerTakesAny16BitNumberWhenLowEqualsHigh) {
 }
 
 TEST_F(PromptTest, ReadIntegerRingsTheBellInANarrowField) {
-    feeder.Text("99999").Key(keys::Enter).Text("$1F").Key(keys::Enter);
+    feeder.Text("32768").Key(keys::Enter).Text("$1F").Key(keys::Enter);
     bool esc = true;
     int16_t i = 0;
     ::testing::internal::CaptureStdout();
