@@ -58,6 +58,8 @@ protected:
     RunResult RunIn(const std::string& dir, const std::string& script) {
         RunResult r = e2e::Run(Mapsmith, dir, script, tmp.path());
         EXPECT_FALSE(r.frames.empty()) << "no screen log; stderr: " << r.stderrText;
+        // Nothing on standard error: no fault, no block left on the heap.
+        EXPECT_EQ(r.stderrText, "");
         if (!r.frames.empty()) {
             EXPECT_EQ(r.frames.back().reason, "end");
             EXPECT_EQ(r.frames.back().mode, 3) << "the program ends in text mode";
@@ -138,6 +140,8 @@ TEST_F(MapsmithRun, RefusedEntriesAreAskedAgainWithTheirText) {
         {"1", "Characteristics :", "0.1"},
         {"0", "Characteristics :", "0"},
         {"-1", "Characteristics :", "-1"},
+        {"1e-39", "Characteristics :", "1e-39"},  // a header would not hold it
+        {"1e39", "Characteristics :", "1e39"},    // beyond the singles
         {"0.0001", "Low Synaps Bound :", "-0.01"},
         {"1", "Low Synaps Bound :", "1"},
         {"-1", "High Synaps Bound :", "0.01"},
@@ -258,6 +262,7 @@ TEST_F(MapsmithRun, AFileThatCannotBeCreatedIsReported) {
     RunResult r = e2e::Run(Mapsmith, maps, Named("net") + "Enter\n", tmp.path(), prefix);
     chmod(maps.c_str(), 0755);
     EXPECT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_EQ(r.stderrText, "");
     EXPECT_TRUE(AnyFrameHas(r, "Can't create file \".../maps/net.map\".")) << "no message";
     EXPECT_TRUE(Names(maps).empty());
     // After the message nothing more is asked.
@@ -284,5 +289,42 @@ TEST_F(MapsmithRun, ALongNameIsShownByItsLast24Characters) {
     EXPECT_EQ(ReadBytes(maps + "/a_map_name_longer_than_24_chars.map").size(), 16404u);
     EXPECT_TRUE(AnyFrameHas(r, "Neural net \"...longer_than_24_chars.map\""));
 }
+
+}  // namespace
+
+namespace {
+
+#ifdef TEACHER_BIN
+const std::string Teacher = TEACHER_BIN;
+
+// A map made by Mapsmith is loaded, trained a little and saved by Teacher.
+TEST_F(MapsmithRun, TeacherTrainsAMapMadeByMapsmith) {
+    RunResult made = RunInMaps(Named("small") + "\"4\" Enter \"3\" Enter Enter Enter Enter\n" + ConfirmAndClose);
+    ASSERT_EQ(made.status, 0) << made.stderrText;
+    const Bytes before = ReadBytes(maps + "/small.map");
+    ASSERT_EQ(before.size(), 16u + 4 * 16 + 4);
+
+    // Two fields of one entry each, and one page of two examples per class.
+    WriteText(maps + "/task.ptn", "Red\nBlue\n\nx 1 first\nx 1 second\n");
+    WriteText(maps + "/book.pbl", "2 2\n0.9 0.1\nR\n0.8 0.2\nR\n0.1 0.9\nL\n0.2 0.8\nL\n");
+    // The one file listed in each chooser is highlighted: Enter takes it.
+    // Then training for a while, and Esc, which saves the map.
+    RunResult trained = e2e::Run(Teacher, maps, "Enter Enter Enter wait 200 Esc\n", tmp.path());
+    EXPECT_EQ(trained.status, 0) << trained.stderrText;
+    bool finished = false;
+    for (const auto& f : trained.frames) finished = finished || f.Has("F i n i s h !");
+    EXPECT_TRUE(finished) << "training did not end";
+
+    const Bytes after = ReadBytes(maps + "/small.map");
+    ASSERT_EQ(after.size(), before.size()) << "not rewritten in the single encoding";
+    EXPECT_EQ(Bytes(after.begin(), after.begin() + 16), Bytes(before.begin(), before.begin() + 16))
+        << "the header changed";
+    EXPECT_NE(Bytes(after.begin() + 16, after.end() - 4), Bytes(before.begin() + 16, before.end() - 4))
+        << "the weights were not trained";
+    int32_t count = 0;
+    std::memcpy(&count, after.data() + after.size() - 4, 4);
+    EXPECT_GT(count, 0);
+}
+#endif
 
 }  // namespace

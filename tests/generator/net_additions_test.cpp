@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "generator/mapsmith.h"
 #include "generator/net_additions.h"
 #include "net/net_private.h"
 #include "tests/generator/gener_fixture.h"
@@ -72,6 +73,15 @@ TEST(HeaderSingle, FollowsTheBitRuleOutsideTheSharedRange) {
     EXPECT_EQ(HeaderBytes(1e-40), (Bytes{0x00, 0x00, 0x00, 0x7F}));
     // 2^-127 is a 6-byte real with exponent byte 2: single exponent field 0.
     EXPECT_NE(HeaderBytes(std::ldexp(1.0, -127)), genertest::SingleBytes(std::ldexp(1.0f, -127)));
+}
+
+TEST(HeaderHolds, OnlyValuesTheHeaderStoresUnchanged) {
+    for (float v : {0.1f, 0.0001f, 1.0f, 64.0f, 1e30f, std::ldexp(1.0f, -126), std::nextafter(std::ldexp(1.0f, 127), 0.0f)})
+        EXPECT_TRUE(mapsmith::HeaderHolds(v)) << v;
+    // Subnormal singles, 2^127 and beyond, infinity: the header would get
+    // another value.
+    for (float v : {1e-39f, std::ldexp(1.0f, -127), std::ldexp(1.0f, 127), 3e38f, INFINITY})
+        EXPECT_FALSE(mapsmith::HeaderHolds(v)) << v;
 }
 
 class SHMTest : public genertest::GenerTest {
