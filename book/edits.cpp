@@ -1,0 +1,100 @@
+#include "book/edits.h"
+
+#include <algorithm>
+
+#include "book/vesk.h"
+#include "dialogs/dledit.h"
+#include "net/net.h"
+#include "problem/ptn.h"
+#include "screen/tograph.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr char Shade = char(177);
+
+void FillScreen(uint8_t attr) { tograph::TPgClearWindow(uint8_t(tograph::CurrPg), 0, 0, 25, 80, attr, Shade); }
+
+void Redraw() {
+    LawnDraw();
+    EstDraw();
+    WritePage();
+}
+
+// The examples of class t on the current page.
+int16_t ClassCount(bool t) { return t ? CurrPage->NBlue : CurrPage->NRed; }
+
+// The row-th example (from 1) of class t on the current page.
+TExample* ClassExample(bool t, int16_t row) {
+    TExample* e = CurrPage->FirstEx;
+    for (int16_t i = 0; i < CurrPage->NEx; ++i, e = e->Next)
+        if (e->ExType == t && --row == 0) return e;
+    return nullptr;
+}
+
+// Key words of the editor's keys: scan codes of the arrows, characters.
+constexpr uint8_t UpScan = 72, DownScan = 80, LeftScan = 75, RightScan = 77;
+constexpr char EnterChar = 13;
+
+}  // namespace
+
+void Bump() {
+    FillScreen(54);
+    bool escaped = false;
+    RealType L = BumpLevel;
+    dledit::ReadReal("  Enter bump Level ( 0 < L < 1 ) : ", 6, 15, 10, 48, 62, 4, 0, 1, escaped, L);
+    if (!escaped) {
+        net::SynapsMap M = nullptr;
+        net::NewMap(M);
+        // Without memory for the noise (already shown) nothing is added.
+        if (M) {
+            net::RNDM(M);
+            BumpLevel = L;
+            net::LCM(net::X, 1, net::X, L, M);
+            net::DisposeMap(M);
+        }
+    }
+    Redraw();
+}
+
+void Entropy() {
+    FillScreen(134);
+    bool escaped = false;
+    const int16_t hard = probl::Ptn ? probl::Ptn->HardNeurons : 0;
+    dledit::ReadInteger("  How many entries are to set as 'unknown'? ", 6, 15, 10, 48, 62, 0, hard, escaped,
+                        MaxNumbOfHoles);
+    Redraw();
+}
+
+void Weights() {
+    if (!PageOn || !CurrPage) return;
+    TExample* sel = CurrPage->FirstEx;
+    bool cls = sel->ExType;
+    int16_t row = 1;
+    for (;;) {
+        ShowEst(row, sel, 119);
+        const tograph::KeyWord k{tograph::TReadKeyWord()};
+        const bool arrow = k.BLo() == 0 &&
+                           (k.BHi() == UpScan || k.BHi() == DownScan || k.BHi() == LeftScan || k.BHi() == RightScan);
+        if (arrow || k.CLo() == EnterChar) ShowEst(row, sel, ExColor[cls]);
+        if (k.CLo() == EnterChar) return;
+        if (arrow) {
+            if (k.BHi() == UpScan) {
+                row = row == 1 ? ClassCount(cls) : int16_t(row - 1);
+            } else if (k.BHi() == DownScan) {
+                row = row == ClassCount(cls) ? int16_t(1) : int16_t(row + 1);
+            } else {
+                cls = !cls;
+                row = std::min(row, ClassCount(cls));
+            }
+            sel = ClassExample(cls, row);
+        } else if (k.CLo() >= '0' && k.CLo() <= '9') {
+            sel->Weight = k.CLo();
+        }
+    }
+}
+
+void Quit() { net::SAVENET(net::fNet); }
+
+}  // namespace vesk

@@ -1,0 +1,21 @@
+// The edits of unit Vesk started from the key dispatcher during training:
+// noise on the weights, the number of entries blanked out at once, the
+// weights of the current page's examples, and the save before quitting.
+// They change memory only; the problem-book file is never written.
+#pragma once
+
+namespace vesk {
+
+// Asks for a level L (0 .. 1) and adds L times uniform noise in [-0.5, 0.5)
+// to the synapse map X.
+void Bump();
+// Asks for MaxNumbOfHoles (0 .. the task's hole-able entries).
+void Entropy();
+// The weight editor of the current page (page mode only): arrows move the
+// selection within and between the class columns, a digit becomes the
+// selected example's weight, Enter ends.
+void Weights();
+// Writes the net to its map file.
+void Quit();
+
+}  // namespace vesk

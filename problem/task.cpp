@@ -1,0 +1,127 @@
+// Task selection: the pattern file and the problem book chosen at start-up,
+// and the key dispatcher that runs the command of the key pressed during
+// training.
+#include "problem/task.h"
+
+#include <string>
+
+#include "book/edits.h"
+#include "book/vesk.h"
+#include "dialogs/dldir.h"
+#include "net/net.h"
+#include "problem/ptn.h"
+#include "problem/walk.h"
+#include "screen/tograph.h"
+
+namespace probl {
+
+namespace {
+
+constexpr uint16_t EscWord = 0x011B;
+constexpr uint8_t StatusRow = 24;
+constexpr char Shade = char(177);
+constexpr uint8_t ShadeAttr = 104;
+
+// Scan codes of the command keys.
+enum Scan : uint8_t { F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66 };
+
+void ShadeStatus(uint8_t first, uint8_t last) {
+    tograph::TPgClearWindow(uint8_t(tograph::CurrPg), StatusRow, first, StatusRow + 1, uint8_t(last + 1), ShadeAttr,
+                            Shade);
+}
+
+void Save() {
+    tograph::TWriteString("         Save          ", StatusRow, 29, 4);
+    net::SAVENET(net::fNet);
+    ShadeStatus(29, 51);
+}
+
+void AskBump() {
+    tograph::TWriteString(" Are you to Bump ? ( y or n ) ", StatusRow, 24, 14);
+    const tograph::KeyWord k{tograph::TReadKeyWord()};
+    if (k.CLo() == 'y') vesk::Bump();
+    ShadeStatus(24, 53);
+}
+
+// Switches between page mode and whole-book mode. On the way to the whole
+// book the book is read afresh and the page that was current stays current.
+// False when that read left no book: there is nothing left to train on.
+bool SwitchPageMode() {
+    vesk::PageOn = !vesk::PageOn;
+    if (!vesk::PageOn) {
+        const uint8_t remembered = vesk::PageNum;
+        const std::string path = vesk::PblPath;  // the read may clear PblPath
+        vesk::GetProblBook(path);
+        if (!vesk::CurrPage) return false;
+        while (vesk::PageNum != remembered && vesk::CurrPage->Next) vesk::NextPage();
+    }
+    vesk::LawnDraw();
+    return true;
+}
+
+void Command(uint8_t scan) {
+    switch (scan) {
+        case F1: vesk::ShowHelp(); break;
+        case F2: Save(); break;
+        case F3: vesk::MoveCursor(); break;
+        case F4:
+            if (vesk::PageOn) vesk::Weights();
+            break;
+        case F5:
+            if (vesk::PageOn) {
+                vesk::NextPage();
+                vesk::LawnDraw();
+            }
+            break;
+        case F6: AskBump(); break;
+        case F7: vesk::Entropy(); break;
+        default: break;
+    }
+}
+
+void DrainKeys() {
+    while (tograph::TKeyPressed()) tograph::TReadKeyWord();
+}
+
+}  // namespace
+
+void PatrnInit() {
+    const std::string path = dldir::FileName("Choose Pattern File", "ptn");
+    TPtn* made = path.empty() ? TPtn::Make() : TPtn::Load(path);
+    if (!made) return;
+    if (Ptn) Ptn->Done();
+    Ptn = made;
+}
+
+void ProblInit() {
+    const std::string path = dldir::FileName("Choose ProblemBook", "pbl");
+    if (!path.empty()) vesk::GetProblBook(path);
+}
+
+void ChangeTask() {
+    tograph::TWriteString("     Change Task      ", StatusRow, 29, 14);
+    const tograph::KeyWord k{LastKey};
+    if (k.BLo() == 27) {
+        vesk::Quit();
+        return;
+    }
+    if (k.BLo() == 0) {
+        if (k.BHi() == F8) {
+            if (!SwitchPageMode()) {
+                // The book could not be read again: save the net and end the
+                // training as Esc does instead of walking an empty book.
+                tograph::ErrMess(" No ProblemBook left: the net is saved. ");
+                vesk::Quit();
+                LastKey = EscWord;
+                return;
+            }
+        } else {
+            Command(k.BHi());
+        }
+    }
+    tograph::TWriteString("     F1 - for HELP     ", StatusRow, 27, 3);
+    DrainKeys();
+    LastKey = 0;
+}
+
+}  // namespace probl
