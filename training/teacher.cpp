@@ -1,0 +1,57 @@
+#include "training/teacher.h"
+
+#include "book/vesk.h"
+#include "dialogs/dldir.h"
+#include "dialogs/dledit.h"
+#include "dialogs/dlpick.h"
+#include "net/net.h"
+#include "pc/machine.h"
+#include "problem/ptn.h"
+#include "problem/task.h"
+#include "problem/walk.h"
+#include "screen/tograph.h"
+#include "training/bfgs.h"
+
+namespace teacher {
+
+void Start() {
+    SaveExitProc = pc::ExitProc;
+    pc::ExitProc = Finish;
+    tograph::TSetGraphMode(tograph::GraphMode);
+}
+
+void Finish() {
+    pc::ExitProc = SaveExitProc;
+    tograph::TSetCRTMode(tograph::CrtMode);
+    pc::Halt(0);
+}
+
+void MainBody() {
+    tograph::Init();
+    dledit::Init();
+    dlpick::Init();
+    // The network core and the training driver have nothing to start.
+    probl::Init();
+    vesk::Init();
+    Start();
+
+    path = dldir::FileName("Choose Map", "map");
+    if (path.empty()) pc::Halt(0);
+    net::BUILDNET(path);
+    if (!net::X) pc::Halt(0);
+    probl::PatrnInit();
+    if (!probl::Ptn) pc::Halt(0);
+    probl::ProblInit();
+    if (!vesk::CurrPage) pc::Halt(0);
+    if (probl::Ptn->EntrySize > net::Size || probl::Ptn->EntrySize > vesk::EntrySize) {
+        tograph::ErrMess(" Problem and Net Sizes are in conflict.");
+        pc::Halt(0);
+    }
+    vesk::VeskInit();
+    // Closing the window while training saves the map as Esc does.
+    pc::SetCloseActsAsEsc(true);
+    bfgs::Teach();
+    pc::SetCloseActsAsEsc(false);
+}
+
+}  // namespace teacher

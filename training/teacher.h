@@ -1,0 +1,23 @@
+// The Teacher program: the units' start-up, the choice of the map, the
+// pattern file and the problem book, the check that they fit together, the
+// training, and the return to text mode at every end of the program.
+#pragma once
+#include <string>
+
+#include "pc/program.h"
+
+namespace teacher {
+
+inline std::string path;                      // the map chosen
+inline pc::ExitHandler SaveExitProc = nullptr;  // the handler before Finish
+
+// Installs Finish as the termination handler and switches to graphics mode.
+void Start();
+// The termination handler: the previous handler back, text mode 3, exit
+// code 0 (the machine still reports a key script that ran out or an
+// internal fault by its own status).
+void Finish();
+// The main sequence, run once.
+void MainBody();
+
+}  // namespace teacher
