@@ -68,7 +68,7 @@ std::string FileName(const std::string& Prompt, const std::string& Ext) {
         if (code == CodeChosen && dlpick::PickCmdNum != dlpick::PKSExit) continue;
         result = "";
         if (!NoFileDialog()) break;
-        ext = "*";  // from now on every file is listed
+        ext.assign(1, '*');  // from now on every file is listed
     }
     TRestoreWindow(0, 0, 25, 80, screen, true);
     return result;

@@ -9,13 +9,43 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
-#include "tests/e2e/png_read.h"
+#include <png.h>
 
 namespace {
 
 constexpr uint32_t Black = 0x000000, Blue = 0x0000AA, Red = 0xAA0000, Green = 0x00AA00, LightGrey = 0xAAAAAA,
                    DarkGrey = 0x555555, Yellow = 0xFFFF55, White = 0xFFFFFF;
+
+// A PNG read back as 0xRRGGBB per pixel.
+struct Picture {
+    bool ok = false;
+    unsigned width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t At(unsigned x, unsigned y) const {
+        const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+};
+
+Picture ReadPicture(const std::string& path) {
+    Picture r;
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return r;
+    img.format = PNG_FORMAT_RGB;
+    r.rgb.resize(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, r.rgb.data(), 0, nullptr)) {
+        png_image_free(&img);
+        return r;
+    }
+    r.width = img.width;
+    r.height = img.height;
+    r.ok = true;
+    return r;
+}
 
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -25,13 +55,13 @@ std::string Slurp(const std::string& path) {
 }
 
 // The colours of the pixels of one cell, by pixel line.
-std::vector<std::set<uint32_t>> CellLines(const IndexedPng& p, int row, int col) {
+std::vector<std::set<uint32_t>> CellLines(const Picture& p, int row, int col) {
     std::vector<std::set<uint32_t>> lines(14);
     for (int y = 0; y < 14; ++y)
-        for (int x = 0; x < 8; ++x) lines[size_t(y)].insert(p.rgb(unsigned(col * 8 + x), unsigned(row * 14 + y)));
+        for (int x = 0; x < 8; ++x) lines[size_t(y)].insert(p.At(unsigned(col * 8 + x), unsigned(row * 14 + y)));
     return lines;
 }
-std::set<uint32_t> CellColours(const IndexedPng& p, int row, int col) {
+std::set<uint32_t> CellColours(const Picture& p, int row, int col) {
     std::set<uint32_t> all;
     for (const auto& l : CellLines(p, row, col)) all.insert(l.begin(), l.end());
     return all;
@@ -71,7 +101,7 @@ TEST_F(ChooserSnapshot, PictureOfTheChooser) {
     ASSERT_NE(realpath(dir.c_str(), real), nullptr);
     EXPECT_EQ(Slurp(dir + "/stdout.txt"), "chosen: [" + std::string(real) + "/alpha.map]\n");
 
-    IndexedPng p = ReadIndexedPng(dir + "/chooser.png");
+    Picture p = ReadPicture(dir + "/chooser.png");
     ASSERT_TRUE(p.ok);
     ASSERT_EQ(p.width, 640u);
     ASSERT_EQ(p.height, 350u);
@@ -106,7 +136,7 @@ TEST_F(ChooserSnapshot, PictureOfTheChooser) {
 TEST_F(ChooserSnapshot, GivingUpEndsWithAnEmptyName) {
     ASSERT_EQ(Run("Esc\nwait-text \"Try again\"\nsnap \"nofile.png\"\n\"n\"\n"), 0) << Slurp(dir + "/stderr.txt");
     EXPECT_EQ(Slurp(dir + "/stdout.txt"), "chosen: []\n");
-    IndexedPng p = ReadIndexedPng(dir + "/nofile.png");
+    Picture p = ReadPicture(dir + "/nofile.png");
     ASSERT_TRUE(p.ok);
     // The box interior red, its prompt yellow on red.
     EXPECT_EQ(CellColours(p, 10, 40), (std::set<uint32_t>{Red}));
