@@ -31,6 +31,8 @@ int line = 3;
 
 uint8_t* cells() { return pc::adapter().mode() == 3 ? pc::adapter().textMemory() : graphicsCells; }
 
+// Screen writes hold the adapter's drawing lock, as the screen layer's do,
+// so that the window presents whole pictures.
 void put(int row, int col, const std::string& s, uint8_t attr) {
     uint8_t* c = cells();
     for (size_t i = 0; i < s.size() && col + int(i) < pc::TextCols; ++i) {
@@ -43,11 +45,13 @@ void put(int row, int col, const std::string& s, uint8_t attr) {
 void say(const std::string& s) {
     std::printf("%s\n", s.c_str());
     std::fflush(stdout);
+    std::lock_guard g(pc::adapter().busy);
     put(line, 0, s + std::string(40, ' '), 0x07);
     line = line >= 23 ? 3 : line + 1;
 }
 
 void textScreen() {
+    std::lock_guard g(pc::adapter().busy);
     pc::adapter().setMode(3);
     pc::adapter().setCursorShape(0x20, 0x00);  // no cursor: the picture is the same at every moment
     put(0, 0, " PROBE READY ", 0x1F);
@@ -60,13 +64,13 @@ void textScreen() {
 
 void graphicsScreen() {
     pc::Adapter& a = pc::adapter();
+    std::lock_guard g(a.busy);
     a.setMode(16);
     for (int i = 0; i < pc::TextPageBytes; i += 2) {
         graphicsCells[i] = ' ';
         graphicsCells[i + 1] = 7;
     }
     a.setGraphicsCells(graphicsCells, 0);
-    std::lock_guard g(a.busy);
     for (int y = 0; y < pc::ScreenHeight; ++y) a.fillSpan(y, 0, pc::ScreenWidth, uint8_t(y / 22));
     for (int y = 100; y < 200; ++y) a.setBits(y, 10, 0xA5, 15);
     a.combine(50, 20, 0xFF, 0x0F, pc::OpXor);
@@ -74,7 +78,10 @@ void graphicsScreen() {
 }
 
 void onExit() {
-    pc::adapter().setMode(3);
+    {
+        std::lock_guard g(pc::adapter().busy);
+        pc::adapter().setMode(3);
+    }
     std::fprintf(stderr, "probe: handler ran\n");
     std::fflush(stderr);
     pc::ExitProc = savedExit;
@@ -91,7 +98,10 @@ void probeMain() {
         say(buf);
         char ch = char(w & 0xFF);
         if (ch >= 32) typed += ch;
-        put(24, 0, "typed: " + typed, 0x0E);
+        {
+            std::lock_guard g(pc::adapter().busy);
+            put(24, 0, "typed: " + typed, 0x0E);
+        }
         switch (ch) {
         case 'g': graphicsScreen(); break;
         case 't': textScreen(); break;
