@@ -237,28 +237,43 @@ TEST_F(MapsmithRun, AnExistingFileIsKeptUnlessTheMapIsMade) {
     EXPECT_EQ(ReadBytes(maps + "/old.map").size(), 16404u);
 }
 
+TEST_F(MapsmithRun, GivingUpBeforeTheParametersEndsQuietly) {
+    struct Case {
+        const char* what;
+        const char* script;
+    } cases[] = {
+        {"no directory chosen", "Esc \"n\"\n"},
+        {"Esc at the name", "Space Esc\n"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = RunInMaps(c.script);
+        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_TRUE(Names(maps).empty()) << c.what;
+        EXPECT_FALSE(AnyFrameHas(r, "Size of the NET :")) << c.what;
+    }
+}
+
 TEST_F(MapsmithRun, EscInTheParametersLeavesNoNewFile) {
     RunResult r = RunInMaps(Named("fresh") + "Enter Enter Esc\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(Names(maps).empty()) << "the trial creation was not erased";
 }
 
+// Makes dir read-only for the runs given prefix: as root (who writes
+// everywhere) by a read-only bind mount in a mount namespace of the run's
+// own, else by its mode. False when neither can be had.
+bool ReadOnly(const std::string& dir, std::vector<std::string>& prefix) {
+    if (geteuid() != 0) return chmod(dir.c_str(), 0555) == 0;
+    prefix = {"unshare", "-m", "sh", "-c",
+              "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && cd \"$0\" && exec \"$@\"", dir};
+    std::string cmd;
+    for (const auto& a : prefix) cmd += "'" + a + "' ";
+    return std::system((cmd + "true >/dev/null 2>&1").c_str()) == 0;
+}
+
 TEST_F(MapsmithRun, AFileThatCannotBeCreatedIsReported) {
     std::vector<std::string> prefix;
-    if (geteuid() == 0) {
-        // Root writes everywhere: the directory is made read-only by a
-        // read-only bind mount in a mount namespace of the run's own.
-        prefix = {"unshare", "-m", "sh", "-c",
-                  "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && cd \"$0\" && exec \"$@\"", maps};
-        std::vector<std::string> probe = prefix;
-        probe.push_back("true");
-        std::string cmd;
-        for (const auto& a : probe) cmd += "'" + a + "' ";
-        if (std::system((cmd + ">/dev/null 2>&1").c_str()) != 0)
-            GTEST_SKIP() << "no read-only directory can be had here (needs unshare and mount)";
-    } else {
-        ASSERT_EQ(chmod(maps.c_str(), 0555), 0);
-    }
+    if (!ReadOnly(maps, prefix)) GTEST_SKIP() << "no read-only directory can be had here (needs unshare and mount)";
     RunResult r = e2e::Run(Mapsmith, maps, Named("net") + "Enter\n", tmp.path(), prefix);
     chmod(maps.c_str(), 0755);
     EXPECT_EQ(r.status, 0) << r.stderrText;
@@ -267,6 +282,28 @@ TEST_F(MapsmithRun, AFileThatCannotBeCreatedIsReported) {
     EXPECT_TRUE(Names(maps).empty());
     // After the message nothing more is asked.
     EXPECT_FALSE(AnyFrameHas(r, "Size of the NET :"));
+}
+
+TEST_F(MapsmithRun, AFailedSaveIsNeverReportedAsSuccess) {
+    // A valid map that cannot be replaced: the overwrite question comes,
+    // the save fails, and the check finds the old map, not the new one.
+    RunResult made = RunInMaps(Named("kept") + "\"2\" Enter Enter Enter Enter Enter\n" + ConfirmAndClose);
+    ASSERT_EQ(made.status, 0);
+    const Bytes old = ReadBytes(maps + "/kept.map");
+    ASSERT_EQ(old.size(), 36u);
+    ASSERT_EQ(chmod((maps + "/kept.map").c_str(), 0444), 0);
+    std::vector<std::string> prefix;
+    if (!ReadOnly(maps, prefix)) GTEST_SKIP() << "no read-only directory can be had here (needs unshare and mount)";
+    RunResult r = e2e::Run(Mapsmith, maps, Named("kept") + "\"y\" \"3\" Enter Enter Enter Enter Enter Enter\n"
+                           "Enter Enter Enter\n", tmp.path(), prefix);
+    chmod(maps.c_str(), 0755);
+    EXPECT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_TRUE(AnyFrameHas(r, " Overwrite? [Y] "));
+    EXPECT_TRUE(AnyFrameHas(r, " Can't save the map: ")) << "the save's own message";
+    EXPECT_TRUE(AnyFrameHas(r, " Incorrect map. ")) << "the check's refusal";
+    EXPECT_FALSE(AnyFrameHas(r, "is successfully created"));
+    EXPECT_EQ(ReadBytes(maps + "/kept.map"), old);
+    EXPECT_EQ(Names(maps), std::vector<std::string>{"kept.map"});
 }
 
 TEST_F(MapsmithRun, ALongDirectoryIsShownShortened) {
