@@ -126,7 +126,6 @@ bool MayWrite(const std::string& MapPath, const std::string& Shown) {
 }
 
 bool AskParams(const std::string& Shown, NetParams& P) {
-    using dledit::Talk;
     bool ok = true, correct = false;
     dledit::StartTalk(" =" + Shown + "= ");
     do {

@@ -209,6 +209,15 @@ TEST_F(MapsmithRun, ExtensionIsAddedOnlyWithoutADot) {
     EXPECT_TRUE(AnyFrameHas(r, "Neural net \".../maps/net.dat\""));
 }
 
+TEST_F(MapsmithRun, AnEmptyNameMakesNoHiddenFile) {
+    // Enter alone gives ".map": a hidden name no chooser would list.
+    RunResult r = RunInMaps("Space Enter Enter\n");
+    EXPECT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_TRUE(AnyFrameHas(r, "Can't create file \".../maps/.map\"."));
+    EXPECT_TRUE(Names(maps).empty());
+    EXPECT_FALSE(AnyFrameHas(r, "Size of the NET :"));
+}
+
 TEST_F(MapsmithRun, AnExistingFileIsKeptUnlessTheMapIsMade) {
     const Bytes old = {1, 2, 3, 4, 5, 6, 7};
     struct Case {
