@@ -14,7 +14,9 @@
 //                 next one sees it; a blocking read ends the wait at once
 //   wait-text "T" the next key is not seen until T stands within one row of
 //                 the shown screen
-//   snap FILE     write the shown screen as a PNG (FILE may be quoted)
+//   snap FILE     write the shown screen as a PNG (FILE may be quoted; a
+//                 relative name is taken from the directory the machine
+//                 started in, whatever directory the program changed to)
 //   tick N        run N timer ticks
 // Keys that follow each other without a wait are all waiting at once.
 // Snapshots and ticks happen when the program next tests or reads the

@@ -15,14 +15,17 @@ int ParseOptions(int argc, char** argv, const char* programName, Options& o) {
     app.set_version_flag("--version", std::string(programName) + " " + PC_VERSION);
     std::string video;
     app.add_option("--video", video, "front end: window (default) or headless")
-        ->check(CLI::IsMember({"window", "headless"}));
+        ->check(CLI::IsMember({"window", "headless"}).description(""))
+        ->type_name("window|headless");
     app.add_option("--keys", o.keys, "key script to drive the program; implies --video headless "
-                                     "unless --video window is given");
+                                     "unless --video window is given")
+        ->type_name("FILE");
     app.add_option("--screen-log", o.screenLog, "append a text frame of the shown screen at every key "
-                                                "read, mode switch and at the end");
-    app.add_option("--heap", o.heap, "heap budget in bytes (default: unlimited)")->check(CLI::NonNegativeNumber);
-    app.add_option("--scale", o.scale, "window scale, 1 to 16 (default 2)")->check(CLI::Range(1, 16));
-    app.add_option("--threads", o.threads, "worker threads (default: all cores)")->check(CLI::Range(1, 4096));
+                                                "read, mode switch and at the end")
+        ->type_name("FILE");
+    app.add_option("--heap", o.heap, "heap budget in bytes (default: unlimited)")->check(CLI::NonNegativeNumber)->type_name("BYTES");
+    app.add_option("--scale", o.scale, "window scale, 1 to 16 (default 2)")->check(CLI::Range(1, 16))->type_name("N");
+    app.add_option("--threads", o.threads, "worker threads (default: all cores)")->check(CLI::Range(1, 4096))->type_name("N");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
