@@ -24,6 +24,8 @@ namespace net {
 constexpr int MaxSize = 64;
 constexpr int MaxTime = 10;
 
+using SignalArray = RealType[MaxSize];            // one value per neuron
+using SynapsArray = RealType[MaxSize * MaxSize];  // one value per synapse
 using SignalVector = RealType*;  // Size values, one per neuron
 using SynapsMap = RealType*;     // Size*Size values in synapse order
 
