@@ -197,8 +197,9 @@ uint16_t GetFileName(const std::string& Mask, uint8_t FileAttr, uint8_t XLow, ui
             listMask = JoinPath(JoinPath(fullDir, sel), namePart);
             continue;
         }
+        // The name is returned as it stands: a name without extension gets no
+        // trailing ".", which here would name another file.
         FName = JoinPath(ReturnCompletePath ? fullDir : dir, sel);
-        if (ExtensionPart(FName).empty()) FName += ".";
         return CodeChosen;
     }
 }

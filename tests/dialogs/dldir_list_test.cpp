@@ -79,9 +79,9 @@ TEST_F(ListTest, ChoosingFiles) {
         {"a long name, whole", "*.map", {keys::End, keys::Enter}, root + "/" + LongName},
         {"upper-case name by a lower-case mask", "*.map", {keys::Down, keys::Enter}, root + "/NET.MAP"},
         {"a typed name as it is", "noext", {}, root + "/noext"},
-        {"no extension: a trailing dot", "*.", {keys::Enter}, root + "/noext."},
+        {"no extension: the name itself, no dot", "*.", {keys::Enter}, root + "/noext"},
         {"Space on a file", "*.txt", {keys::Space}, root + "/notes.txt"},
-        {"Space on a directory", "*.map", {keys::Up, keys::Space}, root + "/sub."},
+        {"Space on a directory", "*.map", {keys::Up, keys::Space}, root + "/sub"},
         {"into sub and choose", "*.map", {keys::Up, keys::Enter, keys::Enter}, root + "/sub/inner.map"},
         {"into sub and back by ..", "*.map", {keys::Up, keys::Enter, keys::Home, keys::Enter, keys::Enter},
          root + "/Mixed.Map"},
@@ -92,6 +92,7 @@ TEST_F(ListTest, ChoosingFiles) {
         feeder.shots.clear();
         EXPECT_EQ(List(c.mask, c.ks), 0) << c.what;
         EXPECT_EQ(name, c.want) << c.what;
+        EXPECT_EQ(access(name.c_str(), F_OK), 0) << c.what << ": the returned path names the entry";
         char b[4096];
         EXPECT_EQ(std::string(getcwd(b, sizeof b)), root) << c.what;
     }
