@@ -80,7 +80,7 @@ TEST_F(CreateMapTest, WeightsLieInTheRange) {
     for (const auto& p : ranges) {
         net::RandSeed = 0;
         uint64_t written = 0;
-        std::string name = "r" + std::to_string(n++) + ".map";
+        const std::string name = std::string("r").append(std::to_string(n++)).append(".map");
         ASSERT_TRUE(Create(p, name, written));
         Bytes b = ReadFile(Path(name));
         ASSERT_EQ(b.size(), 16404u);
