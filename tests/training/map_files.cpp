@@ -1,0 +1,69 @@
+#include "tests/training/map_files.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "net/real6.h"
+
+namespace trainingtest {
+
+namespace {
+void Six(Bytes& b, double v) {
+    uint8_t r[6];
+    real6::ToBytes(real6::Real(v), r);
+    b.insert(b.end(), r, r + 6);
+}
+void Single(Bytes& b, float f) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&f);
+    b.insert(b.end(), p, p + 4);
+}
+void Long(Bytes& b, int32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+}
+}  // namespace
+
+Bytes Map6(int size, int time, double c, double step, const std::vector<double>& w, int32_t count) {
+    Bytes b;
+    Six(b, size);
+    Six(b, time);
+    Six(b, c);
+    Six(b, step);
+    for (double v : w) Six(b, v);
+    Long(b, count);
+    return b;
+}
+
+Bytes MapSingle(int size, int time, float c, float step, const std::vector<float>& w, int32_t count) {
+    Bytes b;
+    Single(b, float(size));
+    Single(b, float(time));
+    Single(b, c);
+    Single(b, step);
+    for (float v : w) Single(b, v);
+    Long(b, count);
+    return b;
+}
+
+void WriteFile(const std::string& path, const Bytes& b) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+TempDir::TempDir() {
+    char tmpl[] = "/tmp/trainingtest.XXXXXX";
+    path_ = mkdtemp(tmpl);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace trainingtest
