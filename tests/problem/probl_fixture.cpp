@@ -99,6 +99,7 @@ bool TimedKeys::test() {
 
 uint16_t TimedKeys::read() {
     screens.push_back(ShownRows());
+    modes.push_back(pc::adapter().mode());
     if (keys_.empty()) {
         ADD_FAILURE() << "a key was read but none was left";
         return 0x1C0D;
@@ -109,6 +110,8 @@ uint16_t TimedKeys::read() {
 }
 
 void TimedKeys::waitAvailable() {
+    screens.push_back(ShownRows());
+    modes.push_back(pc::adapter().mode());
     if (keys_.empty()) ADD_FAILURE() << "the program waits for a key but none is left";
     else keys_.front().after = 0;
 }

@@ -51,7 +51,8 @@ public:
 
 // A key source whose keys each become visible after the keyboard has been
 // tested a given number of times since the previous key was read; it keeps
-// the shown rows at every read and counts the tests.
+// the shown rows and the video mode at every read and every wait for a key,
+// and counts the tests.
 class TimedKeys : public pc::KeySource {
 public:
     TimedKeys();
@@ -62,6 +63,7 @@ public:
     uint16_t read() override;
     void waitAvailable() override;
     std::vector<std::vector<std::string>> screens;
+    std::vector<uint8_t> modes;
     int tests = 0;
     size_t Pending() const { return keys_.size(); }
 
