@@ -1,0 +1,51 @@
+// libFuzzer target: any bytes as a pattern file. The reader must refuse (with
+// a message) or build a description whose totals, offsets and hole list agree,
+// and give every heap block back with its size when it is destroyed.
+#include <algorithm>
+
+#include "pc/heap.h"
+#include "problem/ptn.h"
+#include "screen/tograph.h"
+#include "tests/fuzz/fuzz_keys.h"
+
+using fuzzsupport::Check;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static fuzzsupport::AlwaysKey keys;
+    static bool ready = [] {
+        tograph::Init();
+        pc::keyboard().setSource(&keys);
+        return true;
+    }();
+    (void)ready;
+
+    const std::string path = fuzzsupport::WriteFile("in.ptn", data, size);
+    const size_t used = pc::heap::Used(), mismatches = pc::heap::Mismatches();
+    probl::TPtn* p = probl::TPtn::Load(path);
+    if (p) {
+        Check(p->RedName.size() <= 10 && p->BlueName.size() <= 10);
+        Check(p->EntrySize >= 0 && p->EntrySize <= probl::MaxEntries);
+        Check(p->HardNeurons >= 0 && p->HardNeurons <= p->EntrySize);
+        int sum = 0, lines = 0, longest = 6;
+        for (const probl::TPattrn* l = p->FirstPattrn; l; l = l->Next) {
+            Check(l->NVal >= 0 && l->NValBeg == sum);
+            Check(l->Label().size() <= 80);
+            sum += l->NVal;
+            ++lines;
+            longest = std::max<int>(longest, int(l->Label().size()));
+            if (!l->Next) Check(l == p->LastPattrn);
+        }
+        Check(sum == p->EntrySize);
+        Check(lines == p->NPtrns);
+        Check(longest == p->NeuFieldLeng);
+        for (int k = 0; k < p->HardNeurons; ++k) {
+            Check(p->HoleList[k] >= 1 && p->HoleList[k] <= p->EntrySize);
+            if (k) Check(p->HoleList[k] > p->HoleList[k - 1]);
+        }
+        for (int k = p->HardNeurons; k < probl::MaxEntries; ++k) Check(p->HoleList[k] == 0);
+        p->Done();
+    }
+    Check(pc::heap::Used() == used);
+    Check(pc::heap::Mismatches() == mismatches);
+    return 0;
+}
