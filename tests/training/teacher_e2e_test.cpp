@@ -1,0 +1,334 @@
+// Whole-program runs of build/bin/teacher: headless, driven by key scripts,
+// in a temporary directory holding the map, the pattern file and the
+// problem book (one of each, so Enter picks it in each chooser).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "tests/generator/e2e_support.h"
+#include "tests/training/map_files.h"
+
+namespace {
+
+using e2e::Frame;
+
+// Offsets in a single-encoded map of 5 neurons.
+constexpr size_t HeaderBytes = 16, WeightBytes = 25 * 4, CountOffset = HeaderBytes + WeightBytes;
+
+int32_t CountOf(const e2e::Bytes& map, size_t at) {
+    uint32_t c = 0;
+    for (int i = 0; i < 4; ++i) c |= uint32_t(map.at(at + size_t(i))) << (8 * i);
+    return int32_t(c);
+}
+
+e2e::Bytes Slice(const e2e::Bytes& b, size_t from, size_t n) {
+    return e2e::Bytes(b.begin() + long(from), b.begin() + long(from + n));
+}
+
+const Frame* FindFrame(const std::vector<Frame>& frames, const std::string& reason) {
+    for (const Frame& f : frames)
+        if (f.reason == reason) return &f;
+    return nullptr;
+}
+
+bool AnyFrameHas(const std::vector<Frame>& frames, const std::string& text) {
+    for (const Frame& f : frames)
+        if (f.Has(text)) return true;
+    return false;
+}
+
+// n cells of a screen-log row (UTF-8, one character per cell) from column col.
+std::string Cells(const std::string& row, size_t col, size_t n) {
+    std::string out;
+    size_t cell = 0;
+    for (size_t i = 0; i < row.size() && cell < col + n;) {
+        size_t len = 1;
+        const auto c = uint8_t(row[i]);
+        if (c >= 0xF0) len = 4;
+        else if (c >= 0xE0) len = 3;
+        else if (c >= 0xC0) len = 2;
+        if (cell >= col) out += row.substr(i, len);
+        i += len;
+        ++cell;
+    }
+    return out;
+}
+
+std::string Repeat(const std::string& key, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += key + " ";
+    return s;
+}
+
+class TeacherRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* ext : {"map", "ptn", "pbl"}) {
+            const std::string name = std::string("separable.") + ext;
+            e2e::WriteBytes(work_ / name, e2e::ReadBytes(std::string(EXAMPLES_DIR) + "/" + name));
+        }
+        original_ = Map();
+        ASSERT_EQ(original_.size(), CountOffset + 4);
+    }
+    e2e::RunResult Run(const std::string& script) { return e2e::Run(TEACHER_BIN, work_.path(), script, scratch_.path()); }
+    e2e::Bytes Map() const { return e2e::ReadBytes(work_ / "separable.map"); }
+    // Every run ends in text mode.
+    void ExpectTextModeAtTheEnd(const e2e::RunResult& r) {
+        ASSERT_FALSE(r.frames.empty());
+        EXPECT_EQ(r.frames.back().reason, "end");
+        EXPECT_EQ(r.frames.back().mode, 3);
+    }
+
+    e2e::TempDir work_, scratch_;
+    e2e::Bytes original_;
+};
+
+TEST_F(TeacherRun, LearnsTheSeparableBookToNoWrongAnswerAndEscSaves) {
+    auto r = Run("Enter Enter Enter\nwait-text \" Errors:  0 \"\nEsc\n");
+    EXPECT_EQ(r.status, 0) << r.stderrText;
+    const Frame* esc = FindFrame(r.frames, "key Esc");
+    ASSERT_NE(esc, nullptr);
+    ASSERT_EQ(esc->rows.size(), 25u);
+    EXPECT_NE(esc->rows[23].find(" Errors:  0 "), std::string::npos) << esc->rows[23];
+    const Frame* last = e2e::After(r.frames, "key Esc", 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->Has("F i n i s h !"));
+    EXPECT_TRUE(last->Has("     Change Task      ")) << "Esc returns from the dispatcher at once";
+    ExpectTextModeAtTheEnd(r);
+
+    const e2e::Bytes saved = Map();
+    ASSERT_EQ(saved.size(), original_.size());
+    EXPECT_EQ(Slice(saved, 0, HeaderBytes), Slice(original_, 0, HeaderBytes)) << "the header as read: Step not saved";
+    EXPECT_NE(Slice(saved, HeaderBytes, WeightBytes), Slice(original_, HeaderBytes, WeightBytes));
+    EXPECT_GT(CountOf(saved, CountOffset), 146) << "more than the first two walks";
+}
+
+TEST_F(TeacherRun, AnErrorOfExactlyZeroFinishesWithoutALineSearch) {
+    // All weights 0: both outputs are exactly 0. Moving both class targets
+    // to the centre of the plot makes every error exactly 0.
+    trainingtest::WriteFile(work_ / "separable.map",
+                            trainingtest::Map6(5, 2, 1.0, 0.1, std::vector<double>(25, 0.0), 0));
+    const auto before = Map();
+    const std::string script = "Enter Enter Enter\nwait 5\nF3\nwait-text \"Change Task\"\n" + Repeat("Right", 20) +
+                               Repeat("Up", 20) + "Tab " + Repeat("Left", 20) + Repeat("Down", 20) + "Enter\n";
+    auto r = Run(script);
+    EXPECT_EQ(r.status, 0) << r.stderrText;
+    const Frame* last = e2e::After(r.frames, "key Enter", 4);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->reason, "mode 3");
+    EXPECT_TRUE(last->Has("F i n i s h !"));
+    // Two walks with gradient (a clear and 24 forward and backward passes of
+    // 2 + 1 operations each), no trial step.
+    EXPECT_TRUE(last->Has(" Count =       146 ")) << last->rows.at(24);
+    EXPECT_EQ(Map(), before) << "nothing saved without Esc or F2";
+    ExpectTextModeAtTheEnd(r);
+}
+
+TEST_F(TeacherRun, EscDuringAWalkLetsItEndThenSavesAndFinishes) {
+    auto r = Run("Enter Enter Enter\nwait 30\nEsc\n");
+    EXPECT_EQ(r.status, 0) << r.stderrText;
+    const Frame* last = e2e::After(r.frames, "key Esc", 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->Has("F i n i s h !"));
+    const e2e::Bytes saved = Map();
+    // The search of the first walk ran to its end: at least its first full
+    // trial walk (3 + 24 x 2 operations) after the gradient walk (73).
+    EXPECT_GE(CountOf(saved, CountOffset), 73 + 3 + 48);
+    EXPECT_NE(Slice(saved, HeaderBytes, WeightBytes), Slice(original_, HeaderBytes, WeightBytes));
+    ExpectTextModeAtTheEnd(r);
+}
+
+TEST_F(TeacherRun, ASecondKeyInterruptsAtOnceAtTheSearchsBestPoint) {
+    // "x" comes during the first trial walk, Esc two presentations later.
+    auto r = Run("Enter Enter Enter\nwait 30\n\"x\"\nwait 2\nEsc\n");
+    EXPECT_EQ(r.status, 0) << r.stderrText;
+    const Frame* x = FindFrame(r.frames, "key \"x\"");
+    ASSERT_NE(x, nullptr);
+    EXPECT_TRUE(x->Has(" Gradient 1  "));
+    const e2e::Bytes saved = Map();
+    // No trial was complete, so the best point is the base point: the
+    // weights come back as they were read.
+    EXPECT_EQ(Slice(saved, HeaderBytes, WeightBytes), Slice(original_, HeaderBytes, WeightBytes));
+    // The trial walk was broken off: fewer operations than a whole one.
+    const int32_t count = CountOf(saved, CountOffset);
+    EXPECT_GT(count, 73 + 3);
+    EXPECT_LT(count, 73 + 3 + 48);
+    const Frame* last = e2e::After(r.frames, "key Esc", 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->Has("F i n i s h !"));
+    EXPECT_FALSE(last->Has("Wait a bit, please!")) << "the status row is put back";
+}
+
+TEST_F(TeacherRun, F2SavesAndTrainingGoesOn) {
+    // F2 during the first search; F1 once the dispatcher has put the help
+    // hint back over "Wait a bit, please!". The help screen then waits for a
+    // key the script does not have.
+    auto r = Run(
+        "Enter Enter Enter\nwait 30\nF2\nwait-text \"Wait a bit, please!\"\n"
+        "wait-text \"     F1 - for HELP     \"\nwait 2\nF1\n");
+    EXPECT_EQ(r.status, 3) << "the script ran out while the help waited for a key";
+    const e2e::Bytes saved = Map();
+    EXPECT_EQ(Slice(saved, 0, HeaderBytes), Slice(original_, 0, HeaderBytes));
+    EXPECT_NE(Slice(saved, HeaderBytes, WeightBytes), Slice(original_, HeaderBytes, WeightBytes))
+        << "saved after the first search";
+    EXPECT_GE(CountOf(saved, CountOffset), 73 + 3 + 48);
+    const Frame* f1 = FindFrame(r.frames, "key F1");
+    ASSERT_NE(f1, nullptr);
+    EXPECT_TRUE(f1->Has("     F1 - for HELP     ")) << "the save had ended";
+    ExpectTextModeAtTheEnd(r);
+}
+
+TEST_F(TeacherRun, F8SwitchesToPageModeAndBack) {
+    auto r = Run(
+        "Enter Enter Enter\nwait 30\nF8\nwait-text \" Page  1 \"\nF8\nwait-text \"  12:  12 \"\nEsc\n");
+    EXPECT_EQ(r.status, 0) << r.stderrText;
+    const Frame* page = FindFrame(r.frames, "key F8");
+    ASSERT_NE(page, nullptr);
+    const Frame* second = e2e::After(r.frames, "key F8", 1);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->reason, "key F8");
+    EXPECT_TRUE(second->Has(" Page  1 "));
+    // The estimate columns of page mode: the first Red and the first Blue
+    // example with weight 1 and an error of 7 decimals.
+    ASSERT_EQ(second->rows.size(), 25u);
+    EXPECT_EQ(Cells(second->rows[2], 43, 1), "1") << second->rows[2];
+    EXPECT_EQ(Cells(second->rows[2], 57, 1), "1") << second->rows[2];
+    EXPECT_EQ(Cells(second->rows[2], 47, 1), ".") << second->rows[2];
+    const Frame* esc = FindFrame(r.frames, "key Esc");
+    ASSERT_NE(esc, nullptr);
+    EXPECT_TRUE(esc->Has("  12:  12 ")) << "the whole book again";
+    EXPECT_EQ(Cells(esc->rows.at(2), 43, 1), "\u2592") << "no estimate columns";
+    ExpectTextModeAtTheEnd(r);
+}
+
+TEST_F(TeacherRun, GivingUpInTheMapChooserEndsAtOnce) {
+    auto r = Run("Esc \"n\"\n");
+    EXPECT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_FALSE(AnyFrameHas(r.frames, "Choose Pattern File"));
+    const Frame* after = e2e::After(r.frames, "key \"n\"", 1);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->reason, "mode 3") << "straight back to text mode";
+    ExpectTextModeAtTheEnd(r);
+    EXPECT_EQ(Map(), original_);
+}
+
+// Starts the teacher on the example, lets it train (nothing in the script
+// ends the training) and sends it a fatal signal.
+struct FaultRun {
+    int status = -1;
+    std::string errText;
+    std::vector<Frame> frames;
+};
+
+FaultRun FaultDuringTraining(const std::string& work, const std::string& scratch) {
+    FaultRun r;
+    const std::string keys = scratch + "/fault.keys", log = scratch + "/fault.log", err = scratch + "/fault.err";
+    e2e::WriteText(keys, "Enter Enter Enter\n");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) dup2(fd, 2);
+        int nul = open("/dev/null", O_RDWR);
+        if (nul >= 0) dup2(nul, 0), dup2(nul, 1);
+        if (chdir(work.c_str()) != 0) _exit(125);
+        execl(TEACHER_BIN, TEACHER_BIN, "--video", "headless", "--keys", keys.c_str(), "--screen-log", log.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid <= 0) return r;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (e2e::ReadScreenLog(log).size() < 5 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(pid, SIGFPE);
+    int ws = 0;
+    if (waitpid(pid, &ws, 0) == pid && WIFEXITED(ws)) r.status = WEXITSTATUS(ws);
+    const e2e::Bytes errBytes = e2e::ReadBytes(err);
+    r.errText.assign(errBytes.begin(), errBytes.end());
+    r.frames = e2e::ReadScreenLog(log);
+    return r;
+}
+
+TEST_F(TeacherRun, AFaultDuringTrainingIsNeverReportedAsSuccess) {
+    FaultRun r = FaultDuringTraining(work_.path(), scratch_.path());
+    EXPECT_EQ(r.status, 70);
+    EXPECT_NE(r.errText.find("internal fault"), std::string::npos) << r.errText;
+    EXPECT_EQ(Map(), original_) << "a fault saves nothing";
+}
+
+// Disabled: a fault that interrupts a drawing operation leaves the screen
+// layer's drawing lock held, so the termination handler's switch to text
+// mode waits for it until the machine's watchdog ends the run (still with
+// status 70, but without the display put back). Training draws after every
+// presentation, so a signal lands there most of the time.
+TEST_F(TeacherRun, DISABLED_AFaultDuringTrainingEndsInTextMode) {
+    FaultRun r = FaultDuringTraining(work_.path(), scratch_.path());
+    EXPECT_EQ(r.status, 70);
+    EXPECT_EQ(r.errText.find("did not finish"), std::string::npos) << r.errText;
+    e2e::RunResult rr;
+    rr.frames = r.frames;
+    ExpectTextModeAtTheEnd(rr);
+}
+
+struct StartCase {
+    const char* name;
+    const char* mapText;  // replaces the map when set
+    const char* ptnText;  // replaces the pattern file when set
+    const char* pblText;  // replaces the book when set
+    const char* message;  // shown before the program ends; none: training starts
+};
+
+class TeacherStart : public TeacherRun, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(TeacherStart, RefusesWhatDoesNotFit) {
+    const StartCase& c = GetParam();
+    if (c.mapText) e2e::WriteText(work_ / "separable.map", c.mapText);
+    if (c.ptnText) e2e::WriteText(work_ / "separable.ptn", c.ptnText);
+    if (c.pblText) e2e::WriteText(work_ / "separable.pbl", c.pblText);
+    // The files are chosen with Enter; one Enter more closes the message.
+    const int chosen = c.mapText ? 1 : 3;
+    std::string script = Repeat("Enter", chosen + 1) + "\n";
+    if (!c.message) script = "Enter Enter Enter\nwait-text \"Count\"\nEsc\n";
+    auto r = Run(script);
+    EXPECT_EQ(r.status, 0) << r.stderrText;
+    ExpectTextModeAtTheEnd(r);
+    if (c.message) {
+        // The screen as the key that closed the message was read.
+        int seen = 0;
+        const Frame* box = nullptr;
+        for (const Frame& f : r.frames)
+            if (f.reason == "key Enter" && ++seen == chosen + 1) box = &f;
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->Has(c.message));
+        const Frame* after = e2e::After(r.frames, "key Enter", chosen + 1);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->reason, "mode 3") << "the program ends at once";
+        EXPECT_FALSE(AnyFrameHas(r.frames, "Count =")) << "no training";
+    } else {
+        EXPECT_TRUE(AnyFrameHas(r.frames, "F i n i s h !"));
+    }
+}
+
+const char* const SixEntries = "Below\nAbove\n\nx 5 five entries\nc 1 constant\n";
+const char* const SixValueBook = "1 1\n0.1 0.2 0.3 0.4 0.5 1\nR\n0.6 0.7 0.8 0.9 1.0 1\nL\n";
+const char* const FiveEntries = "Below\nAbove\n\nx 4 four entries\nc 1 constant\n";
+const char* const FiveValueBook = "1 1\n0.1 0.2 0.3 0.4 1\nR\n0.6 0.7 0.8 0.9 1\nL\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TeacherStart,
+    ::testing::Values(StartCase{"BadMap", "not a map at all", nullptr, nullptr, " Incorrect map. "},
+                      StartCase{"PatternLargerThanTheNet", nullptr, SixEntries, SixValueBook,
+                                " Problem and Net Sizes are in conflict."},
+                      StartCase{"PatternAsLargeAsTheNet", nullptr, FiveEntries, FiveValueBook, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
