@@ -1,10 +1,14 @@
 // The example walk, presentation by presentation.
 #include "problem/walk.h"
 
+#include <algorithm>
+
 #include "book/book.h"
 #include "book/lawn.h"
 #include "problem/format.h"
 #include "problem/ptn.h"
+#include "problem/walk_core.h"
+#include "pc/machine.h"
 #include "screen/tograph.h"
 
 namespace probl {
@@ -13,19 +17,6 @@ using vesk::CurrEx;
 
 namespace {
 constexpr uint8_t StatusRow = 24;
-
-int16_t HardNeurons() { return Ptn ? Ptn->HardNeurons : 0; }
-
-void PlaceHole(int k) {
-    net::Example[Ptn->HoleList[k - 1] - 1] = 0;
-    HoleSet[k - 1] = true;
-}
-
-void RemoveHole(int k) {
-    const int pos = Ptn->HoleList[k - 1];
-    net::Example[pos - 1] = CurrEx->Ex[pos - 1];
-    HoleSet[k - 1] = false;
-}
 }  // namespace
 
 void Init() {
@@ -33,16 +24,14 @@ void Init() {
 }
 
 void TakeExample() {
-    CurrExWeight = RealType(int(CurrEx->Weight) - 48);
+    CurrExWeight = core::Weight(*CurrEx);
     const int n = Ptn ? Ptn->EntrySize : 0;
     for (int i = 0; i < n; ++i) net::Example[i] = CurrEx->Ex[i];
     CurrEx->H = 0;
-    const int t = CurrEx->ExType;
-    vesk::Rx = RealType(vesk::Cx[t] - 110) * RealType(0.01);
-    vesk::Ry = RealType(vesk::Cy[t] - 110) * RealType(0.01);
+    core::Target(CurrEx->ExType, vesk::Rx, vesk::Ry);
     NumberOfHoles = 0;
     HolePos = 0;
-    for (int k = 0; k < HardNeurons(); ++k) HoleSet[k] = false;
+    for (int k = 0; k < (Ptn ? Ptn->HardNeurons : 0); ++k) HoleSet[k] = false;
 }
 
 void StartExample() {
@@ -57,23 +46,9 @@ void StartExample() {
 }
 
 void NextExample() {
-    const int hard = HardNeurons();
-    if (NumberOfHoles < vesk::MaxNumbOfHoles && HolePos < hard) {
-        PlaceHole(++HolePos);
-        ++NumberOfHoles;
-    } else if (NumberOfHoles != 0) {
-        RemoveHole(HolePos);
-        --NumberOfHoles;
-        if (HolePos < hard) {
-            PlaceHole(++HolePos);
-            ++NumberOfHoles;
-        } else if (NumberOfHoles > 0) {
-            while (!HoleSet[HolePos - 1]) --HolePos;
-            RemoveHole(HolePos);
-            PlaceHole(++HolePos);
-        }
-    }
-    if (NumberOfHoles == 0) {
+    const bool complete =
+        !Ptn || core::StepHoles({NumberOfHoles, HolePos, HoleSet}, *Ptn, vesk::MaxNumbOfHoles, net::Example, CurrEx->Ex);
+    if (complete) {
         const bool t = CurrEx->ExType;
         ++vesk::ExCount[t];
         ShowCount(t);
@@ -83,15 +58,7 @@ void NextExample() {
 }
 
 void Est() {
-    const int n = net::Size;
-    const RealType* out = net::Al[net::Time];
-    const RealType x = out[n - 2], y = out[n - 1];
-    for (int i = 0; i < n; ++i) net::ErrVector[i] = 0;
-    const RealType dx = vesk::Rx - x, dy = vesk::Ry - y;
-    const RealType D = dx * dx + dy * dy;
-    net::ErrVector[n - 2] = dx * (D * CurrExWeight);
-    net::ErrVector[n - 1] = dy * (D * CurrExWeight);
-    HH = D * D;
+    core::Estimate(net::Size, net::Al[net::Time], vesk::Rx, vesk::Ry, CurrExWeight, net::ErrVector, HH);
 }
 
 bool LastExample() {
@@ -128,7 +95,7 @@ void ShowCount(bool Class) {
     tograph::TWriteString(":", 0, 63, 3);
 }
 
-RealType TotalG(net::SynapsMap Grad) {
+RealType detail::PlainTotalG(net::SynapsMap Grad) {
     RealType S = 0;
     net::CLRM(Grad);
     StartExample();
@@ -147,7 +114,7 @@ RealType TotalG(net::SynapsMap Grad) {
     return S;
 }
 
-RealType TotalH() {
+RealType detail::PlainTotalH() {
     RealType S = 0;
     StartExample();
     if (!CurrEx) return S;
@@ -158,5 +125,15 @@ RealType TotalH() {
     } while (!LastExample());
     return S;
 }
+
+int WalkThreads() {
+    // Below this much work per presentation the threads cost more than they give.
+    constexpr int MinWork = 2048;
+    return int(net::Size) * net::Size * net::Time < MinWork ? 1 : std::max(1, pc::Threads());
+}
+
+RealType TotalG(net::SynapsMap Grad) { return TotalGOn(Grad, WalkThreads()); }
+
+RealType TotalH() { return TotalHOn(WalkThreads()); }
 
 }  // namespace probl

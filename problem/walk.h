@@ -39,4 +39,19 @@ RealType TotalG(net::SynapsMap Grad);
 // One walk without backward passes: the total weighted error.
 RealType TotalH();
 
+// The same walks on up to `threads` threads (1: on the calling thread
+// alone), with the same results bit for bit: the sum, the gradient, Count,
+// the screen and the keyboard. TotalG and TotalH use WalkThreads() threads.
+RealType TotalGOn(net::SynapsMap Grad, int threads);
+RealType TotalHOn(int threads);
+// pc::Threads() (the --threads option, all cores by default), or 1 for a net
+// too small to gain from more.
+int WalkThreads();
+
+namespace detail {
+// The walks presentation by presentation on the calling thread.
+RealType PlainTotalG(net::SynapsMap Grad);
+RealType PlainTotalH();
+}  // namespace detail
+
 }  // namespace probl
