@@ -13,11 +13,7 @@ namespace {
 void Six(Bytes& b, double v) {
     uint8_t r[6];
     real6::ToBytes(real6::Real(v), r);
-    b.insert(b.end(), r, r + 6);
-}
-void Single(Bytes& b, float f) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&f);
-    b.insert(b.end(), p, p + 4);
+    for (uint8_t x : r) b.push_back(x);
 }
 void Long(Bytes& b, int32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
@@ -31,17 +27,6 @@ Bytes Map6(int size, int time, double c, double step, const std::vector<double>&
     Six(b, c);
     Six(b, step);
     for (double v : w) Six(b, v);
-    Long(b, count);
-    return b;
-}
-
-Bytes MapSingle(int size, int time, float c, float step, const std::vector<float>& w, int32_t count) {
-    Bytes b;
-    Single(b, float(size));
-    Single(b, float(time));
-    Single(b, c);
-    Single(b, step);
-    for (float v : w) Single(b, v);
     Long(b, count);
     return b;
 }

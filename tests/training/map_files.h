@@ -11,8 +11,6 @@ using Bytes = std::vector<uint8_t>;
 // A map in the 6-byte encoding: header Size, Time, Characteristic, Step,
 // the weights in synapse order (Size*Size of them), then Count.
 Bytes Map6(int size, int time, double c, double step, const std::vector<double>& w, int32_t count);
-// The same in the single encoding.
-Bytes MapSingle(int size, int time, float c, float step, const std::vector<float>& w, int32_t count);
 
 void WriteFile(const std::string& path, const Bytes& b);
 Bytes ReadFile(const std::string& path);
