@@ -10,6 +10,7 @@
 #include "net/net.h"
 #include "pc/adapter.h"
 #include "pc/heap.h"
+#include "pc/machine.h"
 #include "problem/ptn.h"
 #include "problem/walk.h"
 #include "screen/tograph.h"
@@ -234,7 +235,7 @@ TEST_F(ParallelWalkTest, SmallNetsStayOnOneThread) {
     Net(4, 2, 0.5, 0.5);
     EXPECT_EQ(probl::WalkThreads(), 1);
     Net(32, 10, 0.5, 0.5);
-    EXPECT_GE(probl::WalkThreads(), 1);
+    EXPECT_EQ(probl::WalkThreads(), std::min(pc::Threads(), 64));
 }
 
 }  // namespace
