@@ -6,7 +6,8 @@
 #   tests/training/same_map.sh BIN_DIR_A BIN_DIR_B
 #
 # Each BIN_DIR holds a built teacher (and its ega.fnt). Passing the same
-# directory twice checks that two runs of one build agree.
+# directory twice checks that two runs of one build agree. The first run
+# walks with all cores, the second with one worker thread.
 set -euo pipefail
 
 if [ $# -ne 2 ]; then
@@ -39,25 +40,27 @@ wait 600
 Esc
 KEYS
 
-run() {  # run NAME BIN_DIR
-  local dir="$work/$1"
+run() {  # run NAME BIN_DIR [MACHINE OPTION...]
+  local dir="$work/$1" bin="$2"
+  shift 2
   mkdir -p "$dir"
   cp "$examples"/separable.map "$examples"/separable.ptn "$examples"/separable.pbl "$dir"/
   local status=0
-  (cd "$dir" && "$2/teacher" --video headless --keys "$work/run.keys" >/dev/null 2>"$dir/stderr") || status=$?
+  (cd "$dir" && "$bin/teacher" --video headless "$@" --keys "$work/run.keys" >/dev/null 2>"$dir/stderr") ||
+    status=$?
   if [ "$status" -ne 0 ]; then
-    echo "same_map: $2/teacher ended with status $status" >&2
+    echo "same_map: $bin/teacher ended with status $status" >&2
     cat "$dir/stderr" >&2
     exit 1
   fi
   if cmp -s "$examples/separable.map" "$dir/separable.map"; then
-    echo "same_map: $2/teacher did not save a trained map" >&2
+    echo "same_map: $bin/teacher did not save a trained map" >&2
     exit 1
   fi
 }
 
 run a "$bin_a"
-run b "$bin_b"
+run b "$bin_b" --threads 1
 if ! cmp "$work/a/separable.map" "$work/b/separable.map"; then
   echo "same_map: the maps saved by $1 and $2 differ" >&2
   exit 1
