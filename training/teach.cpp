@@ -28,9 +28,10 @@ void DrainKeys() {
 
 bool Interrupted() { return probl::KeyPressed || probl::ChangeFlag; }
 
-// The direction correction of step 15 into XOld from s (XOld), y (GOld) and
-// g (G); false when it cannot be formed: y.s = 0, or a value beyond the
-// range of the real.
+// XOld := -rho (s.g) y + rho ((1 + rho y.y)(s.g) - y.g) s with rho = 1/(y.s),
+// from s (XOld), y (GOld) and g (G), each coefficient formed in the order
+// written. False when it cannot be formed: y.s = 0, or a value beyond the
+// range of the real; training then starts afresh with a gradient step.
 bool Correction() {
     real6::ClearFault();
     const RealType ys = net::SCPM(GOld, XOld);
