@@ -111,8 +111,10 @@ int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char
     static Screen screen;
     screen.scale = o.scale;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // Hidden until the renderer is made: making it may replace the window
+    // by one of another visual, and only the final window is to be seen.
     screen.window = SDL_CreateWindow(programName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     ScreenWidth * o.scale, ScreenHeight * o.scale, SDL_WINDOW_SHOWN);
+                                     ScreenWidth * o.scale, ScreenHeight * o.scale, SDL_WINDOW_HIDDEN);
     if (screen.window) screen.renderer = SDL_CreateRenderer(screen.window, -1, 0);
     if (screen.window && !screen.renderer)
         screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE);
@@ -127,6 +129,7 @@ int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char
         screen.close();
         return 1;
     }
+    SDL_ShowWindow(screen.window);
     finishEvent = SDL_RegisterEvents(1);
     mainThread = std::this_thread::get_id();
     SetFinalizer(finalizeWindow);

@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "tests/e2e/png_read.h"
+#include "tests/pc/png_read.h"
 #include "tests/e2e/run_probe.h"
 
 namespace {

@@ -47,10 +47,11 @@ inline pid_t StartProbe(const std::string& dir, const std::vector<std::string>& 
     return pid;
 }
 
+// Waits for pid (unless it is 0 or less: already waited for) and collects.
 inline ProbeRun FinishProbe(const std::string& dir, pid_t pid) {
     ProbeRun r;
     int st = 0;
-    if (waitpid(pid, &st, 0) == pid && WIFEXITED(st)) r.status = WEXITSTATUS(st);
+    if (pid > 0 && waitpid(pid, &st, 0) == pid && WIFEXITED(st)) r.status = WEXITSTATUS(st);
     r.out = Slurp(dir + "/stdout.txt");
     r.err = Slurp(dir + "/stderr.txt");
     return r;

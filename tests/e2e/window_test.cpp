@@ -11,7 +11,7 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/e2e/png_read.h"
+#include "tests/pc/png_read.h"
 #include "tests/e2e/run_probe.h"
 
 // Xlib last: its macros (None, Bool, Status) would clash with the above.
@@ -22,6 +22,10 @@
 namespace {
 
 Display* display = nullptr;
+
+// Windows come and go while the tree is searched: errors about them are
+// not failures of the test.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 bool onPath(const std::string& tool) {
     const char* path = std::getenv("PATH");
@@ -120,6 +124,27 @@ void sendClose(Window w) {
     XFlush(display);
 }
 
+// Binds the keysym to a keycode that has none, for good: xdotool's own
+// remapping for characters off the keyboard map races with the client.
+bool bindKeysym(const char* name) {
+    KeySym sym = XStringToKeysym(name);
+    int lo = 0, hi = 0, per = 0;
+    XDisplayKeycodes(display, &lo, &hi);
+    KeySym* map = XGetKeyboardMapping(display, KeyCode(lo), hi - lo + 1, &per);
+    int free = -1;
+    for (int k = hi; k >= lo && free < 0; --k) {
+        bool empty = true;
+        for (int i = 0; i < per; ++i) empty = empty && map[(k - lo) * per + i] == NoSymbol;
+        if (empty) free = k;
+    }
+    XFree(map);
+    if (sym == NoSymbol || free < 0) return false;
+    KeySym syms[2] = {sym, sym};
+    XChangeKeyboardMapping(display, free, 2, syms, 1);
+    XSync(display, False);
+    return true;
+}
+
 int xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
 
 class WindowFrontEnd : public ::testing::Test {
@@ -142,11 +167,17 @@ protected:
         waitFor([&] { return (w = findWindow(DefaultRootWindow(display), "Probe")) != 0; });
         return w;
     }
+    // Waits for the probe to end (at most 20 s, then it is killed and the
+    // status is -1).
     ProbeRun finish() {
-        ProbeRun r = FinishProbe(dir, pid);
+        bool ended = waitFor([&] { return waitpid(pid, &waitStatus, WNOHANG) == pid; }, 20000);
+        if (!ended) kill(pid, SIGKILL);
+        ProbeRun r = FinishProbe(dir, ended ? -1 : pid);
+        if (ended && WIFEXITED(waitStatus)) r.status = WEXITSTATUS(waitStatus);
         pid = -1;
         return r;
     }
+    int waitStatus = 0;
     std::string dir;
     pid_t pid = -1;
 };
@@ -175,7 +206,9 @@ TEST_F(WindowFrontEnd, ShowsTheSnapshotsPixelsAndTakesKeys) {
     ASSERT_EQ(xdotool("key --delay 30 Return F1 F10 ctrl+a ctrl+Left Home shift+a BackSpace ctrl+BackSpace "
                       "Escape Tab"),
               0);
-    ASSERT_EQ(xdotool("type --delay 30 ж"), 0);
+    ASSERT_TRUE(bindKeysym("Cyrillic_zhe"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the probe takes the new keyboard map
+    ASSERT_EQ(xdotool("key --delay 30 Cyrillic_zhe"), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the tick thread runs meanwhile
     ASSERT_EQ(xdotool("key --delay 30 T e"), 0);
     ASSERT_TRUE(waitFor([&] { return Slurp(dir + "/stdout.txt").find("key 0x1265") != std::string::npos; }));
@@ -235,6 +268,7 @@ int main(int argc, char** argv) {
     }
     setenv("DISPLAY", name.c_str(), 1);
     display = XOpenDisplay(name.c_str());
+    XSetErrorHandler(ignoreXErrors);
     int rc = display ? RUN_ALL_TESTS() : 1;
     if (display) XCloseDisplay(display);
     kill(xvfb, SIGTERM);

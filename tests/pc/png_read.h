@@ -1,4 +1,4 @@
-// Reads an indexed PNG back into colour numbers (tests only).
+// Reads an indexed PNG (a snapshot) back into palette indices, for tests.
 #pragma once
 #include <png.h>
 
@@ -15,16 +15,14 @@ struct IndexedPng {
     uint32_t rgb(unsigned x, unsigned y) const { return palette.at(pixels.at(size_t(y) * width + x)); }
 };
 
-inline IndexedPng ReadIndexedPng(const std::string& path) {
-    IndexedPng r;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return r;
+// The libpng part on an open file; errors come back by longjmp, so it
+// holds no C++ objects of its own and leaves the file to the caller.
+inline bool ReadIndexedPngFile(FILE* f, IndexedPng& r) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return IndexedPng();
+        return false;
     }
     png_init_io(png, f);
     png_read_info(png, info);
@@ -40,7 +38,16 @@ inline IndexedPng ReadIndexedPng(const std::string& path) {
     for (unsigned y = 0; y < r.height; ++y) png_read_row(png, r.pixels.data() + size_t(y) * r.width, nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+inline IndexedPng ReadIndexedPng(const std::string& path) {
+    IndexedPng r;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return r;
+    bool ok = ReadIndexedPngFile(f, r);
     std::fclose(f);
+    if (!ok) return IndexedPng();
     r.ok = !r.palette.empty();
     return r;
 }

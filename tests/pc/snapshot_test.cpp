@@ -1,54 +1,15 @@
 #include "pc/snapshot.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <vector>
 
 #include "pc/adapter.h"
+#include "tests/pc/png_read.h"
 
 namespace {
-
-struct Png {
-    bool ok = false;
-    png_uint_32 width = 0, height = 0;
-    int colorType = -1;
-    std::vector<uint32_t> palette;
-    std::vector<uint8_t> pixels;  // palette indices, one byte each
-};
-
-Png readPng(const std::string& path) {
-    Png r;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return r;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return Png();
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    r.width = png_get_image_width(png, info);
-    r.height = png_get_image_height(png, info);
-    r.colorType = png_get_color_type(png, info);
-    png_colorp pal;
-    int n = 0;
-    if (png_get_PLTE(png, info, &pal, &n))
-        for (int i = 0; i < n; ++i) r.palette.push_back(uint32_t(pal[i].red) << 16 | pal[i].green << 8 | pal[i].blue);
-    png_set_packing(png);  // one byte per index
-    png_read_update_info(png, info);
-    r.pixels.resize(size_t(r.width) * r.height);
-    for (png_uint_32 y = 0; y < r.height; ++y) png_read_row(png, r.pixels.data() + y * r.width, nullptr);
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    r.ok = true;
-    return r;
-}
 
 class Snapshot : public ::testing::Test {
 protected:
@@ -70,11 +31,10 @@ TEST_F(Snapshot, IndexedPngWithTheEgaPalette) {
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i * 7 + i / 640) % 16);
     std::string err;
     ASSERT_TRUE(pc::WritePng(dir + "/a.png", pixels.data(), err)) << err;
-    Png p = readPng(dir + "/a.png");
+    IndexedPng p = ReadIndexedPng(dir + "/a.png");
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(p.width, 640u);
     EXPECT_EQ(p.height, 350u);
-    EXPECT_EQ(p.colorType, PNG_COLOR_TYPE_PALETTE);
     ASSERT_EQ(p.palette.size(), 16u);
     const uint32_t ega[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                               0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
@@ -90,7 +50,7 @@ TEST_F(Snapshot, ShowsWhatTheAdapterRenders) {
     ASSERT_TRUE(pc::WriteSnapshot(dir + "/a.png", err)) << err;
     std::vector<uint8_t> expect(640 * 350);
     a.render(expect.data());
-    Png p = readPng(dir + "/a.png");
+    IndexedPng p = ReadIndexedPng(dir + "/a.png");
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(p.pixels, expect);
     EXPECT_EQ(p.pixels[0], 1);  // the top-left pixel of 'S' is background blue
