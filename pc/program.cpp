@@ -9,7 +9,9 @@
 #include <mutex>
 #include <string>
 
+#include "pc/adapter.h"
 #include "pc/heap.h"
+#include "pc/timer.h"
 
 namespace pc {
 
@@ -72,6 +74,13 @@ void InternalFault(const char* what) {
     for (; what && what[i] && i + 1 < sizeof text; ++i) text[i] = what[i];
     text[i] = 0;
     faultText = text;
+    // The fault may have interrupted a drawing operation that holds the
+    // drawing lock, and the handlers need it to put the display back. Stop
+    // the cursor tick, give a tick in progress time to let go, then take the
+    // lock over from the interrupted code, which never resumes.
+    SetTickVector(&BiosTick);
+    for (int i = 0; i < 200 && adapter().busy.held(); ++i) usleep(1000);
+    if (adapter().busy.held()) adapter().busy.unlock();
     Halt(ExitCode);
 }
 

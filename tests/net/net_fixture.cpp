@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 
@@ -12,15 +14,16 @@
 namespace nettest {
 
 MapBytes& MapBytes::Single(float f) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&f);
-    b.insert(b.end(), p, p + 4);
+    uint8_t p[4];
+    std::memcpy(p, &f, 4);
+    for (uint8_t x : p) b.push_back(x);
     return *this;
 }
 
 MapBytes& MapBytes::Six(double v) {
     uint8_t r[6];
     real6::ToBytes(real6::Real(v), r);
-    b.insert(b.end(), r, r + 6);
+    for (uint8_t x : r) b.push_back(x);
     return *this;
 }
 

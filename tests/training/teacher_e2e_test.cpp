@@ -265,12 +265,9 @@ TEST_F(TeacherRun, AFaultDuringTrainingIsNeverReportedAsSuccess) {
     EXPECT_EQ(Map(), original_) << "a fault saves nothing";
 }
 
-// Disabled: a fault that interrupts a drawing operation leaves the screen
-// layer's drawing lock held, so the termination handler's switch to text
-// mode waits for it until the machine's watchdog ends the run (still with
-// status 70, but without the display put back). Training draws after every
-// presentation, so a signal lands there most of the time.
-TEST_F(TeacherRun, DISABLED_AFaultDuringTrainingEndsInTextMode) {
+// Training draws after every presentation, so the signal usually lands while
+// the drawing lock is held: the display must still be put back.
+TEST_F(TeacherRun, AFaultDuringTrainingEndsInTextMode) {
     FaultRun r = FaultDuringTraining(work_.path(), scratch_.path());
     EXPECT_EQ(r.status, 70);
     EXPECT_EQ(r.errText.find("did not finish"), std::string::npos) << r.errText;
