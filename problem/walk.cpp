@@ -129,7 +129,7 @@ RealType detail::PlainTotalH() {
 int WalkThreads() {
     // Below this much work per presentation the threads cost more than they
     // give; more threads than rows of the gradient find nothing to share.
-    constexpr int MinWork = 5000;  // neurons squared times time steps
+    constexpr int MinWork = 4096;  // neurons squared times time steps
     if (int(net::Size) * net::Size * net::Time < MinWork) return 1;
     return std::clamp(pc::Threads(), 1, int(net::MaxSize));
 }
