@@ -24,6 +24,22 @@ enum RasterOp : uint8_t { OpMove = 0x00, OpAnd = 0x08, OpOr = 0x10, OpXor = 0x18
 // The standard 16-colour EGA palette as 0xRRGGBB.
 extern const uint32_t EgaPalette[16];
 
+namespace detail {
+// For every bit pattern of a byte, the 8 pixel bytes it selects (bit 7 is
+// the leftmost pixel, the lowest address).
+struct ByteMasks {
+    uint64_t m[256];
+    constexpr ByteMasks() : m() {
+        for (int b = 0; b < 256; ++b) {
+            uint64_t v = 0;
+            for (int i = 0; i < 8; ++i)
+                if (b & (0x80 >> i)) v |= uint64_t(0xFF) << (8 * i);
+            m[b] = v;
+        }
+    }
+};
+}  // namespace detail
+
 class Adapter {
 public:
     Adapter();
@@ -70,25 +86,29 @@ public:
     // (bit 7 leftmost) take colour c; the others are kept.
     void setBits(int y, int xByte, uint8_t bits, uint8_t c) {
         uint8_t* p = pixels_ + y * ScreenWidth + xByte * 8;
-        c &= 15;
-        for (int i = 0; i < 8; ++i)
-            if (bits & (0x80 >> i)) p[i] = c;
+        const uint64_t m = ByteMask[bits];
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        v = (v & ~m) | (Spread(c) & m);
+        std::memcpy(p, &v, 8);
         markDirty();
     }
     // The pixels selected by mask in byte column xByte of line y are combined
     // with colour c by op (bit mask + set/reset + function select).
     void combine(int y, int xByte, uint8_t mask, uint8_t c, RasterOp op) {
         uint8_t* p = pixels_ + y * ScreenWidth + xByte * 8;
-        c &= 15;
-        for (int i = 0; i < 8; ++i) {
-            if (!(mask & (0x80 >> i))) continue;
-            switch (op) {
-            case OpMove: p[i] = c; break;
-            case OpAnd: p[i] = uint8_t(p[i] & c); break;
-            case OpOr: p[i] = uint8_t(p[i] | c); break;
-            case OpXor: p[i] = uint8_t(p[i] ^ c); break;
-            }
+        const uint64_t m = ByteMask[mask];
+        const uint64_t cc = Spread(c);
+        uint64_t v, r;
+        std::memcpy(&v, p, 8);
+        switch (op) {
+        case OpAnd: r = v & cc; break;
+        case OpOr: r = v | cc; break;
+        case OpXor: r = v ^ cc; break;
+        default: r = cc; break;
         }
+        v = (v & ~m) | (r & m);
+        std::memcpy(p, &v, 8);
         markDirty();
     }
 
@@ -129,6 +149,10 @@ public:
     void markDirty() { dirty.store(true, std::memory_order_relaxed); }
 
 private:
+    static constexpr detail::ByteMasks Masks{};
+    static constexpr const uint64_t* ByteMask = Masks.m;
+    static constexpr uint64_t Spread(uint8_t c) { return uint64_t(c & 15) * 0x0101010101010101ull; }
+
     std::atomic<uint8_t> mode_{3};
     std::atomic<uint8_t> page_{0};
     std::atomic<bool> blink_{true};
