@@ -127,7 +127,6 @@ private:
 // A value of the 6-byte real inside a Real (a standard-layout class holding
 // only its double).
 inline double* V(RealType* p) { return reinterpret_cast<double*>(p); }
-inline const double* V(const RealType* p) { return reinterpret_cast<const double*>(p); }
 
 // One arithmetic result as the Real arithmetic gives it (tiny values 0,
 // values beyond the range saturated); a result beyond the range sets bad.
