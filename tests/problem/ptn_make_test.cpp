@@ -63,7 +63,7 @@ TEST_F(PtnMakeTest, DefaultAnswerGivesSixtyFourFields) {
         ++i;
         EXPECT_EQ(p->NVal, 1);
         EXPECT_EQ(p->NValBeg, i - 1);
-        EXPECT_EQ(p->Label(), " " + probl::StrInt(i, 2));
+        EXPECT_EQ(p->Label(), probl::StrInt(i, 3));  // a blank and the number in 2 characters
     }
     EXPECT_EQ(i, 64);
 }
