@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "net/net.h"
-#include "problem/format.h"
+#include "pc/numtext.h"
 #include "screen/tograph.h"
 
 namespace vesk {
 
-using probl::StrInt;
-using probl::StrReal;
+using pc::StrFixed;
+using pc::StrInt;
 using tograph::Bar;
 using tograph::HorizLine;
 using tograph::TWriteString;
@@ -41,7 +41,7 @@ uint16_t MarkPixel(RealType v, int offset) {
 // An average with 7 decimals, or a blank field when nothing was counted.
 std::string Average(RealType sum, int count, int width) {
     if (count == 0) return std::string(size_t(width), ' ');
-    return StrReal(sum / RealType(count), width, 7);
+    return StrFixed((sum / RealType(count)).value(), width, 7);
 }
 }  // namespace
 
@@ -85,7 +85,7 @@ void ShowEst(int16_t Row, const TExample* Sample, uint8_t Attribute) {
     const int row = Row + 1;
     tograph::TPgClearWindow(uint8_t(tograph::CurrPg), uint8_t(row), uint8_t(EstPos[t]), uint8_t(row + 1),
                             uint8_t(EstPos[t] + 13), 0, ' ');
-    const std::string h = StrReal(Sample->H, 11, 7).substr(0, 11);
+    const std::string h = StrFixed(Sample->H.value(), 11, 7).substr(0, 11);
     TWriteString(std::string(1, Sample->Weight) + h + " ", uint8_t(row), uint8_t(EstPos[t]), Attribute & 15);
     const uint16_t y = uint16_t(14 * row), x = EstBoxX[t];
     HorizLine(x, y, 105, EstFrameColour);

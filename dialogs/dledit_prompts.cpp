@@ -1,53 +1,16 @@
 // The number prompts, the yes/no question, the input box and the unit's
 // start-up.
-#include <charconv>
-#include <cstdio>
-#include <cstdlib>
+#include <cmath>
 
 #include "dialogs/dledit.h"
 #include "dialogs/dlserv.h"
+#include "pc/numtext.h"
 #include "pc/program.h"
 #include "screen/tograph.h"
 
 namespace dledit {
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-size_t SkipBlanks(const std::string& t) {
-    size_t i = 0;
-    while (i < t.size() && t[i] == ' ') ++i;
-    return i;
-}
-
-// For a valid real text whose value does not fit a double: positive when it
-// is too large, negative when it is too small (the power of ten of its
-// first non-zero digit, plus one: 0.05 gives -1, 5 gives 1, 5e3 gives 4).
-long DecimalExponent(const std::string& t) {
-    long lead = 0;
-    bool seen = false, point = false;
-    size_t k = 0;
-    for (; k < t.size() && t[k] != 'e' && t[k] != 'E'; ++k) {
-        char c = t[k];
-        if (c == '.') point = true;
-        else if (!IsDigit(c)) continue;
-        else if (!seen && c != '0') seen = true, lead += point ? 0 : 1;
-        else if (!seen && point) --lead;
-        else if (seen && !point) ++lead;
-    }
-    if (!seen) return 0;
-    long e = k < t.size() ? std::strtol(t.c_str() + k + 1, nullptr, 10) : 0;
-    if (e > 1000000 || e < -1000000) return e > 0 ? 1 : -1;
-    return lead + e;
-}
 
 // Remembers the two options the number prompts switch on and puts them back.
 struct NumberOptions {
@@ -117,62 +80,21 @@ void Init() {
 // Leading blanks, an optional sign, then decimal digits or "$" and
 // hexadecimal digits; the value must fit in 32 bits.
 bool StrToLong(const std::string& Text, int32_t& V) {
-    size_t i = SkipBlanks(Text);
-    bool neg = false;
-    if (i < Text.size() && (Text[i] == '+' || Text[i] == '-')) neg = Text[i++] == '-';
-    bool hex = i < Text.size() && Text[i] == '$';
-    if (hex) ++i;
-    if (i >= Text.size()) return false;
-    int64_t mag = 0;
-    const int64_t limit = neg ? 0x80000000LL : 0x7FFFFFFFLL;
-    for (; i < Text.size(); ++i) {
-        int d = hex ? HexDigit(Text[i]) : (IsDigit(Text[i]) ? Text[i] - '0' : -1);
-        if (d < 0) return false;
-        mag = mag * (hex ? 16 : 10) + d;
-        if (mag > limit) return false;
-    }
-    V = int32_t(neg ? -mag : mag);
+    int64_t v = 0;
+    if (!pc::ValInteger(Text, INT32_MIN, INT32_MAX, v)) return false;
+    V = int32_t(v);
     return true;
 }
 
 // Leading and trailing blanks, an optional sign, digits with an optional
 // fraction (at least one digit in all), an optional exponent; the value
-// must lie within the range of the 6-byte real.
+// must lie within the range of the 6-byte real (smaller ones are 0).
 bool StrToReal(const std::string& Text, double& V) {
-    size_t i = SkipBlanks(Text);
-    size_t end = Text.size();
-    while (end > i && Text[end - 1] == ' ') --end;
-    std::string t = Text.substr(i, end - i);
-    size_t k = 0;
-    if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
-    size_t digits = 0;
-    while (k < t.size() && IsDigit(t[k])) ++k, ++digits;
-    if (k < t.size() && t[k] == '.') {
-        ++k;
-        while (k < t.size() && IsDigit(t[k])) ++k, ++digits;
-    }
-    if (digits == 0) return false;
-    if (k < t.size() && (t[k] == 'e' || t[k] == 'E')) {
-        ++k;
-        if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
-        size_t ed = 0;
-        while (k < t.size() && IsDigit(t[k])) ++k, ++ed;
-        if (ed == 0) return false;
-    }
-    if (k != t.size()) return false;
-    const char* b = t.data() + (t[0] == '+' ? 1 : 0);
+    std::string t = Text;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
     double d = 0;
-    auto [p, ec] = std::from_chars(b, t.data() + t.size(), d);
-    if (p != t.data() + t.size()) return false;
-    if (ec == std::errc::result_out_of_range) {
-        // Too small for a double is zero, too large is no real of this system.
-        if (DecimalExponent(t) > 0) return false;
-        d = 0;
-    } else if (ec != std::errc()) {
-        return false;
-    }
-    if (d > real6::MaxValue || d < -real6::MaxValue) return false;
-    V = d;
+    if (!pc::ValReal(t, d) || !(std::fabs(d) <= real6::MaxValue)) return false;
+    V = std::fabs(d) < real6::MinValue ? 0.0 : d;
     return true;
 }
 
@@ -192,11 +114,10 @@ void ReadInteger(const std::string& Prompt, uint8_t Row, uint8_t Col, uint8_t Ma
 void ReadReal(const std::string& Prompt, uint8_t Row, uint8_t Col, uint8_t MaxLen, uint8_t PromptAttr,
               uint8_t StringAttr, uint8_t Decimals, real6::Real Low, real6::Real High, bool& Escaped,
               real6::Real& R) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", int(Decimals), R.value());
+    const std::string text = pc::StrFixed(R.value(), 0, Decimals);
     bool bounded = Low != High;
     double v = R.value();
-    ReadNumber(Prompt, Row, Col, MaxLen, PromptAttr, StringAttr, std::string(buf), Escaped, v,
+    ReadNumber(Prompt, Row, Col, MaxLen, PromptAttr, StringAttr, text, Escaped, v,
                [&](const std::string& t, double& out) {
                    return StrToReal(t, out) && (!bounded || (out >= Low.value() && out <= High.value()));
                });

@@ -1,7 +1,7 @@
 // The default task: n fields of one entry each, n asked in the input box.
 #include "dialogs/dledit.h"
 #include "pc/heap.h"
-#include "problem/format.h"
+#include "pc/numtext.h"
 #include "problem/ptn.h"
 #include "screen/tograph.h"
 
@@ -32,7 +32,7 @@ TPtn* TPtn::Make() {
     dledit::EndTalk();
 
     for (int i = 1; i <= n; ++i) {
-        if (!p->AddLine(" 1 " + StrInt(i, 2), LineReserve)) {
+        if (!p->AddLine(" 1 " + pc::StrInt(i, 2), LineReserve)) {
             p->Done();
             return nullptr;
         }

@@ -1,71 +1,27 @@
 #include "problem/text_file.h"
 
-#include <cstdlib>
+#include <cmath>
+
+#include "pc/numtext.h"
 
 namespace probl {
 
 namespace {
 constexpr int CtrlZ = 26;
 constexpr char CR = '\r', LF = '\n';
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 }  // namespace
 
 bool StrToInt(const std::string& s, int16_t& v) {
-    size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    const bool hex = i < s.size() && s[i] == '$';
-    if (hex) ++i;
-    if (i == s.size()) return false;
-    int32_t value = 0;
-    for (; i < s.size(); ++i) {
-        const int d = hex ? HexValue(s[i]) : (IsDigit(s[i]) ? s[i] - '0' : -1);
-        if (d < 0) return false;
-        value = value * (hex ? 16 : 10) + d;
-        if (value > 0x10000) return false;  // beyond every 16-bit value
-    }
-    if (negative) value = -value;
-    if (value < INT16_MIN || value > INT16_MAX) return false;
+    int64_t value = 0;
+    if (!pc::ValInteger(s, INT16_MIN, INT16_MAX, value)) return false;
     v = int16_t(value);
     return true;
 }
 
 bool StrToReal(const std::string& s, net::RealType& v) {
-    size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    const size_t mantissa = i;
-    size_t digits = 0;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-        size_t e = 0;
-        while (i < s.size() && IsDigit(s[i])) ++i, ++e;
-        if (e == 0) return false;
-    }
-    if (i != s.size()) return false;
-    // The syntax is checked above, so strtod (C locale: the programs never
-    // change it) reads exactly the decimal number; too large gives HUGE_VAL,
-    // too small a tiny value that the real flushes to 0.
-    double d = std::strtod(s.c_str() + mantissa, nullptr);
-    if (s[0] == '-') d = -d;
-    const double a = d < 0 ? -d : d;
-    if (!(a <= real6::MaxValue)) return false;
-    v = net::RealType(d);
+    double d = 0;
+    if (!pc::ValReal(s, d) || !(std::fabs(d) <= real6::MaxValue)) return false;
+    v = net::RealType(d);  // below the 6-byte range: 0
     return true;
 }
 

@@ -5,7 +5,7 @@
 
 #include "book/book.h"
 #include "book/lawn.h"
-#include "problem/format.h"
+#include "pc/numtext.h"
 #include "problem/ptn.h"
 #include "problem/walk_core.h"
 #include "pc/machine.h"
@@ -89,7 +89,7 @@ bool LastExample() {
 }
 
 void ShowCount(bool Class) {
-    const std::string n = StrInt(vesk::ExCount[Class], 4);
+    const std::string n = pc::StrInt(vesk::ExCount[Class], 4);
     if (Class) tograph::TWriteString(n + " ", 0, 64, 9);
     else tograph::TWriteString(" " + n, 0, 58, 12);
     tograph::TWriteString(":", 0, 63, 3);

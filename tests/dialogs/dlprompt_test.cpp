@@ -184,7 +184,8 @@ TEST_F(PromptTest, ReadRealFormatsWithItsDecimals) {
         double value;
         uint8_t decimals;
         const char* shown;
-    } cases[] = {{0.5, 4, "0.5000"}, {2, 0, "2"}, {-0.125, 2, "-0.12"}, {12.5, 1, "12.5"}};
+    } cases[] = {{0.5, 4, "0.5000"}, {2, 0, "2"}, {-0.125, 2, "-0.13"} /* a tie goes away from zero */,
+                 {12.5, 1, "12.5"}};
     for (const Case& c : cases) {
         feeder.shots.clear();
         feeder.Key(keys::Enter);

@@ -6,7 +6,7 @@
 #include "dialogs/dledit.h"
 #include "pc/heap.h"
 #include "pc/program.h"
-#include "problem/format.h"
+#include "pc/numtext.h"
 #include "problem/ptn.h"
 #include "tests/problem/probl_fixture.h"
 #include "tests/support/key_feeder.h"
@@ -63,7 +63,7 @@ TEST_F(PtnMakeTest, DefaultAnswerGivesSixtyFourFields) {
         ++i;
         EXPECT_EQ(p->NVal, 1);
         EXPECT_EQ(p->NValBeg, i - 1);
-        EXPECT_EQ(p->Label(), probl::StrInt(i, 3));  // a blank and the number in 2 characters
+        EXPECT_EQ(p->Label(), pc::StrInt(i, 3));  // a blank and the number in 2 characters
     }
     EXPECT_EQ(i, 64);
 }
