@@ -11,22 +11,6 @@ namespace {
 
 constexpr char Quote = '"';
 
-// Frees the network BUILDNET loaded, with the sizes in force.
-void ReleaseNetwork() {
-    using namespace net;
-    if (!X) return;
-    for (int t = 1; t <= Time; ++t) {
-        DisposeSV(Al[t]);
-        Al[t] = nullptr;
-    }
-    for (SignalVector* v : {&ErrVector, &Example, &SV, &WorkSV}) {
-        DisposeSV(*v);
-        *v = nullptr;
-    }
-    DisposeMap(X);
-    X = nullptr;
-}
-
 }  // namespace
 
 SavedCoreState KeepCoreState() {
@@ -96,7 +80,7 @@ bool ReadBack(const std::string& MapPath, const NetParams& P, uint64_t Written) 
     if (Locked || !X) return false;
     bool same = Size == P.Size && Time == P.Time && Characteristic == P.Char && Step == NewMapStep &&
                 MapFingerprint(X) == Written;
-    ReleaseNetwork();
+    net::FreeNetwork();
     if (!same) tograph::ErrMess(" Incorrect map. ");
     return same;
 }

@@ -10,8 +10,6 @@
 
 namespace net {
 
-namespace {
-
 void FreeNetwork() {
     for (int t = 1; t <= Time; ++t) {
         DisposeSV(Al[t]);
@@ -24,6 +22,8 @@ void FreeNetwork() {
     DisposeMap(X);
     X = nullptr;
 }
+
+namespace {
 
 void AllocateNetwork() {
     for (int t = 1; t <= Time; ++t) NewSV(Al[t]);

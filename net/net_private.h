@@ -27,4 +27,9 @@ inline int16_t RealSize = 0;     // bytes of a stored real: 4 or 6
 inline int16_t SynapsCount = 0;  // Size * Size
 inline SignalVector WorkSV = nullptr;  // scratch of the backward pass
 
+// Frees the loaded network's vectors (Al[1..Time], ErrVector, Example, SV,
+// WorkSV) and X with the sizes in force and sets them to nullptr; nullptr
+// pointers are skipped.
+void FreeNetwork();
+
 }  // namespace net
