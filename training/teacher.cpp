@@ -4,7 +4,8 @@
 #include "dialogs/dldir.h"
 #include "dialogs/dledit.h"
 #include "dialogs/dlpick.h"
-#include "net/net.h"
+#include "net/net_private.h"
+#include "pc/heap.h"
 #include "pc/machine.h"
 #include "problem/ptn.h"
 #include "problem/task.h"
@@ -13,6 +14,24 @@
 #include "training/bfgs.h"
 
 namespace teacher {
+
+namespace {
+
+// Gives back the blocks the units keep for the whole run (the network, the
+// task, the book, the saved status row and the help screen), so that the
+// heap report of a debug build at the end names only blocks really lost.
+void ReleaseBlocks() {
+    vesk::DisposePbl();
+    if (probl::Ptn) probl::Ptn->Done();
+    probl::Ptn = nullptr;
+    pc::heap::FreeMem(probl::StatusLineSave, 80 * 2);
+    probl::StatusLineSave = nullptr;
+    pc::heap::FreeMem(vesk::HelpScreen, 25 * 80 * 2);
+    vesk::HelpScreen = nullptr;
+    net::FreeNetwork();
+}
+
+}  // namespace
 
 void Start() {
     SaveExitProc = pc::ExitProc;
@@ -23,6 +42,7 @@ void Start() {
 void Finish() {
     pc::ExitProc = SaveExitProc;
     tograph::TSetCRTMode(tograph::CrtMode);
+    ReleaseBlocks();
     pc::Halt(0);
 }
 
