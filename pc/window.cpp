@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -100,12 +102,23 @@ struct Screen {
 
 int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char* programName,
               void (*programMain)()) {
+    // Without a display SDL falls back to drivers that show nothing; unless
+    // the user asked for one of them, that is no display.
+    const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    const char* problem = nullptr;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        problem = SDL_GetError();
+    } else if (const char* driver = SDL_GetCurrentVideoDriver();
+               !driverChosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        problem = "no display";
+        SDL_Quit();
+    }
+    if (problem) {
         std::fprintf(stderr,
                      "%s: cannot open a window: %s\n"
                      "Without a display, run it with --video headless and a key script (--keys FILE),\n"
                      "or watch ./run demo.\n",
-                     programName, SDL_GetError());
+                     programName, problem);
         return 1;
     }
     static Screen screen;

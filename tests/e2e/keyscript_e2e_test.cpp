@@ -168,6 +168,12 @@ TEST_F(KeyScript, MachineThatCannotStartGivesStatus1) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("--scale"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
+    // No display (a name without "=" removes the variable): the window front
+    // end says so and names the ways to run without one.
+    r = FinishProbe(dir, StartProbe(dir, {"--video", "window"}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("--video headless"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("./run demo"), std::string::npos) << r.err;
 }
 
 }  // namespace
