@@ -48,7 +48,7 @@ TEST_F(CreateMapTest, WritesHeaderWeightsAndZeroCount) {
     net::Count = 5;
     uint64_t written = 0;
     ASSERT_TRUE(Create(p, "m.map", written));
-    Bytes b = ReadFile(Path("m.map"));
+    Bytes b = ReadBytes(Path("m.map"));
     ASSERT_EQ(b.size(), 16u + 4 * 9 + 4);
     EXPECT_EQ(SingleAt(b, 0), 3.0f);
     EXPECT_EQ(SingleAt(b, 4), 2.0f);
@@ -68,7 +68,7 @@ TEST_F(CreateMapTest, WritesHeaderWeightsAndZeroCount) {
 TEST_F(CreateMapTest, FirstWeightOfTheFullRangeIsTwoToMinus31) {
     uint64_t written = 0;
     ASSERT_TRUE(Create({2, 1, 0.1f, -1.0f, 1.0f}, "full.map", written));
-    Bytes b = ReadFile(Path("full.map"));
+    Bytes b = ReadBytes(Path("full.map"));
     ASSERT_EQ(b.size(), 36u);
     EXPECT_EQ(Bytes(b.begin() + 16, b.begin() + 20), (Bytes{0x00, 0x00, 0x00, 0x30}));
 }
@@ -82,7 +82,7 @@ TEST_F(CreateMapTest, WeightsLieInTheRange) {
         uint64_t written = 0;
         const std::string name = std::string("r").append(std::to_string(n++)).append(".map");
         ASSERT_TRUE(Create(p, name, written));
-        Bytes b = ReadFile(Path(name));
+        Bytes b = ReadBytes(Path(name));
         ASSERT_EQ(b.size(), 16404u);
         for (size_t k = 0; k < 4096; ++k) {
             float v = SingleAt(b, 16 + 4 * k);
@@ -101,7 +101,7 @@ TEST_F(CreateMapTest, PutsALoadedNetworkBack) {
     };
     for (double v : {2.0, 3.0, 0.5, 0.25, 0.125, -0.375, 0.5, -1.0}) six(v);
     old.insert(old.end(), {99, 0, 0, 0});
-    WriteFile(Path("old.map"), old);
+    WriteBytes(Path("old.map"), old);
     net::BUILDNET(Path("old.map"));
     ASSERT_NE(net::X, nullptr);
     net::SynapsMap loaded = net::X;
@@ -109,7 +109,7 @@ TEST_F(CreateMapTest, PutsALoadedNetworkBack) {
 
     uint64_t written = 0;
     ASSERT_TRUE(Create({4, 5, 0.1f, -0.01f, 0.01f}, "new.map", written));
-    EXPECT_EQ(ReadFile(Path("new.map")).size(), 16u + 64 + 4);
+    EXPECT_EQ(ReadBytes(Path("new.map")).size(), 16u + 64 + 4);
 
     EXPECT_EQ(net::X, loaded);
     EXPECT_EQ(std::memcmp(&net::Prefix, &prefix, sizeof prefix), 0);
@@ -126,7 +126,7 @@ TEST_F(CreateMapTest, PutsALoadedNetworkBack) {
     // Saved again, the old network gives back its own file.
     net::Assign(net::fNet, Path("old.map"));
     net::SAVENET(net::fNet);
-    EXPECT_EQ(ReadFile(Path("old.map")), old);
+    EXPECT_EQ(ReadBytes(Path("old.map")), old);
     EXPECT_EQ(MessagesShown(), 0);
 }
 
@@ -160,9 +160,9 @@ TEST_F(ReadBackTest, RefusesAnotherValidMap) {
     const NetParams p{2, 1, 0.1f, -0.01f, 0.01f};
     uint64_t written = 0;
     ASSERT_TRUE(Create(p, "a.map", written));
-    Bytes other = ReadFile(Path("a.map"));
+    Bytes other = ReadBytes(Path("a.map"));
     other[16] ^= 1;  // one weight differs
-    WriteFile(Path("a.map"), other);
+    WriteBytes(Path("a.map"), other);
     Keys({keys::Enter});
     EXPECT_FALSE(mapsmith::ReadBack(Path("a.map"), p, written));
     EXPECT_EQ(Messages(), std::vector<std::string>{" Incorrect map. "});
@@ -173,9 +173,9 @@ TEST_F(ReadBackTest, RefusesAShortFile) {
     const NetParams p{2, 1, 0.1f, -0.01f, 0.01f};
     uint64_t written = 0;
     ASSERT_TRUE(Create(p, "a.map", written));
-    Bytes b = ReadFile(Path("a.map"));
+    Bytes b = ReadBytes(Path("a.map"));
     b.resize(20);
-    WriteFile(Path("short.map"), b);
+    WriteBytes(Path("short.map"), b);
     Keys({keys::Enter});
     EXPECT_FALSE(mapsmith::ReadBack(Path("short.map"), p, written));
     EXPECT_EQ(Messages(), std::vector<std::string>{" Incorrect map. "});

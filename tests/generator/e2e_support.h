@@ -5,28 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace e2e {
 
-using Bytes = std::vector<uint8_t>;
+using testsupport::Bytes;
+using testsupport::Exists;
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+using testsupport::WriteText;
 
-// A fresh directory under /tmp, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-void WriteText(const std::string& path, const std::string& text);
-void WriteBytes(const std::string& path, const Bytes& b);
-Bytes ReadBytes(const std::string& path);
-bool Exists(const std::string& path);
 // The names in a directory, "." and ".." left out, sorted.
 std::vector<std::string> Names(const std::string& dir);
 

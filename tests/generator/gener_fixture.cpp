@@ -1,10 +1,6 @@
 #include "tests/generator/gener_fixture.h"
 
-#include <stdlib.h>
-
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "dialogs/dledit.h"
 #include "net/net_private.h"
@@ -12,21 +8,6 @@
 #include "screen/tograph.h"
 
 namespace genertest {
-
-void WriteFile(const std::string& path, const Bytes& b) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
 
 Bytes SingleBytes(float f) {
     Bytes b(4);
@@ -40,31 +21,6 @@ float SingleAt(const Bytes& b, size_t offset) {
     return f;
 }
 
-void ResetNet() {
-    using namespace net;
-    if (X) {
-        for (int t = 1; t <= Time; ++t) DisposeSV(Al[t]);
-        DisposeSV(ErrVector);
-        DisposeSV(Example);
-        DisposeSV(SV);
-        DisposeSV(WorkSV);
-        DisposeMap(X);
-    }
-    for (auto& a : Al) a = nullptr;
-    X = G = nullptr;
-    ErrVector = Example = SV = WorkSV = nullptr;
-    Locked = false;
-    NetName.clear();
-    Count = 0;
-    Size = Time = 0;
-    Step = Characteristic = RealType(0);
-    fNet = NetSaveFile{};
-    RandSeed = 0;
-    Prefix = MapPrefix{};
-    HeaderSize = RealSize = SynapsCount = 0;
-    pc::heap::SetBudget(pc::heap::Unlimited);
-}
-
 void GenerTest::SetUp() {
     static bool started = false;
     if (!started) {
@@ -73,18 +29,13 @@ void GenerTest::SetUp() {
         started = true;
     }
     ResetNet();
-    char tmpl[] = "/tmp/genertest.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    ASSERT_FALSE(dir.empty());
     Keys({});
 }
 
 void GenerTest::TearDown() {
     ResetNet();
     feeder.reset();
-    std::error_code ec;
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(dir, ec);
     EXPECT_EQ(pc::heap::Blocks(), 0u) << "blocks left on the heap";
     EXPECT_EQ(pc::heap::Mismatches(), 0u) << "blocks freed with a wrong size";
 }

@@ -10,23 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/key_feeder.h"
+#include "tests/support/net_reset.h"
 
 namespace genertest {
 
-using Bytes = std::vector<uint8_t>;
-
-void WriteFile(const std::string& path, const Bytes& b);
-Bytes ReadFile(const std::string& path);
-bool Exists(const std::string& path);  // anything at path, a dangling link included
+using testsupport::Bytes;
+using testsupport::Exists;
+using testsupport::ReadBytes;
+using testsupport::ResetNet;
+using testsupport::WriteBytes;
 
 // Bytes of a single, little-endian.
 Bytes SingleBytes(float f);
 float SingleAt(const Bytes& b, size_t offset);
-
-// The network core's globals back at their initial values (a loaded
-// network freed first).
-void ResetNet();
 
 class GenerTest : public ::testing::Test {
 protected:
@@ -45,7 +43,8 @@ protected:
     std::string Path(const std::string& name) const { return dir + "/" + name; }
 
     std::unique_ptr<testsupport::KeyFeeder> feeder;
-    std::string dir;
+    testsupport::TempDir tmp;
+    std::string dir = tmp.path();
 };
 
 }  // namespace genertest

@@ -22,7 +22,7 @@ TEST_F(MayWriteTest, AnExistingFileAsksBeforeOverwriting) {
         bool answer;
     } cases[] = {{keys::Char('n'), false}, {keys::Char('N'), false}, {keys::Char('y'), true}, {keys::Enter, true}};
     const Bytes old = {1, 2, 3, 4, 5};
-    WriteFile(Path("old.map"), old);
+    WriteBytes(Path("old.map"), old);
     for (const auto& c : cases) {
         Keys({c.key});
         EXPECT_EQ(mapsmith::MayWrite(Path("old.map"), "/x/old.map"), c.answer);
@@ -35,7 +35,7 @@ TEST_F(MayWriteTest, AnExistingFileAsksBeforeOverwriting) {
         EXPECT_NE(screen[9].find("=/x/old.map="), std::string::npos);
         // The window is gone, the file as it was, the name bound.
         EXPECT_EQ(testsupport::ShownText(12, 32, 16), std::string(16, ' '));
-        EXPECT_EQ(ReadFile(Path("old.map")), old);
+        EXPECT_EQ(ReadBytes(Path("old.map")), old);
         EXPECT_EQ(net::fNet.Name, Path("old.map"));
     }
 }
@@ -68,13 +68,13 @@ TEST_F(MayWriteTest, ADanglingLinkIsNeverCreatedThrough) {
 TEST_F(MayWriteTest, AnUnreadableFileIsLeftAlone) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every file; the case needs an unprivileged user";
     const Bytes old = {9, 8, 7};
-    WriteFile(Path("wo.map"), old);
+    WriteBytes(Path("wo.map"), old);
     ASSERT_EQ(chmod(Path("wo.map").c_str(), 0200), 0);
     Keys({keys::Enter});
     EXPECT_FALSE(mapsmith::MayWrite(Path("wo.map"), "wo.map"));
     EXPECT_EQ(Messages(), std::vector<std::string>{"Can't create file \"wo.map\"."});
     chmod(Path("wo.map").c_str(), 0600);
-    EXPECT_EQ(ReadFile(Path("wo.map")), old);
+    EXPECT_EQ(ReadBytes(Path("wo.map")), old);
 }
 
 }  // namespace

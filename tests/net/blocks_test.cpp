@@ -17,7 +17,7 @@ protected:
     std::string BigMap() {
         MapBytes m = SixHeader(64, 10, 1, 1);
         for (int k = 0; k < 4096; ++k) m.Six(0.25);
-        WriteFile(dir_ / "big.map", m.b);
+        WriteBytes(dir_ / "big.map", m.b);
         return dir_ / "big.map";
     }
 };

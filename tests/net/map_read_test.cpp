@@ -23,7 +23,7 @@ protected:
         MapBytes m = SixHeader(3, 2, 0.25, 0.5);
         for (int k = 0; k < 9; ++k) m.Six(k * 0.125 - 0.5);
         m.Long(77);
-        WriteFile(dir_ / "good.map", m.b);
+        WriteBytes(dir_ / "good.map", m.b);
         net::BUILDNET(dir_ / "good.map");
         ASSERT_NE(net::X, nullptr);
         ASSERT_FALSE(net::Locked);
@@ -35,7 +35,7 @@ TEST_F(MapRead, SingleMapLoads) {
     const float w[] = {0.5f, -0.25f, 1.0f, -0.0078125f};
     for (float f : w) m.Single(f);
     m.Long(-5);
-    WriteFile(dir_ / "a.map", m.b);
+    WriteBytes(dir_ / "a.map", m.b);
     net::BUILDNET(dir_ / "a.map");
     ASSERT_NE(net::X, nullptr);
     EXPECT_FALSE(net::Locked);
@@ -74,7 +74,7 @@ TEST_F(MapRead, SixByteMapLoadsWithFirstWord129To135) {
         MapBytes m = SixHeader(size, 10, 1, 2);
         int n = int(size * size);
         for (int k = 0; k < n; ++k) m.Six(k % 7 == 0 ? 0.0 : (k - 100) / 128.0);
-        WriteFile(dir_ / "b.map", m.b);  // no Count
+        WriteBytes(dir_ / "b.map", m.b);  // no Count
         net::BUILDNET(dir_ / "b.map");
         ASSERT_NE(net::X, nullptr) << size;
         EXPECT_EQ(net::Size, int(size));
@@ -104,7 +104,7 @@ TEST_F(MapRead, CountMissingShortOrFollowedByMoreBytes) {
         MapBytes m = SingleHeader(2, 1, 1, 1);
         for (int k = 0; k < 4; ++k) m.Single(0.5f);
         m.Raw(c.tail);
-        WriteFile(dir_ / "c.map", m.b);
+        WriteBytes(dir_ / "c.map", m.b);
         net::BUILDNET(dir_ / "c.map");
         ASSERT_NE(net::X, nullptr) << c.what;
         EXPECT_EQ(net::Count, c.count) << c.what;
@@ -152,7 +152,7 @@ TEST_F(MapRead, SizeAndTimeLimitsAndRounding) {
         SCOPED_TRACE(c.what);
         ResetNet();
         FreshKeys();
-        WriteFile(dir_ / "s.map", c.file);
+        WriteBytes(dir_ / "s.map", c.file);
         net::BUILDNET(dir_ / "s.map");
         if (c.size) {
             ASSERT_NE(net::X, nullptr);
@@ -175,7 +175,7 @@ TEST_F(MapRead, EveryRefusalShowsOneMessageAndLeavesItsState) {
         std::function<void(const std::string&)> make;  // writes the file at the path
         bool keepsNetwork;
     };
-    auto file = [](Bytes b) { return [b](const std::string& p) { WriteFile(p, b); }; };
+    auto file = [](Bytes b) { return [b](const std::string& p) { WriteBytes(p, b); }; };
     auto synapses = [](MapBytes m, int n, bool six) {
         for (int k = 0; k < n; ++k) six ? m.Six(0.25) : m.Single(0.25f);
         return m.b;
@@ -259,7 +259,7 @@ TEST_F(MapRead, LockedReaderDoesNothing) {
     net::Locked = true;
     MapBytes m = SingleHeader(2, 1, 1, 1);
     for (int k = 0; k < 4; ++k) m.Single(1);
-    WriteFile(dir_ / "other.map", m.b);
+    WriteBytes(dir_ / "other.map", m.b);
     net::BUILDNET(dir_ / "other.map");
     EXPECT_EQ(net::X, x);
     EXPECT_EQ(net::Size, 3);
@@ -273,7 +273,7 @@ TEST_F(MapRead, ANewMapReplacesTheLoadedOne) {
     MapBytes m = SingleHeader(5, 4, 1, 1);
     for (int k = 0; k < 25; ++k) m.Single(float(k));
     m.Long(3);
-    WriteFile(dir_ / "second.map", m.b);
+    WriteBytes(dir_ / "second.map", m.b);
     net::BUILDNET(dir_ / "second.map");
     ASSERT_NE(net::X, nullptr);
     EXPECT_EQ(net::Size, 5);
@@ -293,7 +293,7 @@ TEST_F(MapRead, NetNameIsCutTo72Characters) {
     std::string path = sub + "/net.map";
     MapBytes m = SingleHeader(2, 1, 1, 1);
     for (int k = 0; k < 4; ++k) m.Single(1);
-    WriteFile(path, m.b);
+    WriteBytes(path, m.b);
     net::BUILDNET(path);
     ASSERT_NE(net::X, nullptr);
     EXPECT_EQ(net::NetName, path.substr(0, 72));

@@ -75,14 +75,14 @@ TEST_F(MapSave, SingleMapComesBackByteForByte) {
         m.Raw(s);
     }
     m.Long(0x12345678);
-    WriteFile(dir_ / "s.map", m.b);
+    WriteBytes(dir_ / "s.map", m.b);
     net::BUILDNET(dir_ / "s.map");
     ASSERT_NE(net::X, nullptr);
     EXPECT_EQ(net::X[0].value(), 0x1p-127);
     EXPECT_EQ(net::X[1].value(), 0.0);
     net::Step = net::Step * 8;  // training moves the step; the header keeps the value read
     net::SAVENET(net::fNet);
-    EXPECT_EQ(ReadFile(dir_ / "s.map"), m.b);
+    EXPECT_EQ(ReadBytes(dir_ / "s.map"), m.b);
     EXPECT_EQ(MessagesShown(), 0);
     EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"s.map"});
 }
@@ -100,16 +100,16 @@ TEST_F(MapSave, SixByteMapComesBackByteForByte) {
         m.Raw(r);
     }
     m.Long(-2);
-    WriteFile(dir_ / "r.map", m.b);
+    WriteBytes(dir_ / "r.map", m.b);
     net::BUILDNET(dir_ / "r.map");
     ASSERT_NE(net::X, nullptr);
     net::Step = 1;
     net::SAVENET(net::fNet);
-    EXPECT_EQ(ReadFile(dir_ / "r.map"), m.b);
+    EXPECT_EQ(ReadBytes(dir_ / "r.map"), m.b);
     // Count goes back as it stands now.
     net::AddCount(3);
     net::SAVENET(net::fNet);
-    Bytes b = ReadFile(dir_ / "r.map");
+    Bytes b = ReadBytes(dir_ / "r.map");
     ASSERT_EQ(b.size(), m.b.size());
     EXPECT_EQ((Bytes{b.end() - 4, b.end()}), (Bytes{1, 0, 0, 0}));
     EXPECT_EQ(MessagesShown(), 0);
@@ -118,13 +118,13 @@ TEST_F(MapSave, SixByteMapComesBackByteForByte) {
 TEST_F(MapSave, ZeroWeightGoesIntoASingleFileAs00_00_00_7F) {
     MapBytes m = SingleHeader(2, 1, 1, 1);
     for (int k = 0; k < 4; ++k) m.Single(0.75f);
-    WriteFile(dir_ / "z.map", m.b);
+    WriteBytes(dir_ / "z.map", m.b);
     net::BUILDNET(dir_ / "z.map");
     ASSERT_NE(net::X, nullptr);
     net::X[2] = 0;
     net::X[3] = net::X[3] * 1e-30 * 1e-30;  // flushed to zero by the arithmetic
     net::SAVENET(net::fNet);
-    Bytes b = ReadFile(dir_ / "z.map");
+    Bytes b = ReadBytes(dir_ / "z.map");
     ASSERT_EQ(b.size(), 16u + 16 + 4);  // Count was missing: written as 0
     EXPECT_EQ((Bytes{b.begin() + 24, b.begin() + 32}), (Bytes{0, 0, 0, 0x7F, 0, 0, 0, 0x7F}));
     EXPECT_EQ((Bytes{b.end() - 4, b.end()}), (Bytes{0, 0, 0, 0}));
@@ -138,7 +138,7 @@ TEST_F(MapSave, ZeroWeightGoesIntoASingleFileAs00_00_00_7F) {
 TEST_F(MapSave, ReplacedFileKeepsItsPermissionBits) {
     MapBytes m = SixHeader(2, 2, 1, 1);
     for (int k = 0; k < 4; ++k) m.Six(0.5);
-    WriteFile(dir_ / "p.map", m.b);
+    WriteBytes(dir_ / "p.map", m.b);
     ASSERT_EQ(chmod((dir_ / "p.map").c_str(), 0640), 0);
     net::BUILDNET(dir_ / "p.map");
     ASSERT_NE(net::X, nullptr);
@@ -147,7 +147,7 @@ TEST_F(MapSave, ReplacedFileKeepsItsPermissionBits) {
     struct stat st;
     ASSERT_EQ(stat((dir_ / "p.map").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(ReadFile(dir_ / "p.map")[24 + 5], 0x80);
+    EXPECT_EQ(ReadBytes(dir_ / "p.map")[24 + 5], 0x80);
     EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"p.map"});
 }
 
@@ -165,7 +165,7 @@ TEST_F(MapSave, ReadOnlyDiskLeavesTheOldMap) {
     for (int k = 0; k < 16; ++k) m.Single(0.125f * k);
     m.Long(9);
     std::string path = dir_ / "ro/net.map";
-    WriteFile(path, m.b);
+    WriteBytes(path, m.b);
     net::BUILDNET(path);
     ASSERT_NE(net::X, nullptr);
     if (!fs.RemountReadOnly()) GTEST_SKIP() << "cannot remount the tmpfs read-only";
@@ -173,7 +173,7 @@ TEST_F(MapSave, ReadOnlyDiskLeavesTheOldMap) {
     net::AddCount(5);
     net::SAVENET(net::fNet);
     EXPECT_EQ(Messages(), std::vector<std::string>{" Can't save the map: the disk is read-only. "});
-    EXPECT_EQ(ReadFile(path), m.b);
+    EXPECT_EQ(ReadBytes(path), m.b);
     EXPECT_EQ(Names(dir_ / "ro"), std::vector<std::string>{"net.map"});
 }
 
@@ -184,7 +184,7 @@ TEST_F(MapSave, FullDiskLeavesTheOldMap) {
     for (int k = 0; k < 2500; ++k) m.Six(k / 4096.0);
     m.Long(1);
     std::string path = dir_ / "full/net.map";
-    WriteFile(path, m.b);  // 15028 bytes
+    WriteBytes(path, m.b);  // 15028 bytes
     net::BUILDNET(path);
     ASSERT_NE(net::X, nullptr);
     // Fill what is left of the disk.
@@ -199,7 +199,7 @@ TEST_F(MapSave, FullDiskLeavesTheOldMap) {
     net::X[7] = -1;
     net::SAVENET(net::fNet);
     EXPECT_EQ(Messages(), std::vector<std::string>{" Can't save the map: disk full. "});
-    EXPECT_EQ(ReadFile(path), m.b);
+    EXPECT_EQ(ReadBytes(path), m.b);
     auto names = Names(dir_ / "full");
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"filler", "net.map"}));

@@ -1,11 +1,6 @@
 #include "tests/net/net_fixture.h"
 
-#include <stdlib.h>
-
 #include <cstring>
-
-#include <filesystem>
-#include <fstream>
 
 #include "net/real6.h"
 #include "pc/heap.h"
@@ -53,51 +48,6 @@ MapBytes SixHeader(double size, double time, double c, double step) {
     MapBytes m;
     m.Six(size).Six(time).Six(c).Six(step);
     return m;
-}
-
-void WriteFile(const std::string& path, const Bytes& b) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-TempDir::TempDir() {
-    char tmpl[] = "/tmp/nettest.XXXXXX";
-    path_ = mkdtemp(tmpl);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-void ResetNet() {
-    using namespace net;
-    if (X) {
-        for (int t = 1; t <= Time; ++t) DisposeSV(Al[t]);
-        DisposeSV(ErrVector);
-        DisposeSV(Example);
-        DisposeSV(SV);
-        DisposeSV(WorkSV);
-        DisposeMap(X);
-    }
-    for (auto& a : Al) a = nullptr;
-    X = G = nullptr;
-    ErrVector = Example = SV = WorkSV = nullptr;
-    Locked = false;
-    NetName.clear();
-    Count = 0;
-    Size = Time = 0;
-    Step = Characteristic = RealType(0);
-    fNet = NetSaveFile{};
-    RandSeed = 0;
-    Prefix = MapPrefix{};
-    HeaderSize = RealSize = SynapsCount = 0;
-    pc::heap::SetBudget(pc::heap::Unlimited);
 }
 
 void NetTest::SetUp() {

@@ -11,11 +11,17 @@
 #include <vector>
 
 #include "net/net_private.h"
+#include "tests/support/files.h"
 #include "tests/support/key_feeder.h"
+#include "tests/support/net_reset.h"
 
 namespace nettest {
 
-using Bytes = std::vector<uint8_t>;
+using testsupport::Bytes;
+using testsupport::ReadBytes;
+using testsupport::ResetNet;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
 
 // A map file put together value by value.
 struct MapBytes {
@@ -28,25 +34,6 @@ struct MapBytes {
 };
 MapBytes SingleHeader(float size, float time, float c, float step);
 MapBytes SixHeader(double size, double time, double c, double step);
-
-void WriteFile(const std::string& path, const Bytes& b);
-Bytes ReadFile(const std::string& path);
-
-// A fresh directory under /tmp, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-// Frees a loaded network with the sizes in force and puts every global of
-// the core back to its initial value.
-void ResetNet();
 
 // The network core's state at the start of each test, message keys ready,
 // and no block left or freed wrongly at the end.

@@ -33,7 +33,7 @@ protected:
     void Load(int size, int time, double c, double w) {
         MapBytes m = SixHeader(size, time, c, 1);
         for (int k = 0; k < size * size; ++k) m.Six(num_.Next(w));
-        WriteFile(dir_ / "p.map", m.b);
+        WriteBytes(dir_ / "p.map", m.b);
         net::BUILDNET(dir_ / "p.map");
         ASSERT_NE(net::X, nullptr);
         net::NewMap(net::G);

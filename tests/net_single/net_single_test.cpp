@@ -31,7 +31,7 @@ TEST_F(Single, SingleMapComesBackByteForByte) {
         m.Single(f);
     }
     m.Long(123456);
-    WriteFile(dir_ / "a.map", m.b);
+    WriteBytes(dir_ / "a.map", m.b);
     net::BUILDNET(dir_ / "a.map");
     ASSERT_NE(net::X, nullptr);
     EXPECT_EQ(net::X[0], 0.0f);
@@ -40,7 +40,7 @@ TEST_F(Single, SingleMapComesBackByteForByte) {
     EXPECT_EQ(net::Count, 123456);
     net::Step = 1;
     net::SAVENET(net::fNet);
-    EXPECT_EQ(ReadFile(dir_ / "a.map"), m.b);
+    EXPECT_EQ(ReadBytes(dir_ / "a.map"), m.b);
     EXPECT_EQ(MessagesShown(), 0);
 }
 
@@ -51,7 +51,7 @@ TEST_F(Single, SixByteMapIsReadByValueAndWrittenExactly) {
     m.Raw({1, 0, 0, 0, 0, 0});      // 2^-128, a subnormal single
     m.Raw({0, 9, 9, 9, 9, 9});      // zero
     m.Long(7);
-    WriteFile(dir_ / "b.map", m.b);
+    WriteBytes(dir_ / "b.map", m.b);
     net::BUILDNET(dir_ / "b.map");
     ASSERT_NE(net::X, nullptr);
     EXPECT_EQ(net::X[0], 1.0f);
@@ -61,12 +61,12 @@ TEST_F(Single, SixByteMapIsReadByValueAndWrittenExactly) {
     net::SAVENET(net::fNet);
     MapBytes expected = SixHeader(2, 1, 0.5, 0.25);
     expected.Six(1.0).Six(double(float(-0.1))).Raw({1, 0, 0, 0, 0, 0}).Raw({0, 0, 0, 0, 0, 0}).Long(7);
-    EXPECT_EQ(ReadFile(dir_ / "b.map"), expected.b);
+    EXPECT_EQ(ReadBytes(dir_ / "b.map"), expected.b);
     // Written again, it stays the same.
     net::BUILDNET(dir_ / "b.map");
     ASSERT_NE(net::X, nullptr);
     net::SAVENET(net::fNet);
-    EXPECT_EQ(ReadFile(dir_ / "b.map"), expected.b);
+    EXPECT_EQ(ReadBytes(dir_ / "b.map"), expected.b);
 }
 
 TEST_F(Single, SizeHalvesRoundToEven) {
@@ -76,7 +76,7 @@ TEST_F(Single, SizeHalvesRoundToEven) {
         ResetNet();
         MapBytes m = SingleHeader(size, 2.5f, 1, 1);
         for (int k = 0; k < expected * expected; ++k) m.Single(0.5f);
-        WriteFile(dir_ / "h.map", m.b);
+        WriteBytes(dir_ / "h.map", m.b);
         net::BUILDNET(dir_ / "h.map");
         ASSERT_NE(net::X, nullptr);
         EXPECT_EQ(net::Size, expected);
@@ -86,7 +86,7 @@ TEST_F(Single, SizeHalvesRoundToEven) {
     ResetNet();
     MapBytes m = SixHeader(2.5, 1, 1, 1);
     for (int k = 0; k < 4; ++k) m.Six(0.5);
-    WriteFile(dir_ / "h6.map", m.b);
+    WriteBytes(dir_ / "h6.map", m.b);
     net::BUILDNET(dir_ / "h6.map");
     ASSERT_NE(net::X, nullptr);
     EXPECT_EQ(net::Size, 2);
@@ -106,7 +106,7 @@ TEST_F(Single, RefusalsShowTheMessage) {
         SCOPED_TRACE(what);
         ResetNet();
         FreshKeys();
-        if (!bytes.empty()) WriteFile(dir_ / "r.map", bytes);
+        if (!bytes.empty()) WriteBytes(dir_ / "r.map", bytes);
         net::BUILDNET(dir_ / (bytes.empty() ? "none.map" : "r.map"));
         EXPECT_EQ(net::X, nullptr);
         EXPECT_TRUE(net::Locked);
@@ -184,7 +184,7 @@ TEST_F(Single, MemoryCheckCountsFourBytesAReal) {
 TEST_F(Single, OutOfMemoryWhileReading) {
     MapBytes m = SingleHeader(64, 10, 1, 1);
     for (int k = 0; k < 4096; ++k) m.Single(0.25f);
-    WriteFile(dir_ / "big.map", m.b);
+    WriteBytes(dir_ / "big.map", m.b);
     pc::heap::SetBudget(14 * 64 * 4 + 10000);
     net::BUILDNET(dir_ / "big.map");
     pc::heap::SetBudget(pc::heap::Unlimited);

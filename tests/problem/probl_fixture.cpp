@@ -17,23 +17,6 @@
 
 namespace probltest {
 
-TempDir::TempDir() {
-    char tmpl[] = "/tmp/probltest.XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    dir = d ? d : "/tmp";
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    if (dir != "/tmp") std::filesystem::remove_all(dir, ec);
-}
-
-std::string TempDir::Write(const std::string& name, const std::string& content) const {
-    const std::string p = Path(name);
-    std::ofstream(p, std::ios::binary) << content;
-    return p;
-}
-
 void StartScreen(bool graphics) {
     // A font of distinct glyphs in a directory of its own, taken as the
     // program's directory.

@@ -11,21 +11,11 @@
 #include <vector>
 
 #include "pc/keyboard.h"
+#include "tests/support/files.h"
 
 namespace probltest {
 
-// A temporary directory, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    // Writes a file and gives its path.
-    std::string Write(const std::string& name, const std::string& content) const;
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
-    std::string dir;
-};
+using testsupport::TempDir;
 
 // The screen layer in text mode (graphics: mode 16), the font in place.
 void StartScreen(bool graphics = false);

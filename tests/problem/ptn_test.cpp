@@ -191,7 +191,7 @@ TEST_F(PtnTest, LineEndsOfBothKinds) {
 
 TEST_F(PtnTest, UnreadableFileIsAnIOError) {
     EXPECT_EQ(TPtn::Load(dir.Path("missing.ptn")), nullptr);
-    EXPECT_EQ(TPtn::Load(dir.dir), nullptr);  // a directory
+    EXPECT_EQ(TPtn::Load(dir.path()), nullptr);  // a directory
     EXPECT_EQ(keys.messages, (std::vector<std::string>{probl::PtnIOError, probl::PtnIOError}));
 }
 

@@ -87,7 +87,7 @@ TEST_F(TextFileTest, UnopenedFileIsAnError) {
     EXPECT_FALSE(f.Open(dir.Path("none")));
     EXPECT_TRUE(f.Eof());
     EXPECT_NE(f.IOResult(), 0);
-    EXPECT_FALSE(f.Open(dir.dir));
+    EXPECT_FALSE(f.Open(dir.path()));
     EXPECT_FALSE(f.IsOpen());
     TextFile never;
     EXPECT_TRUE(never.Eoln());

@@ -1,10 +1,5 @@
 #include "tests/training/map_files.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
-
 #include "net/real6.h"
 
 namespace trainingtest {
@@ -29,26 +24,6 @@ Bytes Map6(int size, int time, double c, double step, const std::vector<double>&
     for (double v : w) Six(b, v);
     Long(b, count);
     return b;
-}
-
-void WriteFile(const std::string& path, const Bytes& b) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-TempDir::TempDir() {
-    char tmpl[] = "/tmp/trainingtest.XXXXXX";
-    path_ = mkdtemp(tmpl);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace trainingtest

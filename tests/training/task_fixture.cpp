@@ -41,7 +41,7 @@ const char* const TaskBook =
 
 namespace {
 void WriteText(const std::string& path, const char* text) {
-    WriteFile(path, Bytes(text, text + std::strlen(text)));
+    WriteBytes(path, Bytes(text, text + std::strlen(text)));
 }
 }  // namespace
 
@@ -49,7 +49,7 @@ void TaskTest::SetUp() {
     // A font of 14 lines; its glyphs do not matter here.
     Bytes font = {14, 0};
     for (int i = 0; i < 256 * 14; ++i) font.push_back(uint8_t(i * 7));
-    WriteFile(dir_ / "ega.fnt", font);
+    WriteBytes(dir_ / "ega.fnt", font);
     pc::SetProgramPath(dir_ / "teacher");
     pc::heap::SetBudget(pc::heap::Unlimited);
     net::Locked = false;
@@ -68,7 +68,7 @@ void TaskTest::SetUp() {
     pblPath_ = dir_ / "task.pbl";
     std::vector<double> w;
     for (int k = 0; k < 25; ++k) w.push_back((k % 7) * 0.1 - 0.3);
-    WriteFile(mapPath_, Map6(5, 2, 1.0, 0.125, w, 0));
+    WriteBytes(mapPath_, Map6(5, 2, 1.0, 0.125, w, 0));
     WriteText(ptnPath_, TaskPtn);
     WriteText(pblPath_, TaskBook);
     net::BUILDNET(mapPath_);
@@ -104,7 +104,7 @@ std::vector<double> TaskTest::Weights() const {
 }
 
 std::vector<double> TaskTest::SavedWeights() const {
-    Bytes b = ReadFile(mapPath_);
+    Bytes b = ReadBytes(mapPath_);
     std::vector<double> w;
     for (size_t k = 0; k < 25 && 24 + 6 * (k + 1) <= b.size(); ++k)
         w.push_back(real6::FromBytes(&b[24 + 6 * k]).value());
@@ -112,7 +112,7 @@ std::vector<double> TaskTest::SavedWeights() const {
 }
 
 int32_t TaskTest::SavedCount() const {
-    Bytes b = ReadFile(mapPath_);
+    Bytes b = ReadBytes(mapPath_);
     if (b.size() < 24 + 150 + 4) return -1;
     uint32_t c = 0;
     for (int i = 0; i < 4; ++i) c |= uint32_t(b[24 + 150 + size_t(i)]) << (8 * i);

@@ -205,7 +205,7 @@ TEST_F(ChangeTaskTest, F8KeepsTheBookWhenTheFileIsGone) {
 TEST_F(ChangeTaskTest, F8EndsTheTrainingWhenTheBookCannotBeReadAgain) {
     Dispatch(keys::F(8));
     net::Count = 99;
-    trainingtest::WriteFile(pblPath_, {'5', ' ', '2', '\n', 'x', '\n'});
+    trainingtest::WriteBytes(pblPath_, {'5', ' ', '2', '\n', 'x', '\n'});
     feeder_->Key(keys::Enter).Key(keys::Enter);  // the book's message, then ours
     Dispatch(keys::F(8));
     const auto m = Messages();
@@ -271,7 +271,7 @@ TEST_F(EditsTest, BumpRefusesLevelsOutsideZeroToOne) {
 TEST_F(EditsTest, BumpWithoutMemoryForTheNoiseLeavesTheWeights) {
     // A net of 64 neurons: its maps are far larger than the prompt's and the
     // message box's saved background.
-    trainingtest::WriteFile(mapPath_, trainingtest::Map6(64, 2, 1.0, 0.125, std::vector<double>(4096, 0.25), 0));
+    trainingtest::WriteBytes(mapPath_, trainingtest::Map6(64, 2, 1.0, 0.125, std::vector<double>(4096, 0.25), 0));
     net::BUILDNET(mapPath_);
     ASSERT_NE(net::X, nullptr);
     const auto before = Weights();
@@ -375,7 +375,7 @@ protected:
 
 TEST_F(TaskChoiceTest, PatrnInitReplacesThePatternWithTheChosenOne) {
     const probl::TPtn* old = probl::Ptn;
-    trainingtest::WriteFile(ptnPath_, {'R', '\n', 'B', '\n', '\n', 'x', ' ', '4', '\n'});
+    trainingtest::WriteBytes(ptnPath_, {'R', '\n', 'B', '\n', '\n', 'x', ' ', '4', '\n'});
     feeder_->Key(keys::Enter);
     probl::PatrnInit();
     ASSERT_NE(probl::Ptn, nullptr);
@@ -386,7 +386,7 @@ TEST_F(TaskChoiceTest, PatrnInitReplacesThePatternWithTheChosenOne) {
 
 TEST_F(TaskChoiceTest, PatrnInitKeepsThePatternWhenTheFileFails) {
     const probl::TPtn* old = probl::Ptn;
-    trainingtest::WriteFile(ptnPath_, {'R', '\n', 'B', '\n', '\n', 'x', '\n'});
+    trainingtest::WriteBytes(ptnPath_, {'R', '\n', 'B', '\n', '\n', 'x', '\n'});
     feeder_->Key(keys::Enter).Key(keys::Enter);  // the file; the message
     probl::PatrnInit();
     EXPECT_EQ(probl::Ptn, old);

@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TeachTest, StepCarriesOverBetweenSearchesAndIsNotSaved) {
     const std::string path = dir_ / "net.map";
-    const auto before = trainingtest::ReadFile(path);
+    const auto before = trainingtest::ReadBytes(path);
     walkstub::Error = Quadratic;
     std::vector<double> stepAtGradient;
     walkstub::OnWalk = [&](size_t, Walk& w) {
@@ -228,7 +228,7 @@ TEST_F(TeachTest, StepCarriesOverBetweenSearchesAndIsNotSaved) {
         // After the search, Step is the step it reported (its last trial here).
         EXPECT_NE(stepAtGradient[size_t(j)], stepAtGradient[size_t(j - 1)]) << "search " << j;
     }
-    const auto after = trainingtest::ReadFile(path);
+    const auto after = trainingtest::ReadBytes(path);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + 24, after.begin())) << "header as read";
     EXPECT_NE(after, before) << "the weights were saved";

@@ -115,7 +115,7 @@ TEST_F(TeacherRun, LearnsTheSeparableBookToNoWrongAnswerAndEscSaves) {
 TEST_F(TeacherRun, AnErrorOfExactlyZeroFinishesWithoutALineSearch) {
     // All weights 0: both outputs are exactly 0. Moving both class targets
     // to the centre of the plot makes every error exactly 0.
-    trainingtest::WriteFile(work_ / "separable.map",
+    trainingtest::WriteBytes(work_ / "separable.map",
                             trainingtest::Map6(5, 2, 1.0, 0.1, std::vector<double>(25, 0.0), 0));
     const auto before = Map();
     const std::string script = "Enter Enter Enter\nwait 5\nF3\nwait-text \"Change Task\"\n" + Repeat("Right", 20) +

@@ -26,7 +26,7 @@ void TrainingTest::SetUp() {
 
 void TrainingTest::LoadNet(int size, double step) {
     const std::string path = dir_ / "net.map";
-    WriteFile(path, Map6(size, 2, 1.0, step, std::vector<double>(size_t(size * size), 0.0), 0));
+    WriteBytes(path, Map6(size, 2, 1.0, step, std::vector<double>(size_t(size * size), 0.0), 0));
     net::BUILDNET(path);
     ASSERT_NE(net::X, nullptr);
     net::Count = 0;
