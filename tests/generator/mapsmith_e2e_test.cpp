@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "tests/generator/e2e_support.h"
+#include "tests/pc/png_read.h"
 
 namespace {
 
@@ -372,5 +373,42 @@ TEST_F(MapsmithRun, TeacherTrainsAMapMadeByMapsmith) {
     EXPECT_GT(count, 0);
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+// The cursor of the name field blinks on the timer tick, which a key script
+// drives with `tick`: on for three ticks, off for three, drawn on pixel lines
+// 12 and 13 of its cell in the field's foreground colour.
+TEST_F(MapsmithRun, TheCursorBlinksOnTheScriptsTicks) {
+    std::string script = "Space\nwait-text \"Enter Map name\"\n";
+    const int ticksBefore[] = {0, 1, 3, 4, 6, 7};
+    int done = 0;
+    for (int n : ticksBefore) {
+        if (n > done) script += "tick " + std::to_string(n - done) + "\n";
+        done = n;
+        script += "snap \"" + (tmp / ("cursor" + std::to_string(n) + ".png")) + "\"\n";
+    }
+    script += "Esc\n";
+    RunResult r = RunInMaps(script);
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_EQ(Names(maps), std::vector<std::string>{}) << "Esc in the name box makes no map";
+
+    // The empty field starts at row 12, column 23, attribute 1E: the bar
+    // is yellow, the cell's background blue.
+    const unsigned x0 = 23 * 8, y0 = 12 * 14;
+    const uint32_t yellow = 0xFFFF55, blue = 0x0000AA;
+    for (int n : ticksBefore) {
+        const bool on = (n >= 1 && n <= 3) || n == 7;
+        IndexedPng png = ReadIndexedPng(tmp / ("cursor" + std::to_string(n) + ".png"));
+        ASSERT_TRUE(png.ok) << n;
+        for (unsigned y = y0 + 12; y <= y0 + 13; ++y)
+            for (unsigned x = x0; x < x0 + 8; ++x)
+                ASSERT_EQ(png.rgb(x, y), on ? yellow : blue) << "after " << n << " ticks, pixel " << x << "," << y;
+        // The lines above the bar are never touched.
+        EXPECT_EQ(png.rgb(x0, y0 + 11), blue) << n;
+    }
+}
 
 }  // namespace
