@@ -315,17 +315,6 @@ TEST_F(BookTest, EntriesThatDoNotFitAreOutOfMemory) {
 
 // Fewer than 22 bytes before an example: the message box cannot save the
 // screen either, so the program shows the message and ends.
-class StderrKeys : public pc::KeySource {
-public:
-    StderrKeys() { pc::keyboard().setSource(this); }
-    bool test() override { return true; }
-    uint16_t read() override {
-        std::fprintf(stderr, "shown: [%s]\n", BoxText(ShownRows()[9]).c_str());
-        return 0x1C0D;
-    }
-    void waitAvailable() override {}
-};
-
 using BookDeathTest = BookTest;
 
 TEST_F(BookDeathTest, ExampleNeeds22Bytes) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +17,11 @@
 #include "screen/tograph.h"
 
 namespace probltest {
+
+uint16_t StderrKeys::read() {
+    std::fprintf(stderr, "shown: [%s]\n", BoxText(ShownRows()[9]).c_str());
+    return 0x1C0D;  // Enter
+}
 
 void StartScreen(bool graphics) {
     // A font of distinct glyphs in a directory of its own, taken as the

@@ -27,6 +27,17 @@ std::string BoxText(const std::string& row);
 // The rows of the shown page (code page 866 bytes, 80 per row).
 std::vector<std::string> ShownRows();
 
+// For death tests where the message box cannot save the screen and the
+// program ends: a key is always waiting, and every read writes the box text
+// shown at row 9 to standard error ("shown: [text]") for the test to match.
+class StderrKeys : public pc::KeySource {
+public:
+    StderrKeys() { pc::keyboard().setSource(this); }
+    bool test() override { return true; }
+    uint16_t read() override;
+    void waitAvailable() override {}
+};
+
 // A key source with a key always waiting (Enter); it keeps the message box
 // text of every screen at which a key was read.
 class MessageKeys : public pc::KeySource {

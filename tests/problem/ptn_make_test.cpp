@@ -93,17 +93,6 @@ TEST_F(PtnMakeTest, CancelYieldsNothingWithoutMessage) {
     EXPECT_EQ(ShownRows(), before);   // the input box is gone
 }
 
-class StderrKeys : public pc::KeySource {
-public:
-    StderrKeys() { pc::keyboard().setSource(this); }
-    bool test() override { return true; }
-    uint16_t read() override {
-        std::fprintf(stderr, "shown: [%s]\n", BoxText(ShownRows()[9]).c_str());
-        return keys::Enter;
-    }
-    void waitAvailable() override {}
-};
-
 using PtnMakeDeathTest = PtnMakeTest;
 
 TEST_F(PtnMakeDeathTest, MemoryRunsOutBetweenLines) {

@@ -220,17 +220,6 @@ TEST_F(PtnTest, FailedLineLeavesTheOwnerAsItWas) {
 // program shows the message on a plain screen and ends (status 0). The child
 // writes what it showed to standard error.
 
-class StderrKeys : public pc::KeySource {
-public:
-    StderrKeys() { pc::keyboard().setSource(this); }
-    bool test() override { return true; }
-    uint16_t read() override {
-        std::fprintf(stderr, "shown: [%s]\n", BoxText(ShownRows()[9]).c_str());
-        return 0x1C0D;
-    }
-    void waitAvailable() override {}
-};
-
 // Loads text with a budget that leaves `spare` bytes beyond what is in use
 // plus `reserved`.
 void LoadWithSpare(const std::string& path, size_t reserved, size_t spare) {
