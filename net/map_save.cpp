@@ -69,10 +69,10 @@ void SyncDirectory(const std::string& dir) {
 
 }  // namespace
 
-void SAVENET(const NetSaveFile& f) {
+bool SAVENET(const NetSaveFile& f) {
     if (!X || (MapTag != 0 && MapTag != 129)) {
         tograph::ErrMess(" Can't save the map: no network is loaded. ");
-        return;
+        return false;
     }
     const std::string& path = f.Name;
     size_t slash = path.rfind('/');
@@ -84,14 +84,14 @@ void SAVENET(const NetSaveFile& f) {
     bool exists = stat(path.c_str(), &old) == 0;
     if (exists && access(path.c_str(), W_OK) != 0 && errno != EROFS) {
         tograph::ErrMess(" Can't save the map: the file is read-only. ");
-        return;
+        return false;
     }
 
     std::vector<uint8_t> bytes = MapBytes();
     pc::dos::File out;
     if (!out.Create(temp)) {
         tograph::ErrMess(CreateFailure(errno));
-        return;
+        return false;
     }
     if (exists) chmod(temp.c_str(), old.st_mode & 07777);
     errno = 0;
@@ -104,14 +104,15 @@ void SAVENET(const NetSaveFile& f) {
     if (!written) {
         pc::dos::Erase(temp);
         tograph::ErrMess(WriteFailure(err));
-        return;
+        return false;
     }
     if (!pc::dos::Rename(temp, path)) {
         pc::dos::Erase(temp);
         tograph::ErrMess(" Can't save the map: can't replace the old file. ");
-        return;
+        return false;
     }
     SyncDirectory(dir);
+    return true;
 }
 
 }  // namespace net

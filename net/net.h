@@ -65,8 +65,9 @@ inline void AddCount(uint32_t n) { Count = int32_t(uint32_t(Count) + n); }
 void BUILDNET(const std::string& path);
 // Writes the loaded network to f's path in the encoding it was read in: a
 // new file beside it replaces the old one only once everything is written.
-// A failure is shown to the user and leaves the old file as it was.
-void SAVENET(const NetSaveFile& f);
+// A failure is shown to the user and leaves the old file as it was. True
+// when the map was written.
+bool SAVENET(const NetSaveFile& f);
 // M := a new block of SynapsCount values (contents undefined), or nullptr
 // when Locked or out of memory (then shown, and Locked set).
 void NewMap(SynapsMap& M);
