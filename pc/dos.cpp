@@ -57,6 +57,27 @@ uint8_t attrOf(const std::string& path, const struct stat& st) {
     return a;
 }
 
+// Only directories and regular files (links to them included) are seen:
+// a FIFO, a device or a socket could block the program or never end.
+bool isListed(const struct stat& st) { return S_ISDIR(st.st_mode) || S_ISREG(st.st_mode); }
+
+// Opens path with flags without ever blocking (a FIFO would wait for a
+// writer) and keeps it only when it is a regular file; -1 otherwise.
+int openRegular(const std::string& path, int flags) {
+    int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    // Regular files never block; the flag is cleared all the same so that
+    // reads and writes behave as on a plain open.
+    int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
+
 bool isRoot(const std::string& dir) {
     char buf[4096];
     std::string d = dir.empty() ? "." : dir;
@@ -98,7 +119,7 @@ int FindFirst(const std::string& mask, uint8_t attr, SearchRec& s) {
         if (!MatchMask(pattern, name)) continue;
         struct stat st;
         std::string full = dir + name;
-        if (stat(full.c_str(), &st) != 0) continue;
+        if (stat(full.c_str(), &st) != 0 || !isListed(st)) continue;
         uint8_t a = attrOf(full, st);
         if ((a & Directory) && !(attr & Directory)) continue;
         found.emplace_back(name, a);
@@ -141,13 +162,13 @@ int ChDir(const std::string& path) {
 
 bool File::OpenRead(const std::string& path) {
     Close();
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = openRegular(path, O_RDONLY);
     return fd_ >= 0;
 }
 
 bool File::OpenReadWrite(const std::string& path) {
     Close();
-    fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    fd_ = openRegular(path, O_RDWR);
     return fd_ >= 0;
 }
 

@@ -6,7 +6,10 @@
 // match names case-insensitively, "*" and "?" in the name and in the
 // extension (the text after the last "."), "*.*" matching every name. Names
 // beginning with "." other than "." and ".." are hidden and never found.
-// Every directory but the root holds the entries "." and "..".
+// Every directory but the root holds the entries "." and "..". Only
+// directories and regular files (and links to them) are found or opened:
+// FIFOs, devices and sockets are left out, since opening or reading them
+// could block or never end.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -66,9 +69,10 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    // Opens an existing file for reading.
+    // Opens an existing regular file (or a link to one) for reading; false,
+    // at once, for anything else (a directory, a FIFO, a device).
     bool OpenRead(const std::string& path);
-    // Opens an existing file for reading and writing.
+    // The same for reading and writing.
     bool OpenReadWrite(const std::string& path);
     // Creates the file, or truncates it, for reading and writing.
     bool Create(const std::string& path);

@@ -84,4 +84,43 @@ TEST_F(DosDir, MissingDirectoryAndDrives) {
     EXPECT_NE(GetFAttr(dir + "/none", attr), 0);
 }
 
+// FIFOs and devices are neither found nor opened, links to regular files
+// are; a refused open returns at once (a FIFO without a writer would block
+// a plain open, /dev/zero never ends). The alarm ends a run that blocks.
+TEST_F(DosDir, OnlyDirectoriesAndRegularFilesAreFoundAndOpened) {
+    ASSERT_EQ(mkfifo((dir + "/pipe.map").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir + "/zero.map").c_str()), 0);
+    ASSERT_EQ(symlink("b.map", (dir + "/link.map").c_str()), 0);
+    ASSERT_EQ(symlink("sub.map", (dir + "/dirlink.map").c_str()), 0);
+    EXPECT_EQ(find(dir + "/*.map", Directory),
+              (std::vector<std::string>{"A.MAP", "b.map", "dirlink.map/", "link.map", "sub.map/"}));
+    EXPECT_EQ(find(dir + "/pipe.map", AnyFile), std::vector<std::string>{});
+
+    alarm(10);
+    struct Case {
+        std::string path;
+        bool opens;
+    } cases[] = {
+        {dir + "/b.map", true},     {dir + "/link.map", true},  {dir + "/pipe.map", false},
+        {dir + "/zero.map", false}, {"/dev/zero", false},       {dir + "/sub.map", false},
+        {dir + "/dirlink.map", false}, {dir + "/none.map", false},
+    };
+    for (const Case& c : cases) {
+        File f;
+        EXPECT_EQ(f.OpenRead(c.path), c.opens) << c.path;
+        EXPECT_EQ(f.IsOpen(), c.opens) << c.path;
+        EXPECT_EQ(f.OpenReadWrite(c.path), c.opens) << c.path;
+    }
+    alarm(0);
+
+    // An opened file reads and writes as usual (no O_NONBLOCK left over).
+    File f;
+    ASSERT_TRUE(f.OpenReadWrite(dir + "/link.map"));
+    EXPECT_TRUE(f.Write("abc", 3));
+    ASSERT_TRUE(f.OpenRead(dir + "/b.map"));
+    char buf[4] = {};
+    EXPECT_EQ(f.Read(buf, 4), 3u);
+    EXPECT_EQ(std::string(buf, 3), "abc");
+}
+
 }  // namespace
