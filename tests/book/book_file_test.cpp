@@ -1,6 +1,8 @@
 // The problem-book file: pages, examples, the chain through the book, every
 // message, the reload of the previous book and the memory checks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -217,13 +219,20 @@ TEST_F(BookTest, FileThatCannotBeOpenedLeavesTheBook) {
     vesk::GetProblBook(good);
     vesk::NextPage();
     TPage* page = vesk::CurrPage;
-    vesk::GetProblBook(dir.Path("missing.pbl"));
-    EXPECT_EQ(Messages(), std::vector<std::string>{vesk::CantOpenPbl});
-    EXPECT_EQ(vesk::CurrPage, page);
-    EXPECT_EQ(vesk::PageNum, 2);
-    EXPECT_EQ(vesk::PblPath, good);
-    EXPECT_EQ(Chain().size(), 4u);
-    EXPECT_TRUE(vesk::ProblFile.IsOpen());
+    // Nor can a FIFO or /dev/zero (also through a link): they are refused
+    // at once instead of blocking in the open or reading forever.
+    ASSERT_EQ(mkfifo(dir.Path("fifo.pbl").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.Path("zero.pbl").c_str()), 0);
+    for (const std::string& path : {dir.Path("missing.pbl"), dir.Path("fifo.pbl"), std::string("/dev/zero"),
+                                    dir.Path("zero.pbl")}) {
+        vesk::GetProblBook(path);
+        EXPECT_EQ(Messages(), std::vector<std::string>{vesk::CantOpenPbl}) << path;
+        EXPECT_EQ(vesk::CurrPage, page);
+        EXPECT_EQ(vesk::PageNum, 2);
+        EXPECT_EQ(vesk::PblPath, good);
+        EXPECT_EQ(Chain().size(), 4u);
+        EXPECT_TRUE(vesk::ProblFile.IsOpen());
+    }
 
     // Also when no book was loaded.
     ResetUnits();

@@ -1,6 +1,8 @@
 // Reading a map: recognition of the encoding, the checks of the header and
 // of the synapses, and the state each refusal leaves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -183,6 +185,10 @@ TEST_F(MapRead, EveryRefusalShowsOneMessageAndLeavesItsState) {
     const Case cases[] = {
         {"missing file", [](const std::string&) {}, true},
         {"a directory", [](const std::string& p) { std::filesystem::create_directory(p); }, true},
+        // Neither is a regular file: refused at once, before a byte is read
+        // (a FIFO would block the open, /dev/zero reads as a map of zeros).
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, true},
+        {"a link to /dev/zero", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }, true},
         {"empty file", file({}), true},
         {"three bytes", file({0, 0, 0}), true},
         {"six-byte tag, second word not 0",

@@ -1,6 +1,8 @@
 // The pattern file: both header forms, the pattern lines, the hole list,
 // every message and the memory thresholds.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -190,9 +192,17 @@ TEST_F(PtnTest, LineEndsOfBothKinds) {
 }
 
 TEST_F(PtnTest, UnreadableFileIsAnIOError) {
-    EXPECT_EQ(TPtn::Load(dir.Path("missing.ptn")), nullptr);
-    EXPECT_EQ(TPtn::Load(dir.path()), nullptr);  // a directory
-    EXPECT_EQ(keys.messages, (std::vector<std::string>{probl::PtnIOError, probl::PtnIOError}));
+    // A FIFO and /dev/zero (also through a link) are no regular files:
+    // refused at once instead of blocking in the open or reading forever.
+    ASSERT_EQ(mkfifo(dir.Path("fifo.ptn").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.Path("zero.ptn").c_str()), 0);
+    const std::string paths[] = {dir.Path("missing.ptn"), dir.path(), dir.Path("fifo.ptn"), "/dev/zero",
+                                 dir.Path("zero.ptn")};
+    for (const std::string& path : paths) {
+        keys.messages.clear();
+        EXPECT_EQ(TPtn::Load(path), nullptr) << path;
+        EXPECT_EQ(keys.messages, std::vector<std::string>{probl::PtnIOError}) << path;
+    }
 }
 
 TEST_F(PtnTest, FailedLineLeavesTheOwnerAsItWas) {
