@@ -53,29 +53,41 @@ int FromUnicode(uint32_t cp) {
     return -1;
 }
 
+namespace {
+
+// Decodes the UTF-8 sequence at in[i] into cp and moves i past it; false,
+// with i unmoved, when no valid sequence starts there.
+bool NextUtf8(const std::string& in, size_t& i, uint32_t& cp) {
+    const size_t n = in.size();
+    unsigned char b = uint8_t(in[i]);
+    int more;
+    if (b < 0x80) { cp = b; more = 0; }
+    else if (b >= 0xC2 && b < 0xE0) { cp = b & 0x1F; more = 1; }
+    else if (b >= 0xE0 && b < 0xF0) { cp = b & 0x0F; more = 2; }
+    else if (b >= 0xF0 && b < 0xF5) { cp = b & 0x07; more = 3; }
+    else return false;
+    if (n - i - 1 < size_t(more)) return false;
+    for (int k = 1; k <= more; ++k) {
+        unsigned char c = uint8_t(in[i + size_t(k)]);
+        if ((c & 0xC0) != 0x80) return false;
+        cp = cp << 6 | (c & 0x3F);
+    }
+    // Overlong three- and four-byte forms, surrogates, beyond U+10FFFF.
+    if ((more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000)) return false;
+    if ((cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF) return false;
+    i += size_t(more) + 1;
+    return true;
+}
+
+}  // namespace
+
 bool DecodeUtf8(const std::string& in, std::vector<uint32_t>& out) {
     out.clear();
-    size_t i = 0, n = in.size();
-    while (i < n) {
-        unsigned char b = uint8_t(in[i]);
+    size_t i = 0;
+    while (i < in.size()) {
         uint32_t cp;
-        int more;
-        if (b < 0x80) { cp = b; more = 0; }
-        else if (b >= 0xC2 && b < 0xE0) { cp = b & 0x1F; more = 1; }
-        else if (b >= 0xE0 && b < 0xF0) { cp = b & 0x0F; more = 2; }
-        else if (b >= 0xF0 && b < 0xF5) { cp = b & 0x07; more = 3; }
-        else return false;
-        if (n - i - 1 < size_t(more)) return false;
-        for (int k = 1; k <= more; ++k) {
-            unsigned char c = uint8_t(in[i + size_t(k)]);
-            if ((c & 0xC0) != 0x80) return false;
-            cp = cp << 6 | (c & 0x3F);
-        }
-        // Overlong three- and four-byte forms, surrogates, beyond U+10FFFF.
-        if ((more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000)) return false;
-        if ((cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF) return false;
+        if (!NextUtf8(in, i, cp)) return false;
         out.push_back(cp);
-        i += size_t(more) + 1;
     }
     return true;
 }
@@ -125,6 +137,37 @@ std::string ToUtf8(const uint8_t* codes, size_t n) {
     s.reserve(n * 2);
     for (size_t i = 0; i < n; ++i) AppendUtf8(s, ToUnicode(codes[i]));
     return s;
+}
+
+std::string NameToScreen(const std::string& name) {
+    std::string out;
+    out.reserve(name.size());
+    size_t i = 0;
+    while (i < name.size()) {
+        uint32_t cp;
+        if (!NextUtf8(name, i, cp)) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        // ASCII as it is; above it only the letters and signs of codes
+        // 128-255: the glyphs of codes 0-31 stand for control characters in
+        // a name, and a name shown with them could not be typed back.
+        const int c = cp < 0x80 ? int(cp) : FromUnicode(cp);
+        out += c < 0 || (cp >= 0x80 && c < 0x80) ? '?' : char(c);
+    }
+    return out;
+}
+
+std::string NameFromScreen(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char ch : text) {
+        const uint8_t c = uint8_t(ch);
+        if (c < 0x80) out += ch;
+        else AppendUtf8(out, ToUnicode(c));
+    }
+    return out;
 }
 
 }  // namespace pc::cp866

@@ -27,4 +27,13 @@ bool FromUtf8(const std::string& in, std::string& out, std::string* bad = nullpt
 // Code page 866 bytes to UTF-8, codes 0-31 and 127 as the PC's glyphs.
 std::string ToUtf8(const uint8_t* codes, size_t n);
 
+// File names are UTF-8 on disk and code page 866 on the screen.
+// A name as the screen shows it: each character in its code, ASCII as it
+// is; a character without a code of 128-255, and every byte that is no
+// valid UTF-8, as "?". Display only: the real name is kept for opening.
+std::string NameToScreen(const std::string& name);
+// A name typed on the screen (code page 866) as the file system names it:
+// codes below 128 as they are, the others in UTF-8.
+std::string NameFromScreen(const std::string& text);
+
 }  // namespace pc::cp866

@@ -47,4 +47,28 @@ TEST(Cp866, MalformedUtf8IsRejected) {
     EXPECT_EQ(back, "a\xF0\x9F\x98\x80");
 }
 
+TEST(Cp866, FileNamesBetweenDiskAndScreen) {
+    struct Case {
+        const char* what;
+        std::string disk, screen;
+    } cases[] = {
+        {"ASCII", "net-1.map", "net-1.map"},
+        {"Cyrillic", "тест.map", "\xE2\xA5\xE1\xE2.map"},
+        {"box drawing and NBSP", "\u2550\u00A0", "\xCD\xFF"},
+        {"no code: e acute, euro sign, emoji", "café€\xF0\x9F\x98\x80.x", "caf???.x"},
+        {"a PC glyph of codes 1-31", "\u263A.map", "?.map"},
+        {"bytes that are no UTF-8, one ? each", "\xFF\xFE\xD0.map", "???.map"},
+        {"a cut sequence before ASCII", "\xE2\x82x", "??x"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NameToScreen(c.disk), c.screen) << c.what;
+
+    // Typed names: ASCII (control codes included) as they are, the rest
+    // in UTF-8; every name made of codes 128-255 comes back.
+    EXPECT_EQ(NameFromScreen("\xE2\xA5\xE1\xE2.map"), "тест.map");
+    EXPECT_EQ(NameFromScreen(std::string("a\x01\x7F", 3)), std::string("a\x01\x7F", 3));
+    std::string all;
+    for (int c = 0x80; c < 0x100; ++c) all += char(c);
+    EXPECT_EQ(NameToScreen(NameFromScreen(all)), all);
+}
+
 }  // namespace
