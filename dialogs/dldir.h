@@ -6,7 +6,10 @@
 // The file system is one drive, shown as "C:", whose root is "/". Paths use
 // "/"; names keep the case the file system reports and are never cut, so a
 // returned path opens the very file that was listed. Masks match names
-// without regard to case.
+// without regard to case. Names are UTF-8 on disk and code page 866 on the
+// screen: the list and its header show them converted, a mask given to
+// GetFileName is typed text (code page 866), and every returned path holds
+// the real bytes of the names.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -101,5 +104,9 @@ std::string ResolveDirectory(const std::string& Dir);
 // Changes to Dir (back to where it was on failure); 0 or the error.
 int EnterDirectory(const std::string& Dir);
 bool IsMaskOrEmpty(const std::string& Name);
+// Name cut to Width characters for the list: "~" stands for the cut-out
+// part, before the extension when the extension is short enough to keep
+// ("separab~.map"), else at the end.
+std::string ShownName(const std::string& Name, size_t Width);
 
 }  // namespace dldir

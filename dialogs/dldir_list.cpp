@@ -4,6 +4,7 @@
 
 #include "dialogs/dldir.h"
 #include "dialogs/dlserv.h"
+#include "pc/cp866.h"
 #include "pc/dos.h"
 #include "pc/heap.h"
 
@@ -52,29 +53,29 @@ uint16_t FirstFileEntry() {
     return 1;
 }
 
-// " " + name + marker; a name longer than the shown width is cut, its last
-// shown character replaced by "~". Directories ask for the alternate colours.
+// " " + name + marker, the name in the screen's code page and cut to the
+// shown width (ShownName). Directories ask for the alternate colours.
 std::string EntryText(uint16_t Item) {
     const EntryRec& e = *EntryAt(Item);
-    std::string name = NameOf(e);
+    std::string name = pc::cp866::NameToScreen(NameOf(e));
     bool dir = IsDir(e);
     if (!ShowExtension && name != "..") {
         name = SetExtension(name, "");
         if (!name.empty() && name.back() == '.') name.pop_back();
     }
     if (dir ? !DirsUpper : !FilesUpper) name = dlserv::StLocase(name);
-    size_t w = size_t(NameWidth());
-    if (name.size() > w) name = name.substr(0, w - 1) + "~";
+    name = ShownName(name, size_t(NameWidth()));
     if (dir) dlpick::AltPickAttr = true;
     return " " + name + std::string(e.Marker, e.MarkerLen);
 }
 
-// The top edge of the list shows " " + ListMask + " "; a path too long for
-// it keeps its end, after a "~".
+// The top edge of the list shows " " + ListMask + " " in the screen's code
+// page; a path too long for it keeps its end, after a "~".
 std::string ListHeader(const std::string& listMask, int width) {
-    std::string h = " " + listMask + " ";
+    const std::string shown = pc::cp866::NameToScreen(listMask);
+    std::string h = " " + shown + " ";
     if (int(h.size()) <= width || width < 4) return h;
-    return " ~" + listMask.substr(listMask.size() - size_t(width - 3)) + " ";
+    return " ~" + shown.substr(shown.size() - size_t(width - 3)) + " ";
 }
 
 // What a mask without wildcards means: true to list it; otherwise Code and
@@ -129,8 +130,9 @@ uint16_t GetFileName(const std::string& Mask, uint8_t FileAttr, uint8_t XLow, ui
                      uint8_t PickCols, const dlpick::PickColorArray& Colors, std::string& FName) {
     FName = "";
     // The mask keeps its case: the path in it names real directories, and
-    // the search matches names without regard to case anyway.
-    std::string mask = Mask;
+    // the search matches names without regard to case anyway. It is typed
+    // text, so its names are taken to UTF-8 as the file system has them.
+    std::string mask = pc::cp866::NameFromScreen(Mask);
     std::string listMask = MaskOrAllFiles(mask);
     EntryCount = 0;
 
@@ -144,11 +146,12 @@ uint16_t GetFileName(const std::string& Mask, uint8_t FileAttr, uint8_t XLow, ui
     // Window width: as many columns as fit, at most up to the screen's edge.
     int pitch = ItemWidth() + 1;
     int cols = PickCols;
+    const int shownMask = int(pc::cp866::NameToScreen(listMask).size());
     int xHigh = 0;
     for (;;) {
         if (cols == 0) return CodeNoRoom;
-        if (cols * pitch > int(listMask.size()) + 2) xHigh = XLow + cols * pitch + 1;
-        else xHigh = XLow + int(listMask.size()) + 3;
+        if (cols * pitch > shownMask + 2) xHigh = XLow + cols * pitch + 1;
+        else xHigh = XLow + shownMask + 3;
         xHigh = std::min(xHigh, ScreenWidth);
         if (cols * pitch > xHigh - XLow - 1) --cols;
         else break;
@@ -178,8 +181,11 @@ uint16_t GetFileName(const std::string& Mask, uint8_t FileAttr, uint8_t XLow, ui
             pc::dos::GetDir(dir);
         }
 
-        int err = LoadEntries(listMask, FileAttr & ~DirAttr);
-        if (err == 0 && (FileAttr & DirAttr)) err = LoadEntries(JoinPath(fullDir, "*.*"), FileAttr);
+        // Directories first, so that ".." and the way into them are listed
+        // even when the files alone would fill the table.
+        int err = 0;
+        if (FileAttr & DirAttr) err = LoadEntries(JoinPath(fullDir, "*.*"), FileAttr);
+        if (err == 0) err = LoadEntries(listMask, FileAttr & ~DirAttr);
         if (err != 0) return uint16_t(err);
         if (EntryCount == 0) return CodeNoMatch;
 

@@ -83,6 +83,18 @@ int EnterDirectory(const std::string& Dir) {
     return err;
 }
 
+std::string ShownName(const std::string& Name, size_t Width) {
+    if (Name.size() <= Width || Width < 2) return Name;
+    // An extension of up to half the width stays whole, after at least one
+    // character of the name and the "~": "separab~.map".
+    const size_t dot = Name.rfind('.');
+    if (dot != std::string::npos && dot > 0 && Name.size() - dot <= Width / 2) {
+        const std::string ext = Name.substr(dot);
+        return Name.substr(0, Width - 1 - ext.size()) + "~" + ext;
+    }
+    return Name.substr(0, Width - 1) + "~";
+}
+
 bool IsMaskOrEmpty(const std::string& Name) { return Name.empty() || MaskHasWildcards(Name); }
 
 std::string CompleteFileName(const std::string& Name) {

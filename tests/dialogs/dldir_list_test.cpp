@@ -53,9 +53,9 @@ TEST_F(ListTest, DirectoriesFirstThenTheMatchingFiles) {
     ASSERT_EQ(feeder.shots.size(), 1u);
     const Screen& s = feeder.shots[0];
     // Case-insensitive mask, names in their own case, hidden names left
-    // out, the long name cut with "~".
+    // out, the long name cut with "~" before its extension.
     EXPECT_EQ(Items(s), (std::vector<std::string>{"../", "Zdir/", "sub/", "Mixed.Map", "NET.MAP", "alpha.map",
-                                                  "averyverylo~"}));
+                                                  "averyve~.map"}));
     EXPECT_EQ(EntryCount, 7);
     EXPECT_EQ(Header(s), root + "/*.map");
     // The first file is highlighted.
@@ -157,6 +157,69 @@ TEST_F(ListTest, AtMostFiveHundredEntries) {
     EXPECT_EQ(feeder.shots[1].Attr(23, 59), ChooserColors[dlpick::SelectAttr]);
 }
 
+TEST_F(ListTest, DirectoriesStayListedWhenFilesFillTheTable) {
+    MakeDir(top + "/many");
+    MakeDir(top + "/many/deeper");
+    for (int i = 0; i < 600; ++i) {
+        char b[32];
+        std::snprintf(b, sizeof b, "/many/f%03d.map", i);
+        Touch(top + b);
+    }
+    Touch(top + "/many/deeper/inner.map");
+    // Home highlights "..", then Enter on the second entry opens "deeper".
+    EXPECT_EQ(List(top + "/many/*.map", {keys::Home, keys::Down, keys::Enter, keys::Enter}), 0);
+    EXPECT_EQ(name, top + "/many/deeper/inner.map");
+    const std::vector<std::string> first = Items(feeder.shots[1]);
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(first[0], "../");
+    EXPECT_EQ(first[1], "deeper/");
+    EXPECT_EQ(first[2], "f000.map");
+    // The table is full: the directories and the first 498 files.
+    feeder.shots.clear();
+    List(top + "/many/*.map", {keys::End, keys::Esc});
+    EXPECT_EQ(EntryCount, 500);
+    EXPECT_EQ(feeder.shots[1].Text(23, 59, 14), " f497.map     ");
+}
+
+TEST_F(ListTest, NamesAreShownInTheScreensCodePageAndReturnedAsTheyAre) {
+    // UTF-8 names: Cyrillic, a character code page 866 lacks, and bytes
+    // that are no UTF-8 at all.
+    MakeDir(top + "/names");
+    MakeDir(top + "/names/папка");
+    for (const char* f : {"тест.map", "café.map", "\xFF\xFEz.map"}) Touch(top + "/names/" + f);
+    Touch(top + "/names/папка/внутри.map");
+    struct Case {
+        const char* what;
+        std::string mask;
+        std::initializer_list<uint16_t> ks;
+        std::string want;
+    } cases[] = {
+        {"a name with a character outside the code page", top + "/names/*.map", {keys::Enter},
+         top + "/names/café.map"},
+        {"a Cyrillic name", top + "/names/*.map", {keys::Down, keys::Enter}, top + "/names/тест.map"},
+        {"a name that is no UTF-8", top + "/names/*.map", {keys::End, keys::Enter}, top + "/names/\xFF\xFEz.map"},
+        {"into a Cyrillic directory", top + "/names/*.map", {keys::Up, keys::Enter, keys::Enter},
+         top + "/names/папка/внутри.map"},
+        // Typed (code page 866) masks and names find the UTF-8 ones.
+        {"a typed directory", top + "/names/\xAF\xA0\xAF\xAA\xA0/*.map", {keys::Enter},
+         top + "/names/папка/внутри.map"},
+        {"a typed file", top + "/names/\xE2\xA5\xE1\xE2.map", {}, top + "/names/тест.map"},
+    };
+    for (const Case& c : cases) {
+        feeder.shots.clear();
+        EXPECT_EQ(List(c.mask, c.ks), 0) << c.what;
+        EXPECT_EQ(name, c.want) << c.what;
+        EXPECT_EQ(access(name.c_str(), F_OK), 0) << c.what;
+    }
+    feeder.shots.clear();
+    List(top + "/names/*.map", {keys::Up, keys::Enter, keys::Esc});
+    // Sorted by their real bytes, shown in code page 866.
+    EXPECT_EQ(Items(feeder.shots[0]),
+              (std::vector<std::string>{"../", "\xAF\xA0\xAF\xAA\xA0/", "caf?.map", "\xE2\xA5\xE1\xE2.map", "??z.map"}));
+    EXPECT_EQ(Header(feeder.shots[2]), top + "/names/\xAF\xA0\xAF\xAA\xA0/*.map");
+    EXPECT_EQ(Items(feeder.shots[2]), (std::vector<std::string>{"../", "\xA2\xAD\xE3\xE2\xE0\xA8.map"}));
+}
+
 TEST_F(ListTest, FewerEntriesWhenMemoryIsShort) {
     MakeDir(top + "/many");
     for (int i = 0; i < 20; ++i) Touch(top + "/many/f" + std::to_string(10 + i) + ".map");
@@ -189,7 +252,7 @@ TEST_F(ListTest, OptionsForNames) {
     FilesUpper = false;
     List("*.map", {keys::Enter});
     EXPECT_EQ(Items(feeder.shots[0]), (std::vector<std::string>{"../", "zdir/", "sub/", "mixed.map", "net.map",
-                                                                "alpha.map", "averyverylo~"}));
+                                                                "alpha.map", "averyve~.map"}));
     EXPECT_EQ(name, root + "/Mixed.Map");  // the real name all the same
     DirsUpper = FilesUpper = true;
     ShowExtension = false;
@@ -202,7 +265,7 @@ TEST_F(ListTest, OptionsForNames) {
     feeder.shots.clear();
     List("*.map", {keys::Esc});
     EXPECT_EQ(Items(feeder.shots[0]), (std::vector<std::string>{"../", "Mixed.Map", "NET.MAP", "Zdir/", "alpha.map",
-                                                                "averyverylo~", "sub/"}));
+                                                                "averyve~.map", "sub/"}));
     EXPECT_EQ(feeder.shots[0].Attr(3, 3), ChooserColors[dlpick::AltHigh]);  // the first entry
     SeparateDirs = true;
 }

@@ -46,6 +46,30 @@ TEST(DirPaths, PartsOfAPath) {
     EXPECT_EQ(SetExtension("net", ""), "net.");
 }
 
+TEST(DirPaths, ShownNamesKeepTheirExtension) {
+    struct Case {
+        std::string name;
+        size_t width;
+        std::string shown;
+    } cases[] = {
+        {"separable.map", 12, "separab~.map"},
+        {"separable.ptn", 12, "separab~.ptn"},
+        {"separable.pbl", 12, "separab~.pbl"},
+        {"exactly12.ab", 12, "exactly12.ab"},
+        {"something.json", 12, "someth~.json"},
+        {"a.very.long.extension", 12, "a.very.long~"},  // too long an extension: cut at the end
+        {"noextensionatall", 12, "noextension~"},
+        {".hiddenlongname", 12, ".hiddenlong~"},           // a leading dot is no extension
+        {"averyverylongname", 8, "averyve~"},
+        {"averylong.map", 8, "ave~.map"},
+        {"x.y", 8, "x.y"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShownName(c.name, c.width), c.shown) << c.name;
+        EXPECT_LE(ShownName(c.name, c.width).size(), c.width) << c.name;
+    }
+}
+
 TEST(DirPaths, JoiningAndMasks) {
     EXPECT_EQ(WithSlash(""), "");
     EXPECT_EQ(WithSlash("/"), "/");
