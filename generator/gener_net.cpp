@@ -8,6 +8,7 @@
 #include "generator/gener_texts.h"
 #include "generator/mapsmith.h"
 #include "generator/net_additions.h"
+#include "pc/cp866.h"
 #include "pc/dos.h"
 #include "screen/tograph.h"
 
@@ -167,14 +168,16 @@ void GenerNet() {
 
     std::string MapName;
     // A title longer than the input box is wide is shortened like a path.
-    dledit::StartTalk(" =" + ShortenPath(Dir, 35) + "= ");
+    // Paths are shown in the screen's code page; the typed name (code page
+    // 866) names the file in UTF-8, as the file system has its names.
+    dledit::StartTalk(" =" + ShortenPath(pc::cp866::NameToScreen(Dir), 35) + "= ");
     bool ok = dledit::Talk("Enter Map name           ", MapName);
     dledit::EndTalk();
     if (!ok) return;
     MapName = WithMapExtension(MapName);
 
-    const std::string MapPath = Dir + MapName;
-    const std::string Shown = ShownPath(MapPath);
+    const std::string MapPath = Dir + pc::cp866::NameFromScreen(MapName);
+    const std::string Shown = ShownPath(pc::cp866::NameToScreen(MapPath));
     // A name beginning with "." would be a hidden file that no chooser lists.
     if (MapName[0] == '.') {
         CannotCreate(Shown);
