@@ -52,7 +52,7 @@ std::vector<Frame> ReadScreenLog(const std::string& path) {
 }
 
 RunResult Run(const std::string& program, const std::string& cwd, const std::string& script,
-              const std::string& scratch, const std::vector<std::string>& prefix) {
+              const std::string& scratch, const std::vector<std::string>& prefix, int limitSeconds) {
     RunResult r;
     const std::string keys = scratch + "/run.keys", log = scratch + "/run.log", err = scratch + "/run.err";
     WriteText(keys, script);
@@ -79,8 +79,8 @@ RunResult Run(const std::string& program, const std::string& cwd, const std::str
         _exit(127);
     }
     if (pid < 0) return r;
-    // A run that hangs is ended after a minute and reported as such.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // A run that hangs is ended at the limit and reported as such.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
     int ws = 0;
     for (;;) {
         pid_t w = waitpid(pid, &ws, WNOHANG);

@@ -38,9 +38,10 @@ struct RunResult {
 // Runs program --video headless --keys <dir>/run.keys --screen-log
 // <dir>/run.log with the current directory cwd. Prefix, when not empty,
 // is a shell command line put in front (for instance to run it in a mount
-// namespace): the program's command line is appended to it as "$@".
+// namespace): the program's command line is appended to it as "$@". A run
+// still going after limitSeconds is killed (status -1).
 RunResult Run(const std::string& program, const std::string& cwd, const std::string& script,
-              const std::string& scratch, const std::vector<std::string>& prefix = {});
+              const std::string& scratch, const std::vector<std::string>& prefix = {}, int limitSeconds = 60);
 
 // The frame that follows the n-th frame (1-based) whose reason is reason:
 // the screen after that key was handled. Null when there is none.
