@@ -183,6 +183,9 @@ void GetProblBook(const std::string& PathName) {
         CurrPage = page;
         SkipEmptyLines(ProblFile);
     }
+    // A book without a page (an empty file, or one whose reading failed at
+    // once) has nothing to train on: it is said, not passed over in silence.
+    if (!FirstPage) tograph::ErrMess(IncorrectPbl);
     PageNum = 1;
     CurrPage = FirstPage;
     PblPath = PathName;

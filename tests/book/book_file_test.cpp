@@ -191,7 +191,7 @@ TEST_F(BookTest, EveryIncorrectBookFails) {
 
 TEST_F(BookTest, EmptyFileIsAnEmptyBook) {
     Read("");
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Messages(), Incorrect) << "an empty book is reported";
     EXPECT_EQ(vesk::FirstPage, nullptr);
     EXPECT_EQ(vesk::CurrPage, nullptr);
     EXPECT_EQ(vesk::PageNum, 1);

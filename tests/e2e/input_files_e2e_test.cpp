@@ -111,6 +111,26 @@ TEST_F(InputFiles, MapsmithRefusesAFifoOrADeviceAsTheMapAtOnce) {
     EXPECT_EQ(std::filesystem::read_symlink(work / "zero.map"), "/dev/zero");
 }
 
+// A book with no page to train on says so before the program ends: an
+// empty file, and one that opens but cannot be read (/proc/self/mem is a
+// regular file whose first bytes give a read error).
+TEST_F(InputFiles, AnEmptyOrUnreadableBookAtStartUpIsReported) {
+    for (const char* book : {"empty", "unreadable"}) {
+        SCOPED_TRACE(book);
+        TempDir dir;
+        Example(dir.path(), "separable.map", "separable.ptn", "other.txt");
+        if (std::string(book) == "empty") WriteText(dir / "book.pbl", "");
+        else Link("/proc/self/mem", dir / "book.pbl");
+        RunResult r = Teacher(dir.path(), "Enter Enter Enter\nEnter\n");
+        EXPECT_EQ(r.status, 0) << r.stderrText;
+        const Frame* message = Nth(r, "key Enter", 4);
+        ASSERT_NE(message, nullptr) << "the program ended without a word";
+        EXPECT_TRUE(message->Has(" Incorrect pbl-file. ")) << message->rows[9];
+        EXPECT_FALSE(AnyFrameHas(r, " Count = ")) << "no training without a book";
+        ExpectEndInTextMode(r);
+    }
+}
+
 // UTF-8 names show converted to code page 866 (the screen log gives the
 // screen back in UTF-8, so a well-shown name reads as itself); a name that
 // is no UTF-8 shows with "?" and is still opened by its real bytes; a long

@@ -311,8 +311,10 @@ TEST_F(WalkTest, SecondKeyBreaksTheWalkOff) {
 TEST_F(WalkTest, EmptyBookHasNothingToPresent) {
     LoadNet(3, 1, 1.0, {});
     Task("A\nB\n\n 1 a\n");
+    k.Key(keys::Enter);  // for the message that reports the empty book
     vesk::GetProblBook(dir.Write("e.pbl", ""));
     ASSERT_EQ(vesk::FirstPage, nullptr);
+    EXPECT_EQ(k.Pending(), 0u);
     for (bool page : {false, true}) {
         vesk::PageOn = page;
         net::Count = 0;
