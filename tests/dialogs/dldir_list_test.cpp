@@ -41,6 +41,24 @@ protected:
         if (a == std::string::npos || b - a < 2) return "";
         return edge.substr(a + 1, b - a - 1);
     }
+    // Each listing, with its keys, chooses want, a path that names the
+    // entry; browsing leaves the current directory as it was.
+    struct Choice {
+        const char* what;
+        std::string mask;
+        std::initializer_list<uint16_t> ks;
+        std::string want;
+    };
+    void ExpectChoices(const std::vector<Choice>& choices) {
+        for (const Choice& c : choices) {
+            feeder.shots.clear();
+            EXPECT_EQ(List(c.mask, c.ks), 0) << c.what;
+            EXPECT_EQ(name, c.want) << c.what;
+            EXPECT_EQ(access(name.c_str(), F_OK), 0) << c.what << ": the returned path names the entry";
+            char b[4096];
+            EXPECT_EQ(std::string(getcwd(b, sizeof b)), root) << c.what;
+        }
+    }
     std::string name;
 };
 
@@ -69,12 +87,7 @@ TEST_F(ListTest, DirectoriesFirstThenTheMatchingFiles) {
 }
 
 TEST_F(ListTest, ChoosingFiles) {
-    struct Case {
-        const char* what;
-        std::string mask;
-        std::initializer_list<uint16_t> ks;
-        std::string want;
-    } cases[] = {
+    ExpectChoices({
         {"the first file in its real case", "*.map", {keys::Enter}, root + "/Mixed.Map"},
         {"a long name, whole", "*.map", {keys::End, keys::Enter}, root + "/" + LongName},
         {"upper-case name by a lower-case mask", "*.map", {keys::Down, keys::Enter}, root + "/NET.MAP"},
@@ -87,15 +100,7 @@ TEST_F(ListTest, ChoosingFiles) {
          root + "/Mixed.Map"},
         {"a path in the mask", "sub/*.MAP", {keys::Enter}, root + "/sub/inner.map"},
         {"a typed file", "NET.MAP", {}, root + "/NET.MAP"},
-    };
-    for (const Case& c : cases) {
-        feeder.shots.clear();
-        EXPECT_EQ(List(c.mask, c.ks), 0) << c.what;
-        EXPECT_EQ(name, c.want) << c.what;
-        EXPECT_EQ(access(name.c_str(), F_OK), 0) << c.what << ": the returned path names the entry";
-        char b[4096];
-        EXPECT_EQ(std::string(getcwd(b, sizeof b)), root) << c.what;
-    }
+    });
 }
 
 TEST_F(ListTest, EnteringAndLeavingADirectory) {
@@ -188,12 +193,7 @@ TEST_F(ListTest, NamesAreShownInTheScreensCodePageAndReturnedAsTheyAre) {
     MakeDir(top + "/names/папка");
     for (const char* f : {"тест.map", "café.map", "\xFF\xFEz.map"}) Touch(top + "/names/" + f);
     Touch(top + "/names/папка/внутри.map");
-    struct Case {
-        const char* what;
-        std::string mask;
-        std::initializer_list<uint16_t> ks;
-        std::string want;
-    } cases[] = {
+    ExpectChoices({
         {"a name with a character outside the code page", top + "/names/*.map", {keys::Enter},
          top + "/names/café.map"},
         {"a Cyrillic name", top + "/names/*.map", {keys::Down, keys::Enter}, top + "/names/тест.map"},
@@ -204,13 +204,7 @@ TEST_F(ListTest, NamesAreShownInTheScreensCodePageAndReturnedAsTheyAre) {
         {"a typed directory", top + "/names/\xAF\xA0\xAF\xAA\xA0/*.map", {keys::Enter},
          top + "/names/папка/внутри.map"},
         {"a typed file", top + "/names/\xE2\xA5\xE1\xE2.map", {}, top + "/names/тест.map"},
-    };
-    for (const Case& c : cases) {
-        feeder.shots.clear();
-        EXPECT_EQ(List(c.mask, c.ks), 0) << c.what;
-        EXPECT_EQ(name, c.want) << c.what;
-        EXPECT_EQ(access(name.c_str(), F_OK), 0) << c.what;
-    }
+    });
     feeder.shots.clear();
     List(top + "/names/*.map", {keys::Up, keys::Enter, keys::Esc});
     // Sorted by their real bytes, shown in code page 866.

@@ -23,20 +23,6 @@ constexpr int QuickRun = 3;
 // Pick the listed directory, then give the map's name.
 std::string Named(const std::string& name) { return "Space \"" + name + "\" Enter\n"; }
 
-// The n-th frame (1-based) logged for reason: the screen as it stood when
-// that key was handed to the program.
-const Frame* Nth(const RunResult& r, const std::string& reason, int n) {
-    for (const Frame& f : r.frames)
-        if (f.reason == reason && --n == 0) return &f;
-    return nullptr;
-}
-
-bool AnyFrameHas(const RunResult& r, const std::string& text) {
-    for (const Frame& f : r.frames)
-        if (f.Has(text)) return true;
-    return false;
-}
-
 class InputFiles : public ::testing::Test {
 protected:
     // The bundled example under names of its own in dir.

@@ -109,4 +109,16 @@ const Frame* After(const std::vector<Frame>& frames, const std::string& reason, 
     return nullptr;
 }
 
+const Frame* Nth(const RunResult& r, const std::string& reason, int n) {
+    for (const Frame& f : r.frames)
+        if (f.reason == reason && --n == 0) return &f;
+    return nullptr;
+}
+
+bool AnyFrameHas(const RunResult& r, const std::string& text) {
+    for (const Frame& f : r.frames)
+        if (f.Has(text)) return true;
+    return false;
+}
+
 }  // namespace e2e

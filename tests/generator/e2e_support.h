@@ -46,5 +46,10 @@ RunResult Run(const std::string& program, const std::string& cwd, const std::str
 // The frame that follows the n-th frame (1-based) whose reason is reason:
 // the screen after that key was handled. Null when there is none.
 const Frame* After(const std::vector<Frame>& frames, const std::string& reason, int n);
+// The n-th frame (1-based) whose reason is reason: the screen as it stood
+// when that key was handed to the program. Null when there is none.
+const Frame* Nth(const RunResult& r, const std::string& reason, int n);
+// Whether any frame of the run shows text.
+bool AnyFrameHas(const RunResult& r, const std::string& text);
 
 }  // namespace e2e

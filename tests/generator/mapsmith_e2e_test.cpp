@@ -44,12 +44,6 @@ std::string BoxText(const Frame& f, size_t row) {
     return a == std::string::npos ? "" : t.substr(a, z - a + 1);
 }
 
-bool AnyFrameHas(const RunResult& r, const std::string& text) {
-    for (const auto& f : r.frames)
-        if (f.Has(text)) return true;
-    return false;
-}
-
 class MapsmithRun : public ::testing::Test {
 protected:
     void SetUp() override {
