@@ -1,0 +1,71 @@
+// A file written whole beside another and only then put in its place, in
+// one step: the safe replace of a file that other programs may be writing
+// or reading at the same time.
+//
+// The new file has no name while it is written (O_TMPFILE) where the file
+// system allows it, so a program killed meanwhile leaves nothing behind;
+// elsewhere it is created under a name of its own, exclusively. It is
+// named, when complete, with the first free name of TempName (never
+// through a link: a name that is there, link or not, is skipped) and then
+// renamed over the file it replaces.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+
+namespace pc::dos {
+
+// How many names a new file beside NAME may take.
+constexpr int TempNames = 16;
+// Name k (0 .. TempNames-1) of a new file beside Dir + Base, in Dir:
+// ".BASE.PID.K", hidden, and unique to this process.
+std::string TempName(const std::string& Dir, const std::string& Base, int k);
+
+// Path with the links at its end followed to the file they lead to; a
+// relative link is read from the link's directory. A path that is no link
+// comes back as it is. False for a chain of more than 40 links.
+bool FollowLinks(const std::string& Path, std::string& Target);
+
+class NewFile {
+public:
+    NewFile() = default;
+    ~NewFile() { Discard(); }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    // Creates the new file that is to replace Dir + Base (Dir empty or
+    // ending in "/"), unnamed where the file system allows it. False, with
+    // errno set, when no file can be created there.
+    bool Create(const std::string& Dir, const std::string& Base);
+    // The same, always under a name of its own (the form for file systems
+    // without unnamed files).
+    bool CreateNamed(const std::string& Dir, const std::string& Base);
+    // True when all n bytes were written.
+    bool Write(const void* buf, size_t n);
+    // The permission bits of the file.
+    bool SetMode(mode_t Mode);
+    // Puts the whole file on the device, names it and renames it over Dir +
+    // Base. False, with errno set, when any step fails; the new file is
+    // gone again and the old one as it was.
+    bool Commit();
+    // Closes and removes the new file; nothing when there is none.
+    void Discard();
+
+    bool IsOpen() const { return fd_ >= 0; }
+    // The name it has now ("" while it has none).
+    const std::string& Name() const { return name_; }
+
+private:
+    // Gives the unnamed file the first free TempName.
+    bool Link();
+
+    int fd_ = -1;
+    std::string dir_, base_, name_;
+};
+
+// Keeps a whole copy of the file at Path, with its permission bits, as
+// CopyPath (which is replaced as above when it is there). True when the
+// copy is complete; also when there is no file at Path to keep.
+bool KeepCopy(const std::string& Path, const std::string& CopyPath);
+
+}  // namespace pc::dos
