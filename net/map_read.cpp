@@ -117,14 +117,19 @@ void BUILDNET(const std::string& path) {
         }
     }
 
+    LongMapFile.clear();
     if (Locked) {
         FreeNetwork();
     } else {
         uint8_t c[4];
-        if (f.Read(c, 4) == 4)
+        if (f.Read(c, 4) == 4) {
             Count = int32_t(uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24);
-        else
+            // More bytes than the map: a save must not drop them unseen.
+            uint8_t more;
+            if (f.Read(&more, 1) == 1) LongMapFile = path;
+        } else {
             Count = 0;
+        }
         NetName = path.substr(0, 72);
     }
     f.Close();

@@ -1,7 +1,8 @@
 // SAVENET: the loaded network written back to its map file, in the encoding
-// it was read in. The map is written whole to a new file beside the old one
-// and renamed over it only when every byte is on the disk, so a failed save
-// (disk full, no permission) leaves the previous map as it was.
+// it was read in. The map is written whole to a new file of its own beside
+// the old one and renamed over it only when every byte is on the disk, so a
+// failed save (disk full, no permission) leaves the previous map as it was,
+// and two programs saving one map leave one of the two maps whole.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +13,7 @@
 
 #include "net/net_private.h"
 #include "net/real6.h"
-#include "pc/dos.h"
+#include "pc/new_file.h"
 #include "screen/tograph.h"
 
 namespace net {
@@ -59,12 +60,10 @@ const char* WriteFailure(int err) {
     return " Can't save the map: write error. ";
 }
 
-// Makes the rename itself durable; a failure here loses nothing written.
-void SyncDirectory(const std::string& dir) {
-    int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
+const char* ReplaceFailure(int err) {
+    if (err == EEXIST) return CreateFailure(err);  // every name beside it is taken
+    if (err == ENOSPC || err == EDQUOT || err == EIO) return WriteFailure(err);
+    return " Can't save the map: can't replace the old file. ";
 }
 
 }  // namespace
@@ -74,11 +73,16 @@ bool SAVENET(const NetSaveFile& f) {
         tograph::ErrMess(" Can't save the map: no network is loaded. ");
         return false;
     }
-    const std::string& path = f.Name;
+    // A map that is a link is replaced where the link leads, and the link
+    // stays.
+    std::string path;
+    if (!pc::dos::FollowLinks(f.Name, path)) {
+        tograph::ErrMess(" Can't save the map: its links go round in a loop. ");
+        return false;
+    }
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = dir + "." + base + ".new";
 
     struct stat old;
     bool exists = stat(path.c_str(), &old) == 0;
@@ -86,32 +90,35 @@ bool SAVENET(const NetSaveFile& f) {
         tograph::ErrMess(" Can't save the map: the file is read-only. ");
         return false;
     }
+    // The bytes after the map that was read are kept, with the whole old
+    // file, before the first save drops them.
+    const bool keepOld = !LongMapFile.empty() && LongMapFile == f.Name;
+    if (keepOld && !pc::dos::KeepCopy(path, path + "~")) {
+        const int err = errno;
+        tograph::ErrMess(err == ENOSPC || err == EDQUOT ? WriteFailure(err)
+                                                        : " Can't save the map: can't keep a copy of the old file. ");
+        return false;
+    }
 
     std::vector<uint8_t> bytes = MapBytes();
-    pc::dos::File out;
-    if (!out.Create(temp)) {
+    pc::dos::NewFile out;
+    if (!out.Create(dir, base)) {
         tograph::ErrMess(CreateFailure(errno));
         return false;
     }
-    if (exists) chmod(temp.c_str(), old.st_mode & 07777);
+    if (exists) out.SetMode(old.st_mode & 07777);  // the old file's permission bits carry over
     errno = 0;
-    bool written = out.Write(bytes.data(), bytes.size()) && out.Sync();
-    int err = errno;
-    if (!out.Close() && written) {
-        written = false;
-        err = errno;
-    }
-    if (!written) {
-        pc::dos::Erase(temp);
+    if (!out.Write(bytes.data(), bytes.size())) {
+        int err = errno;
+        out.Discard();
         tograph::ErrMess(WriteFailure(err));
         return false;
     }
-    if (!pc::dos::Rename(temp, path)) {
-        pc::dos::Erase(temp);
-        tograph::ErrMess(" Can't save the map: can't replace the old file. ");
+    if (!out.Commit()) {
+        tograph::ErrMess(ReplaceFailure(errno));
         return false;
     }
-    SyncDirectory(dir);
+    if (keepOld) LongMapFile.clear();
     return true;
 }
 

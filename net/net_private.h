@@ -3,6 +3,7 @@
 // of a saved header) use these; every other unit keeps to net/net.h.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "net/net.h"
 
@@ -26,6 +27,12 @@ inline int16_t HeaderSize = 0;   // header bytes in the file: 16 or 24
 inline int16_t RealSize = 0;     // bytes of a stored real: 4 or 6
 inline int16_t SynapsCount = 0;  // Size * Size
 inline SignalVector WorkSV = nullptr;  // scratch of the backward pass
+
+// The path of the loaded map when its file is longer than the map it
+// describes (bytes after the count, or a header of a smaller map); empty
+// otherwise. The first SAVENET to that path keeps the old file whole as
+// NAME~ before it replaces it.
+inline std::string LongMapFile;
 
 // Frees the loaded network's vectors (Al[1..Time], ErrVector, Example, SV,
 // WorkSV) and X with the sizes in force and sets them to nullptr; nullptr

@@ -20,6 +20,7 @@ inline void ResetNet() {
     RandSeed = 0;
     Prefix = MapPrefix{};
     HeaderSize = RealSize = SynapsCount = 0;
+    LongMapFile.clear();
     pc::heap::SetBudget(pc::heap::Unlimited);
 }
 
