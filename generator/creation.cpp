@@ -53,6 +53,7 @@ bool CreateMap(const NetParams& P, const std::string& Shown, uint64_t& Written) 
     using namespace net;
     const SavedCoreState saved = KeepCoreState();
     Written = 0;
+    bool written = false;
     MakeNetPrefix(P.Size, P.Time, P.Char, NewMapStep);
     DecodeHeader();
     NewMap(X);
@@ -61,7 +62,7 @@ bool CreateMap(const NetParams& P, const std::string& Shown, uint64_t& Written) 
         LCM(X, 0.0f, X, float(double(P.High) - double(P.Low)), X);
         SHM(X, float((double(P.High) + double(P.Low)) / 2));
         Count = 0;  // a new map has done no operations
-        SAVENET(fNet);
+        written = SAVENET(fNet);
         Written = MapFingerprint(X);
         DisposeMap(X);
     }
@@ -71,7 +72,7 @@ bool CreateMap(const NetParams& P, const std::string& Shown, uint64_t& Written) 
         Locked = false;
         return false;
     }
-    return true;
+    return written;
 }
 
 bool ReadBack(const std::string& MapPath, const NetParams& P, uint64_t Written) {

@@ -42,8 +42,10 @@ uint64_t MapFingerprint(net::SynapsMap M);
 
 // Creates the map at net::fNet: header, weights uniform in [Low, High),
 // Count 0, written by SAVENET; the core's state is put back afterwards.
-// When memory is short, shows the messages, clears Locked and returns
-// false. Written: the fingerprint of the map handed to SAVENET.
+// True when the map was written. When memory is short, shows the messages,
+// clears Locked and returns false; a failed save has shown its own message
+// and returns false too. Written: the fingerprint of the map handed to
+// SAVENET.
 bool CreateMap(const NetParams& P, const std::string& Shown, uint64_t& Written);
 
 // Reads the map at MapPath back with BUILDNET and checks that it is the one

@@ -1,7 +1,6 @@
 // GenerNet: the dialog of Mapsmith and the creation of one map.
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 
 #include "dialogs/dldir.h"
 #include "dialogs/dledit.h"
@@ -102,22 +101,21 @@ bool HeaderHolds(float v) {
 bool MayWrite(const std::string& MapPath, const std::string& Shown) {
     net::Assign(net::fNet, MapPath);
     pc::dos::File probe;
-    if (probe.OpenRead(MapPath)) {
+    // The file exists when it opens for reading and writing, as the save
+    // will need it; a link is followed to its file.
+    if (probe.OpenReadWrite(MapPath)) {
         probe.Close();
         MessageWindow w(0x14, Frame_1_22, Shown, 0x1F);
         WriteCentred(" File " + std::string(1, Quote) + Shown + Quote, 11);
         TWriteString(" already exists.", 12, 32, 0x1F);
         return dledit::YesOrNo(" Overwrite?", 13, 32, 0x1F, 'Y');
     }
-    // Something that is there but cannot be opened (an unreadable file, a
-    // link to nowhere) is never created over: the trial creation below
-    // would empty it, or make the link's target, and then erase it.
-    std::error_code ec;
-    if (std::filesystem::symlink_status(MapPath, ec).type() != std::filesystem::file_type::not_found) {
-        CannotCreate(Shown);
-        return false;
-    }
-    if (!probe.Create(MapPath)) {
+    // Something that is there but cannot be written (a directory, a file
+    // without write permission or on a read-only disk, a link to nowhere)
+    // can't be created either, and is never created over: the trial
+    // creation below would empty it, or make the link's target, and then
+    // erase it.
+    if (!probe.CreateNew(MapPath)) {
         CannotCreate(Shown);
         return false;
     }
@@ -189,6 +187,8 @@ void GenerNet() {
     if (!AskParams(Shown, P)) return;
 
     uint64_t written = 0;
+    // After a failed save there is nothing new to read back: the save has
+    // said why.
     if (!CreateMap(P, Shown, written)) return;
     if (!ReadBack(MapPath, P, written)) return;
     ShowSuccess(Shown);

@@ -215,4 +215,10 @@ bool Erase(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 bool Rename(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
 
+bool File::CreateNew(const std::string& path) {
+    Close();
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd_ >= 0;
+}
+
 }  // namespace pc::dos

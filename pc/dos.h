@@ -85,6 +85,9 @@ public:
     bool Sync();
     // True when the file was open and closed without an error.
     bool Close();
+    // Creates a new file for reading and writing; false when anything (a
+    // file, a directory, a link) is already there.
+    bool CreateNew(const std::string& path);
 
 private:
     int fd_ = -1;

@@ -143,6 +143,16 @@ TEST_F(CreateMapTest, ShortMemoryShowsBothMessagesAndWritesNothing) {
     EXPECT_EQ(net::Count, 3);
 }
 
+TEST_F(CreateMapTest, AFailedSaveIsReportedByItsOwnMessageOnly) {
+    Keys({keys::Enter});
+    uint64_t written = 0;
+    EXPECT_FALSE(Create({2, 1, 0.1f, -0.01f, 0.01f}, "no/such/dir/m.map", written));
+    EXPECT_EQ(Messages(), std::vector<std::string>{" Can't save the map: can't create a file beside it. "});
+    EXPECT_FALSE(net::Locked);
+    EXPECT_EQ(net::X, nullptr);
+    EXPECT_FALSE(Exists(Path("no")));
+}
+
 class ReadBackTest : public CreateMapTest {};
 
 TEST_F(ReadBackTest, AcceptsTheMapWrittenAndReleasesIt) {

@@ -102,6 +102,21 @@ RunResult Run(const std::string& program, const std::string& cwd, const std::str
     return r;
 }
 
+std::vector<std::string> PlantLinks(const std::string& Base, const std::string& Victim, int n) {
+    const std::string script = "k=0; while [ $k -lt " + std::to_string(n) + " ]; do ln -s \"$0\" \"." + Base +
+                               ".$$.$k\" || exit 124; k=$((k+1)); done; ln -s \"$0\" \"." + Base +
+                               ".new\" || exit 124; exec \"$@\"";
+    return {"sh", "-c", script, Victim};
+}
+
+int LinksTo(const std::string& dir, const std::string& Victim) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        if (e.is_symlink(ec) && std::filesystem::read_symlink(e.path(), ec) == Victim) ++n;
+    return n;
+}
+
 const Frame* After(const std::vector<Frame>& frames, const std::string& reason, int n) {
     int seen = 0;
     for (size_t i = 0; i + 1 < frames.size(); ++i)

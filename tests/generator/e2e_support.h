@@ -43,6 +43,14 @@ struct RunResult {
 RunResult Run(const std::string& program, const std::string& cwd, const std::string& script,
               const std::string& scratch, const std::vector<std::string>& prefix = {}, int limitSeconds = 60);
 
+// A prefix for Run that plants, in the program's directory, links to Victim
+// at ".BASE.new" (the name older saves used) and at the first n names a new
+// file beside BASE may take: ".BASE.PID.K" for K = 0 .. n-1, where PID is
+// the program's own (the shell execs it). See pc/new_file.h.
+std::vector<std::string> PlantLinks(const std::string& Base, const std::string& Victim, int n);
+// The links in dir that lead to Victim.
+int LinksTo(const std::string& dir, const std::string& Victim);
+
 // The frame that follows the n-th frame (1-based) whose reason is reason:
 // the screen after that key was handled. Null when there is none.
 const Frame* After(const std::vector<Frame>& frames, const std::string& reason, int n);

@@ -6,8 +6,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
+#include "pc/new_file.h"
 #include "tests/generator/e2e_support.h"
+#include "tests/support/tmpfs.h"
 #include "tests/pc/png_read.h"
 
 namespace {
@@ -288,26 +291,93 @@ TEST_F(MapsmithRun, AFileThatCannotBeCreatedIsReported) {
     EXPECT_FALSE(AnyFrameHas(r, "Size of the NET :"));
 }
 
-TEST_F(MapsmithRun, AFailedSaveIsNeverReportedAsSuccess) {
-    // A valid map that cannot be replaced: the overwrite question comes,
-    // the save fails, and the check finds the old map, not the new one.
+TEST_F(MapsmithRun, ANameThatIsThereButCannotBeWrittenIsRefusedBeforeTheParameters) {
+    // A valid map that cannot be written, and a directory of the map's
+    // name: both are refused at once, as a file that cannot be created.
     RunResult made = RunInMaps(Named("kept") + "\"2\" Enter Enter Enter Enter Enter\n" + ConfirmAndClose);
     ASSERT_EQ(made.status, 0);
     const Bytes old = ReadBytes(maps + "/kept.map");
     ASSERT_EQ(old.size(), 36u);
+    ASSERT_TRUE(std::filesystem::create_directory(maps + "/dir.map"));
     ASSERT_EQ(chmod((maps + "/kept.map").c_str(), 0444), 0);
     std::vector<std::string> prefix;
     if (!ReadOnly(maps, prefix)) GTEST_SKIP() << "no read-only directory can be had here (needs unshare and mount)";
-    RunResult r = e2e::Run(Mapsmith, maps, Named("kept") + "\"y\" \"3\" Enter Enter Enter Enter Enter Enter\n"
-                           "Enter Enter Enter\n", tmp.path(), prefix);
+    for (const char* name : {"kept", "dir"}) {
+        RunResult r = e2e::Run(Mapsmith, maps, Named(name) + "\"y\" \"3\" Enter Enter Enter Enter Enter Enter\n"
+                               "Enter Enter Enter\n", tmp.path(), prefix);
+        EXPECT_EQ(r.status, 0) << name << ": " << r.stderrText;
+        EXPECT_TRUE(AnyFrameHas(r, std::string("Can't create file \".../maps/") + name + ".map\".")) << name;
+        EXPECT_FALSE(AnyFrameHas(r, " Overwrite? [Y] ")) << name;
+        EXPECT_FALSE(AnyFrameHas(r, "Size of the NET :")) << name << ": nothing more is asked";
+    }
     chmod(maps.c_str(), 0755);
+    EXPECT_EQ(ReadBytes(maps + "/kept.map"), old);
+    EXPECT_EQ(Names(maps), (std::vector<std::string>{"dir.map", "kept.map"}));
+}
+
+TEST_F(MapsmithRun, AFailedSaveShowsItsOwnMessageAndNoCheck) {
+    // A disk too full for the map: a full tmpfs as root, else a directory
+    // without write permission around a map that may be written.
+    const std::string dir = tmp / "full";
+    std::string script = Named("net") + Defaults + ConfirmAndClose + "Enter Enter\n";
+    std::unique_ptr<testsupport::Tmpfs> fs;
+    if (geteuid() == 0) {
+        fs = std::make_unique<testsupport::Tmpfs>(dir, "size=8k");
+        if (!fs->Mounted()) GTEST_SKIP() << fs->Why();
+        ASSERT_TRUE(fs->Fill("filler"));
+    } else {
+        ASSERT_TRUE(std::filesystem::create_directory(dir));
+        WriteBytes(dir + "/net.map", {1, 2, 3});
+        ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+        script = Named("net") + "\"y\"\n" + Defaults + ConfirmAndClose + "Enter Enter\n";
+    }
+    RunResult r = e2e::Run(Mapsmith, dir, script, tmp.path());
+    chmod(dir.c_str(), 0755);
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << "ends by itself: " << r.status << " " << r.stderrText;
+    EXPECT_TRUE(AnyFrameHas(r, " Can't save the map: ")) << "the save's own message";
+    EXPECT_FALSE(AnyFrameHas(r, " Incorrect map. ")) << "no check of a file that was not written";
+    EXPECT_FALSE(AnyFrameHas(r, "is successfully created"));
+    if (fs) EXPECT_EQ(Names(dir), std::vector<std::string>{"filler"});
+    else EXPECT_EQ(ReadBytes(dir + "/net.map"), (Bytes{1, 2, 3}));
+}
+
+TEST_F(MapsmithRun, ASaveNeverWritesThroughALinkPlantedAtItsNames) {
+    const std::string victim = tmp / "victim.txt";
+    WriteText(victim, "precious");
+    WriteBytes(maps + "/old.map", {1, 2, 3});
+    struct Case {
+        const char* what;
+        std::string base, script;
+    } cases[] = {
+        {"a new map", "net.map", Named("net") + Defaults + ConfirmAndClose},
+        {"an old map overwritten", "old.map", Named("old") + "\"y\"\n" + Defaults + ConfirmAndClose},
+    };
+    const int planted = pc::dos::TempNames - 1;  // every name but the last
+    int runs = 0;
+    for (const auto& c : cases) {
+        const std::string& base = c.base;
+        RunResult r = e2e::Run(Mapsmith, maps, c.script, tmp.path(), PlantLinks(base, victim, planted));
+        ++runs;
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.stderrText;
+        EXPECT_TRUE(AnyFrameHas(r, "is successfully created")) << c.what;
+        EXPECT_EQ(ReadBytes(maps + "/" + base).size(), 16404u) << c.what;
+        EXPECT_EQ(LinksTo(maps, victim), (planted + 1) * runs) << c.what << ": the links are left where they are";
+        EXPECT_EQ(ReadBytes(victim), (Bytes{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'})) << c.what;
+    }
+}
+
+TEST_F(MapsmithRun, AnOldMapThatIsALinkIsReplacedAtItsTarget) {
+    ASSERT_TRUE(std::filesystem::create_directory(tmp / "real"));
+    WriteBytes(tmp / "real/real.map", {1, 2, 3});
+    ASSERT_EQ(symlink("../real/real.map", (maps + "/link.map").c_str()), 0);
+    RunResult r = RunInMaps(Named("link") + "\"y\" \"2\" Enter Enter Enter Enter Enter\n" + ConfirmAndClose);
     EXPECT_EQ(r.status, 0) << r.stderrText;
     EXPECT_TRUE(AnyFrameHas(r, " Overwrite? [Y] "));
-    EXPECT_TRUE(AnyFrameHas(r, " Can't save the map: ")) << "the save's own message";
-    EXPECT_TRUE(AnyFrameHas(r, " Incorrect map. ")) << "the check's refusal";
-    EXPECT_FALSE(AnyFrameHas(r, "is successfully created"));
-    EXPECT_EQ(ReadBytes(maps + "/kept.map"), old);
-    EXPECT_EQ(Names(maps), std::vector<std::string>{"kept.map"});
+    EXPECT_TRUE(AnyFrameHas(r, "is successfully created"));
+    EXPECT_EQ(std::filesystem::read_symlink(maps + "/link.map"), "../real/real.map");
+    EXPECT_EQ(ReadBytes(tmp / "real/real.map").size(), 36u);
+    EXPECT_EQ(Names(maps), std::vector<std::string>{"link.map"});
+    EXPECT_EQ(Names(tmp / "real"), std::vector<std::string>{"real.map"});
 }
 
 TEST_F(MapsmithRun, ALongDirectoryIsShownShortened) {

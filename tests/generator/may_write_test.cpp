@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "generator/mapsmith.h"
 #include "net/net.h"
 #include "tests/generator/gener_fixture.h"
@@ -63,6 +65,36 @@ TEST_F(MayWriteTest, ADanglingLinkIsNeverCreatedThrough) {
     EXPECT_EQ(Messages(), std::vector<std::string>{"Can't create file \"link.map\"."});
     EXPECT_TRUE(Exists(Path("link.map")));
     EXPECT_FALSE(Exists(Path("target.bin")));
+}
+
+TEST_F(MayWriteTest, ANameThatIsThereButCannotBeWrittenIsRefusedAtOnce) {
+    // A directory of that name, and a file without write permission.
+    std::filesystem::create_directory(Path("dir.map"));
+    WriteBytes(Path("dir.map/inside"), {1});
+    struct Case {
+        const char* name;
+        bool unprivileged;  // root may write the file anyway
+    } cases[] = {{"dir.map", false}, {"ro.map", true}};
+    WriteBytes(Path("ro.map"), {4, 5});
+    ASSERT_EQ(chmod(Path("ro.map").c_str(), 0444), 0);
+    for (const auto& c : cases) {
+        if (c.unprivileged && geteuid() == 0) continue;
+        Keys({keys::Enter});
+        EXPECT_FALSE(mapsmith::MayWrite(Path(c.name), c.name)) << c.name;
+        EXPECT_EQ(Messages(), std::vector<std::string>{std::string("Can't create file \"") + c.name + "\"."}) << c.name;
+    }
+    EXPECT_EQ(ReadBytes(Path("dir.map/inside")), Bytes{1});
+    EXPECT_EQ(ReadBytes(Path("ro.map")), (Bytes{4, 5}));
+}
+
+TEST_F(MayWriteTest, ALinkToAFileAsksToOverwriteTheFile) {
+    WriteBytes(Path("real.map"), {3});
+    ASSERT_EQ(symlink("real.map", Path("link.map").c_str()), 0);
+    Keys({keys::Char('y')});
+    EXPECT_TRUE(mapsmith::MayWrite(Path("link.map"), "link.map"));
+    ASSERT_EQ(feeder->screens.size(), 1u);
+    EXPECT_EQ(feeder->screens[0][12].substr(32, 16), " already exists.");
+    EXPECT_EQ(ReadBytes(Path("real.map")), Bytes{3});
 }
 
 TEST_F(MayWriteTest, AnUnreadableFileIsLeftAlone) {

@@ -1,7 +1,6 @@
 // Writing a map back: both encodings byte for byte, the single bit rules at
 // their edges, and a failed save that leaves the old map as it was.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include "net/net_private.h"
 #include "pc/heap.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/tmpfs.h"
 
 namespace {
 
@@ -33,26 +33,7 @@ std::vector<std::string> Names(const std::string& dir) {
     return out;
 }
 
-// A small tmpfs mounted on a directory of the test, or a skip.
-class Tmpfs {
-public:
-    Tmpfs(const std::string& dir, const char* options) : dir_(dir) {
-        std::filesystem::create_directory(dir);
-        mounted_ = mount("tmpfs", dir.c_str(), "tmpfs", 0, options) == 0;
-        err_ = errno;
-    }
-    ~Tmpfs() {
-        if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return mounted_; }
-    std::string Why() const { return std::string("cannot mount a tmpfs here: ") + std::strerror(err_); }
-    bool RemountReadOnly() { return mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
-
-private:
-    std::string dir_;
-    bool mounted_ = false;
-    int err_ = 0;
-};
+using testsupport::Tmpfs;
 
 using MapSave = NetTest;
 
@@ -187,15 +168,7 @@ TEST_F(MapSave, FullDiskLeavesTheOldMap) {
     WriteBytes(path, m.b);  // 15028 bytes
     net::BUILDNET(path);
     ASSERT_NE(net::X, nullptr);
-    // Fill what is left of the disk.
-    {
-        FILE* f = std::fopen((dir_ / "full/filler").c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::vector<char> block(4096, 'x');
-        while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
-        }
-        std::fclose(f);
-    }
+    ASSERT_TRUE(fs.Fill("filler"));
     net::X[7] = -1;
     net::SAVENET(net::fNet);
     EXPECT_EQ(Messages(), std::vector<std::string>{" Can't save the map: disk full. "});
