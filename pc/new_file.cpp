@@ -1,11 +1,15 @@
 #include "pc/new_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace pc::dos {
@@ -78,8 +82,34 @@ bool FollowLinks(const std::string& Path, std::string& Target) {
     return false;
 }
 
+void RemoveStaleNewFiles(const std::string& Dir, const std::string& Base) {
+    DIR* d = opendir(DirArg(Dir));
+    if (!d) return;
+    const std::string head = "." + Base + ".";
+    const int keep = errno;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.compare(0, head.size(), head) != 0) continue;
+        // ".BASE.PID.K": PID and K decimal.
+        const char* p = name.c_str() + head.size();
+        char* end = nullptr;
+        errno = 0;
+        long pid = std::strtol(p, &end, 10);
+        if (errno != 0 || end == p || *end != '.' || pid <= 0 || pid == long(getpid())) continue;
+        const char* k = end + 1;
+        if (*k == '\0' || std::strspn(k, "0123456789") != std::strlen(k)) continue;
+        if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // its program still runs
+        const std::string path = Dir + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) unlink(path.c_str());
+    }
+    closedir(d);
+    errno = keep;
+}
+
 bool NewFile::Create(const std::string& Dir, const std::string& Base) {
     Discard();
+    RemoveStaleNewFiles(Dir, Base);
     fd_ = open(DirArg(Dir), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
         dir_ = Dir;
@@ -87,11 +117,16 @@ bool NewFile::Create(const std::string& Dir, const std::string& Base) {
         return true;
     }
     if (!NoUnnamedFiles(errno)) return false;
-    return CreateNamed(Dir, Base);
+    return OpenNamed(Dir, Base);
 }
 
 bool NewFile::CreateNamed(const std::string& Dir, const std::string& Base) {
     Discard();
+    RemoveStaleNewFiles(Dir, Base);
+    return OpenNamed(Dir, Base);
+}
+
+bool NewFile::OpenNamed(const std::string& Dir, const std::string& Base) {
     for (int k = 0; k < TempNames; ++k) {
         std::string name = TempName(Dir, Base, k);
         // O_EXCL: a name that is there, a link included, is never opened.

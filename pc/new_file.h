@@ -7,7 +7,9 @@
 // elsewhere it is created under a name of its own, exclusively. It is
 // named, when complete, with the first free name of TempName (never
 // through a link: a name that is there, link or not, is skipped) and then
-// renamed over the file it replaces.
+// renamed over the file it replaces. A program killed between the naming
+// and the rename leaves its file under that name; the next new file beside
+// the same file removes it.
 #pragma once
 #include <sys/types.h>
 
@@ -26,6 +28,12 @@ std::string TempName(const std::string& Dir, const std::string& Base, int k);
 // comes back as it is. False for a chain of more than 40 links.
 bool FollowLinks(const std::string& Path, std::string& Target);
 
+// Removes the new files beside Dir + Base that a program killed while
+// naming or renaming one left behind: regular files of this user under a
+// TempName whose process no longer runs. Links and the files of running
+// programs are left alone.
+void RemoveStaleNewFiles(const std::string& Dir, const std::string& Base);
+
 class NewFile {
 public:
     NewFile() = default;
@@ -34,8 +42,9 @@ public:
     NewFile& operator=(const NewFile&) = delete;
 
     // Creates the new file that is to replace Dir + Base (Dir empty or
-    // ending in "/"), unnamed where the file system allows it. False, with
-    // errno set, when no file can be created there.
+    // ending in "/"), unnamed where the file system allows it, after
+    // RemoveStaleNewFiles. False, with errno set, when no file can be
+    // created there.
     bool Create(const std::string& Dir, const std::string& Base);
     // The same, always under a name of its own (the form for file systems
     // without unnamed files).
@@ -56,6 +65,8 @@ public:
     const std::string& Name() const { return name_; }
 
 private:
+    // Opens a new file under the first free TempName.
+    bool OpenNamed(const std::string& Dir, const std::string& Base);
     // Gives the unnamed file the first free TempName.
     bool Link();
 

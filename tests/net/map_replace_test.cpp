@@ -128,6 +128,8 @@ struct LongCase {
     bool isLong;      // more bytes than the map
 };
 
+void PrintTo(const LongCase& c, std::ostream* os) { *os << c.name; }
+
 Bytes Plus(const MapBytes& m, size_t extra) {
     Bytes b = m.b;
     for (size_t i = 0; i < extra; ++i) b.push_back(uint8_t(i * 13 + 5));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,6 +125,30 @@ TEST_P(NewFileTest, ANewFileInAMissingDirectoryFails) {
     EXPECT_FALSE((f.*GetParam().create)(dir / "none/", "f.map"));
     EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(f.IsOpen());
+}
+
+TEST_P(NewFileTest, RemovesOnlyWhatAKilledProgramLeftBehind) {
+    // A process that has ended, and one that runs: this test's own parent.
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string d = dir.path() + "/";
+    const std::string stale = d + ".f.map." + std::to_string(dead) + ".3";
+    const std::string running = d + ".f.map." + std::to_string(getppid()) + ".0";
+    const std::string link = d + ".f.map." + std::to_string(dead) + ".4";
+    const std::string other = d + ".g.map." + std::to_string(dead) + ".0";
+    const std::string odd = d + ".f.map." + std::to_string(dead) + ".x";
+    for (const std::string& p : {stale, running, other, odd}) WriteBytes(p, {1});
+    WriteBytes(dir / "victim", {2});
+    ASSERT_EQ(symlink((dir / "victim").c_str(), link.c_str()), 0);
+    WriteBytes(dir / "f.map", {3});
+    NewFile f;
+    ASSERT_TRUE(Make(f, "f.map"));
+    EXPECT_FALSE(testsupport::Exists(stale));
+    for (const std::string& p : {running, other, odd, link}) EXPECT_TRUE(testsupport::Exists(p)) << p;
+    EXPECT_EQ(ReadBytes(dir / "victim"), Bytes{2});
+    f.Discard();
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, NewFileTest, ::testing::ValuesIn(Forms),

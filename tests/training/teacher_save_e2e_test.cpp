@@ -147,11 +147,13 @@ TEST_F(TeacherSave, FourTeachersSavingOneMapWhileKilledAtRandomLeaveACompleteMap
     const Bytes errors = e2e::ReadBytes(err);
     EXPECT_EQ(std::string(errors.begin(), errors.end()), "");
 
-    // The map loads and trains.
+    // The map loads and trains, and its save removes what the kills left
+    // behind.
     e2e::RunResult r = Run(TrainAndSave);
     EXPECT_EQ(r.status, 0) << r.stderrText;
     EXPECT_TRUE(Reached(r, "F i n i s h !"));
     EXPECT_FALSE(Reached(r, " Incorrect map. "));
+    EXPECT_EQ(e2e::Names(work_.path()), (std::vector<std::string>{"separable.map", "separable.pbl", "separable.ptn"}));
 }
 
 TEST_F(TeacherSave, ASaveNeverWritesThroughALinkPlantedAtItsNames) {
