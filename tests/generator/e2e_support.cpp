@@ -15,14 +15,6 @@
 
 namespace e2e {
 
-std::vector<std::string> Names(const std::string& dir) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 bool Frame::Has(const std::string& text) const {
     for (const auto& r : rows)
         if (r.find(text) != std::string::npos) return true;

@@ -11,13 +11,12 @@ namespace e2e {
 
 using testsupport::Bytes;
 using testsupport::Exists;
+using testsupport::Names;
 using testsupport::ReadBytes;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 using testsupport::WriteText;
 
-// The names in a directory, "." and ".." left out, sorted.
-std::vector<std::string> Names(const std::string& dir);
 
 // One frame of a screen log: its reason ("key Enter", "mode 16", "end",
 // ...), the mode it was shown in, and its 25 rows as UTF-8.

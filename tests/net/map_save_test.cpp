@@ -27,12 +27,6 @@ struct Bits {
     }
 };
 
-std::vector<std::string> Names(const std::string& dir) {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    return out;
-}
-
 using testsupport::Tmpfs;
 
 using MapSave = NetTest;

@@ -18,6 +18,8 @@
 namespace nettest {
 
 using testsupport::Bytes;
+using testsupport::IsLink;
+using testsupport::Names;
 using testsupport::ReadBytes;
 using testsupport::ResetNet;
 using testsupport::TempDir;

@@ -19,21 +19,11 @@ namespace {
 
 using namespace pc::dos;
 using testsupport::Bytes;
+using testsupport::IsLink;
+using testsupport::Names;
 using testsupport::ReadBytes;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
-
-std::vector<std::string> Names(const std::string& dir) {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-bool IsLink(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
 
 // Both forms of the new file: unnamed where the file system allows it, and
 // named from the start.

@@ -32,5 +32,9 @@ void WriteBytes(const std::string& path, const Bytes& b);
 Bytes ReadBytes(const std::string& path);
 // True when something (a file, a directory, even a dangling link) is there.
 bool Exists(const std::string& path);
+// True when path is a symbolic link.
+bool IsLink(const std::string& path);
+// The names in a directory, "." and ".." left out, sorted.
+std::vector<std::string> Names(const std::string& dir);
 
 }  // namespace testsupport
