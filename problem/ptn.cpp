@@ -5,6 +5,7 @@
 
 #include "pc/heap.h"
 #include "problem/ptn.h"
+#include "problem/read_fault.h"
 #include "screen/tograph.h"
 
 namespace probl {
@@ -20,6 +21,23 @@ TPattrn* Fail(const std::string& message) {
     tograph::ErrMess(message);
     return nullptr;
 }
+
+// Records why a pattern line is refused, at a column of the line (from 1);
+// Load adds the line's number.
+void Refuse(size_t column, std::string what) { RecordFault(0, int(column), std::move(what)); }
+
+// Why the count of a line (the text from `from` to `to`, of which count was
+// converted) is refused.
+std::string CountFault(const std::string& count, size_t from, size_t to, bool converted, int begin, int nval) {
+    const std::string cut = to - from > count.size() ? " (only its first 3 characters count)" : "";
+    if (count.empty()) return "no count after the marker word; expected the number of entries of the field, 0 to 64";
+    if (!converted)
+        return "the count \"" + count + "\" is not a whole number" + cut +
+               "; expected the number of entries of the field, 0 to 64";
+    if (nval < 0) return "the count " + std::to_string(nval) + " is negative; expected 0 to 64 entries";
+    return "the count " + std::to_string(nval) + cut + " takes the entries to " + std::to_string(begin + nval) +
+           "; at most 64 in all (the net has at most 64 neurons)";
+}
 }  // namespace
 
 // --- TPattrn ---------------------------------------------------------------------
@@ -27,7 +45,10 @@ TPattrn* Fail(const std::string& message) {
 TPattrn* TPattrn::MkPtnLine(const std::string& Text, TPtn& Owner) {
     const std::string Line = Text.substr(0, MaxString);
     void* mem = pc::heap::GetMem(sizeof(TPattrn));
-    if (!mem) return Fail(PtnOutOfMemory);
+    if (!mem) {
+        Refuse(1, "out of memory");
+        return Fail(PtnOutOfMemory);
+    }
     TPattrn* p = new (mem) TPattrn;
     const auto failed = [p](const std::string& message) {
         p->~TPattrn();
@@ -38,7 +59,14 @@ TPattrn* TPattrn::MkPtnLine(const std::string& Text, TPtn& Owner) {
     p->NValBeg = Owner.EntrySize;
     const char mark = Line.empty() ? '\0' : Line[0];
     const size_t blank = Line.find(' ');
-    if (blank == std::string::npos) return failed(IncorrectPtn);
+    if (blank == std::string::npos) {
+        if (Line.empty())
+            Refuse(1, "an empty line; expected a pattern line (a marker word, a blank, the number of entries and a "
+                      "label), and no empty line behind the header");
+        else
+            Refuse(Line.size() + 1, "no blank in the line; expected a marker word, a blank and the number of entries");
+        return failed(IncorrectPtn);
+    }
     size_t from = blank;
     while (from < Line.size() && Line[from] == ' ') ++from;
     size_t to = Line.find(' ', from);
@@ -46,11 +74,16 @@ TPattrn* TPattrn::MkPtnLine(const std::string& Text, TPtn& Owner) {
     const std::string count = Line.substr(from, std::min<size_t>(3, to - from));
     const std::string label = Line.substr(to);
 
-    if (!StrToInt(count, p->NVal) || p->NVal < 0 || p->NValBeg + p->NVal > MaxEntries) return failed(IncorrectPtn);
+    const bool converted = StrToInt(count, p->NVal);
+    if (!converted || p->NVal < 0 || p->NValBeg + p->NVal > MaxEntries) {
+        Refuse(from + 1, CountFault(count, from, to, converted, p->NValBeg, p->NVal));
+        return failed(IncorrectPtn);
+    }
 
-    if (pc::heap::MaxAvail() <= label.size()) return failed(PtnOutOfMemory);
-    p->Text = static_cast<uint8_t*>(pc::heap::GetMem(label.size() + 1));
-    if (!p->Text) return failed(PtnOutOfMemory);
+    if (pc::heap::MaxAvail() <= label.size() || !(p->Text = static_cast<uint8_t*>(pc::heap::GetMem(label.size() + 1)))) {
+        Refuse(to + 1, "out of memory for the label");
+        return failed(PtnOutOfMemory);
+    }
     p->Text[0] = uint8_t(label.size());
     std::copy(label.begin(), label.end(), p->Text + 1);
 
@@ -102,6 +135,7 @@ void TPtn::Append(TPattrn* p) {
 
 bool TPtn::AddLine(const std::string& Line, size_t need) {
     if (pc::heap::MaxAvail() < need) {
+        Refuse(1, "out of memory");
         tograph::ErrMess(PtnOutOfMemory);
         return false;
     }
@@ -120,12 +154,22 @@ TPtn* TPtn::Load(const std::string& PathName) {
         return nullptr;
     };
 
+    // A line refused: its number added to the fault MkPtnLine recorded.
+    const auto lineFailed = [&failed](int at, const std::string& line) {
+        LastFault.Line = at;
+        if (line.size() == LineBuffer) LastFault.What += " (only the first 80 characters of a line are read)";
+        return failed(nullptr);
+    };
+
     // The header, read as one group and checked once.
     p->f.Open(PathName);
     const std::string line1 = p->f.ReadLine(LineBuffer);
     const std::string line2 = p->f.ReadLine(LineBuffer);
     const std::string line3 = p->f.Eof() ? std::string() : p->f.ReadLine(LineBuffer);
-    if (p->f.IOResult() != 0) return failed(&PtnIOError);
+    if (p->f.IOResult() != 0) {
+        RecordFault(1, 1, "the file cannot be opened for reading; expected a pattern file");
+        return failed(&PtnIOError);
+    }
 
     if (line3.empty()) {
         p->RedName = line1.substr(0, NameLength);
@@ -140,15 +184,23 @@ TPtn* TPtn::Load(const std::string& PathName) {
             const size_t blue = line1.find_first_not_of(' ', blank);
             if (blue != std::string::npos) p->BlueName = line1.substr(blue, NameLength);
         }
-        if (pc::heap::MaxAvail() < HeaderReserve) return failed(&PtnOutOfMemory);
-        if (!p->AddLine(line2, 0) || !p->AddLine(line3, 0)) return failed(nullptr);
+        if (pc::heap::MaxAvail() < HeaderReserve) {
+            RecordFault(2, 1, "out of memory");
+            return failed(&PtnOutOfMemory);
+        }
+        if (!p->AddLine(line2, 0)) return lineFailed(2, line2);
+        if (!p->AddLine(line3, 0)) return lineFailed(3, line3);
         p->NPtrns = 2;
     }
 
     while (!p->f.Eof()) {
+        const int at = p->f.Here().Line;
         const std::string line = p->f.ReadLine(LineBuffer);
-        if (p->f.IOResult() != 0) return failed(&PtnIOError);
-        if (!p->AddLine(line, LineReserve)) return failed(nullptr);
+        if (p->f.IOResult() != 0) {
+            RecordFault(at, 1, "the line cannot be read");
+            return failed(&PtnIOError);
+        }
+        if (!p->AddLine(line, LineReserve)) return lineFailed(at, line);
         p->NPtrns = int16_t(p->NPtrns + 1);
     }
     p->f.Close();

@@ -43,6 +43,25 @@ void TextFile::Close() {
     error_ = 0;
     end_ = false;
     pos_ = len_ = 0;
+    line_ = column_ = 1;
+    afterCR_ = false;
+    token_.clear();
+    tokenPlace_ = {};
+}
+
+void TextFile::Take() {
+    const char c = buf_[pos_++];
+    // CR LF, a lone CR and a lone LF each end one line.
+    if (c == LF) {
+        if (!afterCR_) ++line_;
+        column_ = 1;
+    } else if (c == CR) {
+        ++line_;
+        column_ = 1;
+    } else {
+        ++column_;
+    }
+    afterCR_ = c == CR;
 }
 
 int TextFile::IOResult() {
@@ -144,11 +163,13 @@ std::string TextFile::ReadToken() {
         Take();
         c = Peek();
     }
+    tokenPlace_ = Here();
     while (c > ' ') {
         t.push_back(char(c));
         Take();
         c = Peek();
     }
+    token_ = t;
     return t;
 }
 

@@ -63,10 +63,27 @@ public:
     int16_t ReadInteger();
     net::RealType ReadReal();
 
+    // Where reading stands: the line (from 1) and the character column
+    // (from 1) of the next character. Both only report; nothing read
+    // depends on them.
+    struct Place {
+        int Line = 1;
+        int Column = 1;
+    };
+    Place Here() const { return {line_, column_}; }
+    // The token the latest ReadInteger or ReadReal took and where it began
+    // (where the search for it ended when it was empty). A read that finds
+    // an error pending takes nothing, so after a failed conversion these
+    // name the token that failed.
+    const std::string& Token() const { return token_; }
+    Place TokenPlace() const { return tokenPlace_; }
+    // The pending error without clearing it.
+    int Pending() const { return error_; }
+
 private:
     // The next character without taking it; -1 at the end of the file.
     int Peek();
-    void Take() { ++pos_; }
+    void Take();
     // At a line end (LF, or CR LF) at the current position.
     bool AtLineEnd();
     void SkipLineEnd();
@@ -77,6 +94,10 @@ private:
     bool end_ = false;  // the file gave no more bytes (or a Ctrl-Z was met)
     size_t pos_ = 0, len_ = 0;
     char buf_[512] = {};
+    int line_ = 1, column_ = 1;
+    bool afterCR_ = false;  // the last character taken was a CR: an LF now ends no further line
+    std::string token_;
+    Place tokenPlace_;
 };
 
 // The standard integer conversion: leading blanks skipped, an optional "+"

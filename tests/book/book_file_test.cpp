@@ -10,7 +10,9 @@
 #include "pc/heap.h"
 #include "pc/program.h"
 #include "problem/ptn.h"
+#include "problem/read_fault.h"
 #include "tests/problem/probl_fixture.h"
+#include "tests/support/bad_task_files.h"
 
 namespace {
 
@@ -162,30 +164,18 @@ TEST_F(BookTest, NoEntriesStillTakesAValuesLine) {
     EXPECT_TRUE(ex[1]->ExType);
 }
 
-TEST_F(BookTest, EveryIncorrectBookFails) {
-    const char* bad[] = {
-        "0 1\n1 1\nL\n",                          // no Red examples
-        "1 21\n1 1\nR\n",                         // 21 Blue examples
-        "21 1\n",                                 // 21 Red examples
-        "a 1\n1 1\nR\n",                          // header not a number
-        "1\n",                                    // header of one number
-        "1 1\n1\nR\n1 1\nL\n",                    // too few values
-        "1 1\n1 x\nR\n1 1\nL\n",                  // a value that does not convert
-        "1 1\n1 1.5.1\nR\n1 1\nL\n",              // the last value does not convert
-        "1 1\n1 1\nX\n1 1\nL\n",                  // other class letter
-        "1 1\n1 1\n R\n1 1\nL\n",                 // blank class letter
-        "1 1\n1 1\n\n1 1\nL\n",                   // empty class line
-        "1 1\n1 1\nR\n1 1",                       // the file ends before the class line
-        "2 1\n1 1\nL\n1 1\nL\n1 1\nR\n",          // a second Blue where one was announced
-        "1 1\n1 1\nR\n1 1\nL\n   \n",             // a last line of blanks
-        "1 1\n1 1\nR\n1 1\nL\n1 1\n1 1\nR\n",     // the second page ends early
-    };
-    for (const char* text : bad) {
-        Read(text);
-        EXPECT_EQ(Messages(), Incorrect) << text;
-        EXPECT_EQ(vesk::FirstPage, nullptr) << text;
-        EXPECT_EQ(vesk::CurrPage, nullptr) << text;
-        EXPECT_EQ(vesk::PblPath, "") << text;
+TEST_F(BookTest, EveryIncorrectBookFailsAndSaysWhere) {
+    SetPtn(dir, badfiles::TwoEntries);
+    for (const badfiles::BadFile& bad : badfiles::Books) {
+        probl::ClearFault();
+        Read(bad.text);
+        EXPECT_EQ(Messages(), Incorrect) << bad.why;
+        EXPECT_EQ(vesk::FirstPage, nullptr) << bad.why;
+        EXPECT_EQ(vesk::CurrPage, nullptr) << bad.why;
+        EXPECT_EQ(vesk::PblPath, "") << bad.why;
+        EXPECT_EQ(probl::LastFault.Line, bad.line) << bad.why;
+        EXPECT_EQ(probl::LastFault.Column, bad.column) << bad.why;
+        EXPECT_FALSE(probl::LastFault.What.empty()) << bad.why;
     }
 }
 
@@ -225,8 +215,11 @@ TEST_F(BookTest, FileThatCannotBeOpenedLeavesTheBook) {
     ASSERT_EQ(symlink("/dev/zero", dir.Path("zero.pbl").c_str()), 0);
     for (const std::string& path : {dir.Path("missing.pbl"), dir.Path("fifo.pbl"), std::string("/dev/zero"),
                                     dir.Path("zero.pbl")}) {
+        probl::ClearFault();
         vesk::GetProblBook(path);
         EXPECT_EQ(Messages(), std::vector<std::string>{vesk::CantOpenPbl}) << path;
+        EXPECT_EQ(probl::LastFault.Line, 1) << path;
+        EXPECT_EQ(probl::LastFault.Column, 1) << path;
         EXPECT_EQ(vesk::CurrPage, page);
         EXPECT_EQ(vesk::PageNum, 2);
         EXPECT_EQ(vesk::PblPath, good);

@@ -9,7 +9,9 @@
 #include "pc/heap.h"
 #include "pc/program.h"
 #include "problem/ptn.h"
+#include "problem/read_fault.h"
 #include "tests/problem/probl_fixture.h"
+#include "tests/support/bad_task_files.h"
 
 namespace {
 
@@ -146,23 +148,15 @@ TEST_F(PtnTest, CountsAndMarkers) {
     }
 }
 
-TEST_F(PtnTest, EveryRefusedLineSaysIncorrect) {
-    const char* bad[] = {
-        "A\nB\n\nnoblank\n",            // no blank
-        "A\nB\n\nx \n",                 // no count
-        "A\nB\n\nx abc\n",              // not a number
-        "A\nB\n\nx 5a\n",               // not a number
-        "A\nB\n\nx -1 minus\n",         // negative
-        "A\nB\n\nx 1234\n",             // counts 123: beyond 64
-        "A\nB\n\nx 1\n\nx 2\n",         // an empty line behind the header
-        "A\nB\n\nx 1\n\n",              // an empty last line
-        "A\nB\n\nx 60\ny 4\nz 1\n",     // the line that crosses 64
-        "A B\n 1 a\nnoblank\n",         // a one-line header's line 3
-    };
-    for (const char* text : bad) {
+TEST_F(PtnTest, EveryRefusedLineSaysIncorrectAndWhere) {
+    for (const badfiles::BadFile& bad : badfiles::Patterns) {
         keys.messages.clear();
-        EXPECT_EQ(Load(text), nullptr) << text;
-        EXPECT_EQ(keys.messages, std::vector<std::string>{probl::IncorrectPtn}) << text;
+        probl::ClearFault();
+        EXPECT_EQ(Load(bad.text), nullptr) << bad.why;
+        EXPECT_EQ(keys.messages, std::vector<std::string>{probl::IncorrectPtn}) << bad.why;
+        EXPECT_EQ(probl::LastFault.Line, bad.line) << bad.why;
+        EXPECT_EQ(probl::LastFault.Column, bad.column) << bad.why;
+        EXPECT_FALSE(probl::LastFault.What.empty()) << bad.why;
     }
     // 64 entries exactly are accepted.
     ASSERT_NE(Load("A\nB\n\nx 60\ny 4\nz 0\n"), nullptr);
@@ -202,6 +196,8 @@ TEST_F(PtnTest, UnreadableFileIsAnIOError) {
         keys.messages.clear();
         EXPECT_EQ(TPtn::Load(path), nullptr) << path;
         EXPECT_EQ(keys.messages, std::vector<std::string>{probl::PtnIOError}) << path;
+        EXPECT_EQ(probl::LastFault.Line, 1) << path;
+        EXPECT_EQ(probl::LastFault.Column, 1) << path;
     }
 }
 

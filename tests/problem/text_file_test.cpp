@@ -94,6 +94,42 @@ TEST_F(TextFileTest, UnopenedFileIsAnError) {
     EXPECT_EQ(never.IOResult(), TextFile::NotOpen);
 }
 
+TEST_F(TextFileTest, PlacesCountLinesOfEveryEndAndColumnsFromOne) {
+    Open("ab\r\ncd\ref\n\n  12\tx9\n");
+    EXPECT_EQ(f.Here().Line, 1);
+    EXPECT_EQ(f.Here().Column, 1);
+    EXPECT_EQ(f.ReadLine(1), "a");  // the rest of the line is passed all the same
+    EXPECT_EQ(f.Here().Line, 2);
+    EXPECT_EQ(f.ReadChar(), 'c');
+    EXPECT_EQ(f.Here().Column, 2);
+    f.ReadLn();  // a lone CR ends a line too
+    EXPECT_EQ(f.Here().Line, 3);
+    EXPECT_EQ(f.Here().Column, 1);
+    // Tokens skip blanks, tabs and line ends; their place is where they begin.
+    EXPECT_EQ(f.ReadInteger(), 0);
+    EXPECT_EQ(f.Token(), "ef");
+    EXPECT_EQ(f.TokenPlace().Line, 3);
+    EXPECT_EQ(f.TokenPlace().Column, 1);
+    EXPECT_EQ(f.IOResult(), TextFile::InvalidNumber);
+    EXPECT_EQ(f.ReadInteger(), 12);
+    EXPECT_EQ(f.TokenPlace().Line, 5);
+    EXPECT_EQ(f.TokenPlace().Column, 3);
+    EXPECT_EQ(f.Here().Column, 5);
+    // A token that fails stays the one named while its error is pending.
+    EXPECT_EQ(f.ReadReal(), net::RealType(0));
+    EXPECT_EQ(f.Pending(), TextFile::InvalidNumber);
+    EXPECT_EQ(f.ReadReal(), net::RealType(0));
+    EXPECT_EQ(f.Token(), "x9");
+    EXPECT_EQ(f.TokenPlace().Column, 6);
+    EXPECT_EQ(f.Pending(), TextFile::InvalidNumber) << "asking does not clear";
+    EXPECT_EQ(f.IOResult(), TextFile::InvalidNumber);
+    // At the end the place is behind the last line.
+    f.ReadLn();
+    EXPECT_TRUE(f.Eof());
+    EXPECT_EQ(f.Here().Line, 6);
+    EXPECT_EQ(f.Here().Column, 1);
+}
+
 TEST(StrToInt, StandardIntegerConversion) {
     struct Case {
         const char* text;
