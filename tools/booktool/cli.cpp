@@ -1,0 +1,30 @@
+// The command line of booktool: one subcommand a run.
+#include <cstdio>
+
+#include "tools/booktool/commands.h"
+#include "tools/booktool/failure.h"
+
+namespace booktool {
+
+void Report(const Failure& f) { std::fprintf(stderr, "%s\n", f.Text().c_str()); }
+
+int Main(int argc, char** argv) {
+    CLI::App app{"Brings your own data to Teacher: import a CSV file as a task, check a task as Teacher reads it,\n"
+                 "score a trained map on a book or on new data.",
+                 "booktool"};
+    app.require_subcommand(1);
+    int status = 0;
+    AddImport(app, status);
+    AddCheck(app, status);
+    AddScore(app, status);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e);
+        std::fprintf(stderr, "booktool: %s (see booktool --help)\n", e.what());
+        return 1;
+    }
+    return status;
+}
+
+}  // namespace booktool

@@ -1,0 +1,31 @@
+// Columns of a CSV file named on the command line: by their header name,
+// or by their number from 1.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tools/booktool/csv_table.h"
+
+namespace booktool {
+
+// The columns of a table as the options name them.
+struct Columns {
+    const CsvTable* table = nullptr;
+    bool header = false;  // the first row names the columns
+    size_t width = 0;     // fields of the first row
+
+    // The header name of column i (from 0), or "column N" without a header.
+    std::string Name(size_t i) const;
+    // The column spec names: a header name, or a number from 1; false with
+    // the failure.
+    bool Find(const std::string& spec, const char* option, size_t& index, Failure& failure) const;
+};
+
+// True for a spec that is a column number: digits only.
+bool IsNumberSpec(const std::string& spec);
+
+// Whether the first row is a header: some field of it, other than the
+// column skip and empty ones, is not a number.
+bool FirstRowIsHeader(const CsvTable& t, size_t skip);
+
+}  // namespace booktool

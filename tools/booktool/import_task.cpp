@@ -1,0 +1,259 @@
+#include "tools/booktool/import_task.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <set>
+
+#include "tools/booktool/columns.h"
+#include "tools/booktool/csv_table.h"
+#include "tools/booktool/split.h"
+
+namespace booktool {
+
+namespace {
+
+constexpr size_t MaxEntries = 64;
+constexpr double Largest = 1e30;  // beyond this a scaled value is surely a mistake
+
+struct Work {
+    const ImportSpec& spec;
+    ImportedTask& task;
+    Failure& failure;
+    CsvTable table;
+    Columns cols;
+    size_t classColumn = 0;
+    std::vector<size_t> features;
+    std::vector<const CsvRow*> data;  // rows behind the header
+    std::vector<bool> blue;           // class of each data row
+
+    bool Fail(int line, size_t field, const std::string& what) {
+        failure = Failure{table.path, line, int(field) + 1, what};
+        return false;
+    }
+};
+
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+std::string Number(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+bool FindFeatures(Work& w) {
+    const ImportSpec& spec = w.spec;
+    if (spec.columns.empty()) {
+        for (size_t i = 0; i < w.cols.width; ++i)
+            if (i != w.classColumn) w.features.push_back(i);
+    } else {
+        for (const std::string& c : spec.columns) {
+            size_t i = 0;
+            if (!w.cols.Find(c, "--columns", i, w.failure)) return false;
+            if (i == w.classColumn) return w.Fail(1, i, "--columns " + c + ": the class column cannot be a feature");
+            for (size_t f : w.features)
+                if (f == i) return w.Fail(1, i, "--columns " + c + ": the column is named twice");
+            w.features.push_back(i);
+        }
+    }
+    if (w.features.empty()) return w.Fail(1, w.classColumn, "no feature column: the file holds the class column only");
+    std::vector<bool> holeable(w.features.size(), false);
+    if (spec.holes.size() == 1 && spec.holes[0] == "all") {
+        holeable.assign(w.features.size(), true);
+    } else {
+        for (const std::string& h : spec.holes) {
+            size_t i = 0, k = 0;
+            if (!w.cols.Find(h, "--holes", i, w.failure)) return false;
+            while (k < w.features.size() && w.features[k] != i) ++k;
+            if (k == w.features.size()) return w.Fail(1, i, "--holes " + h + ": not one of the feature columns");
+            holeable[k] = true;
+        }
+    }
+    const size_t entries = w.features.size() + (spec.bias ? 1 : 0);
+    if (entries > MaxEntries)
+        return w.Fail(1, w.features[MaxEntries - (spec.bias ? 1 : 0)],
+                      std::to_string(entries) + " entries (" + std::to_string(w.features.size()) + " features" +
+                          (spec.bias ? " and the bias" : "") +
+                          "); a net holds at most 64: choose the features with --columns");
+    for (size_t k = 0; k < w.features.size(); ++k) {
+        w.task.fields.push_back({w.cols.Name(w.features[k]), bool(holeable[k])});
+        ScaledFeature f;
+        f.number = int(w.features[k]) + 1;
+        f.column = w.cols.header ? w.cols.Name(w.features[k]) : "";
+        f.holeable = holeable[k];
+        w.task.scale.features.push_back(f);
+    }
+    return true;
+}
+
+bool MapClasses(Work& w) {
+    const ImportSpec& spec = w.spec;
+    std::set<std::string> values;
+    const CsvRow* third = nullptr;
+    for (const CsvRow* r : w.data) {
+        const std::string& v = r->fields[w.classColumn];
+        if (IsMissing(v))
+            return w.Fail(r->line, w.classColumn, "no class value; every row needs one in the class column");
+        if (values.insert(v).second && values.size() == 3 && !third) third = r;
+    }
+    const size_t line1 = size_t(w.data.front()->line);
+    if (values.size() == 1)
+        return w.Fail(int(line1), w.classColumn,
+                      "the class column holds only the value " + Quote(*values.begin()) + "; expected two classes");
+    if (spec.redGiven && !values.count(spec.red)) {
+        std::string list;
+        for (const std::string& v : values) list += (list.empty() ? "" : ", ") + v;
+        return w.Fail(1, w.classColumn,
+                      "--red " + spec.red + ": no row has this class value, so Red would have no examples (values: " +
+                          list + ")");
+    }
+    if (values.size() > 2 && !spec.redGiven)
+        return w.Fail(third->line, w.classColumn,
+                      "a third class value " + Quote(third->fields[w.classColumn]) +
+                          "; with more than two values, --red VALUE says which one is Red against all others");
+    Scale& s = w.task.scale;
+    s.classNumber = int(w.classColumn) + 1;
+    s.classColumn = w.cols.header ? w.cols.Name(w.classColumn) : "";
+    s.red = spec.redGiven ? spec.red : *values.begin();
+    if (values.size() == 2) {
+        for (const std::string& v : values)
+            if (v != s.red) s.blue = v;
+    } else {
+        s.blueIsRest = true;
+    }
+    w.task.redName = s.red;
+    w.task.blueName = s.blueIsRest ? RestName : s.blue;
+    for (const CsvRow* r : w.data) w.blue.push_back(Classify(s, r->fields[w.classColumn]) == ClassOf::Blue);
+    return true;
+}
+
+// Every feature value of every row is a number or, in a hole-able column,
+// missing; the ranges are taken over the training rows.
+bool TakeRanges(Work& w, const std::vector<bool>& held) {
+    for (size_t k = 0; k < w.features.size(); ++k) {
+        ScaledFeature& f = w.task.scale.features[k];
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        for (size_t i = 0; i < w.data.size(); ++i) {
+            const std::string& cell = w.data[i]->fields[w.features[k]];
+            double v = 0;
+            if (IsMissing(cell)) {
+                if (!f.holeable)
+                    return w.Fail(w.data[i]->line, w.features[k],
+                                  "a missing value; expected a number (or make the column hole-able with --holes, "
+                                  "where a missing value is 0, unknown)");
+                continue;
+            }
+            if (!ParseNumber(cell, v))
+                return w.Fail(w.data[i]->line, w.features[k],
+                              Quote(cell) + " is not a number; expected a decimal number such as -0.25 or 3e-2");
+            if (held[i]) continue;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        f.minimum = lo <= hi ? lo : 0;  // no value at all: a constant column
+        f.maximum = lo <= hi ? hi : 0;
+    }
+    return true;
+}
+
+bool SplitShares(Work& w, std::vector<bool>& held) {
+    held.assign(w.data.size(), false);
+    if (w.spec.test <= 0) return true;
+    size_t n[2] = {0, 0};
+    for (bool b : w.blue) ++n[b];
+    for (int c = 0; c < 2; ++c) {
+        const size_t k = TestCount(n[c], w.spec.test);
+        const std::string name = c ? w.task.blueName : w.task.redName;
+        if (k == 0 || k == n[c])
+            return w.Fail(1, w.classColumn,
+                          "--test " + Number(w.spec.test) + " holds back " + std::to_string(k) + " of the " +
+                              std::to_string(n[c]) + " " + Quote(name) + " rows; both books need examples of both " +
+                              "classes");
+    }
+    held = HoldBack(w.blue, w.spec.test, w.spec.seed);
+    return true;
+}
+
+bool FillBooks(Work& w, const std::vector<bool>& held) {
+    for (size_t i = 0; i < w.data.size(); ++i) {
+        BookExample e;
+        e.blue = w.blue[i];
+        if (!ScaledEntries(w.table, *w.data[i], w.features, w.task.scale, e.values, w.failure)) return false;
+        ImportedBook& b = held[i] ? w.task.test : w.task.train;
+        ++b.count[e.blue];
+        b.examples.push_back(std::move(e));
+    }
+    for (ImportedBook* b : {&w.task.train, &w.task.test}) {
+        if (b->examples.empty()) continue;
+        std::vector<bool> classes;
+        for (const BookExample& e : b->examples) classes.push_back(e.blue);
+        std::string err;
+        b->pages = LayOutPages(classes, err);
+        if (b->pages.empty())
+            return w.Fail(1, w.classColumn, std::string(b == &w.task.test ? "the test book: " : "the book: ") + err);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ScaledEntries(const CsvTable& t, const CsvRow& row, const std::vector<size_t>& columns, const Scale& s,
+                   std::vector<double>& out, Failure& failure) {
+    out.clear();
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const ScaledFeature& f = s.features[k];
+        const std::string& cell = row.fields[columns[k]];
+        failure = Failure{t.path, row.line, int(columns[k]) + 1, ""};
+        double v = 0;
+        if (IsMissing(cell)) {
+            if (!f.holeable) {
+                failure.message = "a missing value; expected a number (only a hole-able column may miss one)";
+                return false;
+            }
+            out.push_back(0);
+            continue;
+        }
+        if (!ParseNumber(cell, v)) {
+            failure.message = Quote(cell) + " is not a number; expected a decimal number such as -0.25 or 3e-2";
+            return false;
+        }
+        const double x = Scaled(v, f.minimum, f.maximum);
+        if (!(std::fabs(x) <= Largest)) {
+            failure.message = Quote(cell) + " scales to " + Number(x) + ", too far beyond the range " +
+                              Number(f.minimum) + " to " + Number(f.maximum) + " of the training rows";
+            return false;
+        }
+        out.push_back(x);
+    }
+    if (s.bias) out.push_back(1);
+    return true;
+}
+
+bool ImportTask(const ImportSpec& spec, ImportedTask& task, Failure& failure) {
+    task = ImportedTask{};
+    Work w{spec, task, failure, {}, {}, 0, {}, {}, {}};
+    if (!ReadCsv(spec.csv, w.table, failure)) return false;
+    if (w.table.rows.empty()) return w.Fail(1, 0, "the file holds no rows");
+    w.cols.table = &w.table;
+    w.cols.width = w.table.rows[0].fields.size();
+    const bool byNumber = IsNumberSpec(spec.classColumn);
+    const size_t skip = byNumber ? std::stoul(spec.classColumn.substr(0, 9)) - 1 : SIZE_MAX;
+    w.cols.header = FirstRowIsHeader(w.table, skip);
+    if (!w.cols.Find(spec.classColumn, "--class", w.classColumn, failure)) return false;
+    if (!FindFeatures(w)) return false;
+    for (size_t i = w.cols.header ? 1 : 0; i < w.table.rows.size(); ++i) {
+        const CsvRow& r = w.table.rows[i];
+        if (r.fields.size() != w.cols.width)
+            return w.Fail(r.line, std::min(r.fields.size(), w.cols.width),
+                          std::to_string(r.fields.size()) + " fields; expected " + std::to_string(w.cols.width) +
+                              ", as many as the first row has");
+        w.data.push_back(&r);
+    }
+    if (w.data.empty()) return w.Fail(1, 0, "the file holds a header row and no data rows");
+    task.rows = w.data.size();
+    task.scale.bias = spec.bias;
+    std::vector<bool> held;
+    return MapClasses(w) && SplitShares(w, held) && TakeRanges(w, held) && FillBooks(w, held);
+}
+
+}  // namespace booktool

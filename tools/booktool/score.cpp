@@ -1,0 +1,212 @@
+// booktool score: a trained map answers a problem book, or the rows of a
+// CSV file scaled as import scaled the task, exactly as one walk of
+// Teacher's does; the confusion table, the wrong answers and the average
+// errors of Teacher's totals row, and on request every answer and the plot.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "net/net.h"
+#include "pc/program.h"
+#include "pc/snapshot.h"
+#include "problem/ptn.h"
+#include "tools/booktool/columns.h"
+#include "tools/booktool/commands.h"
+#include "tools/booktool/import_task.h"
+#include "tools/booktool/output_files.h"
+#include "tools/booktool/score_walk.h"
+#include "tools/booktool/teacher_files.h"
+
+namespace booktool {
+
+namespace {
+
+struct ScoreSpec {
+    std::string net, task, data, scale, out, png;
+};
+
+// Where the columns of the scale file stand in a CSV file to score.
+struct CsvLayout {
+    std::vector<size_t> features;
+    long classColumn = -1;  // -1: the file has no class column; every row is only answered
+};
+
+bool FindColumn(const Columns& cols, int number, const std::string& name, bool byName, size_t& index) {
+    if (byName) {
+        for (size_t i = 0; i < cols.width; ++i)
+            if (cols.Name(i) == name) return index = i, true;
+        return false;
+    }
+    if (number < 1 || size_t(number) > cols.width) return false;
+    index = size_t(number - 1);
+    return true;
+}
+
+bool LooseFromCsv(const ScoreSpec& spec, std::vector<LooseExample>& out, Failure& f) {
+    Scale s;
+    if (!ReadScale(spec.scale, s, f)) return false;
+    if (s.features.size() + (s.bias ? 1 : 0) != size_t(probl::Ptn->EntrySize)) {
+        f = Failure{spec.scale, 1, 1, "it scales " + std::to_string(s.features.size() + (s.bias ? 1 : 0)) +
+                                          " entries, the task has " + std::to_string(probl::Ptn->EntrySize)};
+        return false;
+    }
+    CsvTable t;
+    if (!ReadCsv(spec.data, t, f)) return false;
+    Columns cols{&t, false, t.rows.empty() ? 0 : t.rows[0].fields.size()};
+    cols.header = FirstRowIsHeader(t, size_t(s.classNumber - 1));
+    // Named columns are found by name in a file with a header row, else by number.
+    const bool byName = cols.header && !s.features[0].column.empty();
+    CsvLayout layout;
+    for (const ScaledFeature& sf : s.features) {
+        size_t i = 0;
+        if (!FindColumn(cols, sf.number, sf.column, byName, i)) {
+            f = Failure{spec.data, 1, 1, "no column " + (byName ? "\"" + sf.column + "\"" : std::to_string(sf.number)) +
+                                             ", a feature of the task (" + spec.scale + ")"};
+            return false;
+        }
+        layout.features.push_back(i);
+    }
+    size_t c = 0;
+    if (FindColumn(cols, s.classNumber, s.classColumn, byName, c)) layout.classColumn = long(c);
+    for (size_t r = cols.header ? 1 : 0; r < t.rows.size(); ++r) {
+        const CsvRow& row = t.rows[r];
+        if (row.fields.size() != cols.width) {
+            f = Failure{spec.data, row.line, int(std::min(row.fields.size(), cols.width)) + 1,
+                        std::to_string(row.fields.size()) + " fields; expected " + std::to_string(cols.width) +
+                            ", as many as the first row has"};
+            return false;
+        }
+        LooseExample e;
+        if (layout.classColumn >= 0) {
+            const ClassOf k = Classify(s, row.fields[size_t(layout.classColumn)]);
+            if (k == ClassOf::Unknown) {
+                f = Failure{spec.data, row.line, int(layout.classColumn) + 1,
+                            "the class value \"" + row.fields[size_t(layout.classColumn)] + "\" is neither \"" + s.red +
+                                "\" nor \"" + s.blue + "\"; expected one of them, or none (answered only)"};
+                return false;
+            }
+            e.cls = k == ClassOf::Red ? 0 : k == ClassOf::Blue ? 1 : -1;
+        }
+        std::vector<double> values;
+        if (!ScaledEntries(t, row, layout.features, s, values, f)) return false;
+        for (double v : values) e.values.push_back(ValueText(v));
+        out.push_back(std::move(e));
+    }
+    if (out.empty()) {
+        f = Failure{spec.data, 1, 1, "the file holds no data rows"};
+        return false;
+    }
+    return true;
+}
+
+std::string Exact(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+std::string AnswersText(const WalkResult& r, const std::string names[2]) {
+    std::string t = "example,class,x,y,answer\n";
+    for (size_t i = 0; i < r.answers.size(); ++i) {
+        const Answer& a = r.answers[i];
+        t += std::to_string(i + 1) + "," + (a.cls >= 0 ? CsvField(names[a.cls]) : "") + "," + Exact(a.x) + "," +
+             Exact(a.y) + "," + CsvField(names[a.blue]) + "\n";
+    }
+    return t;
+}
+
+void PrintResult(const ScoreSpec& spec, const WalkResult& r, const std::string names[2]) {
+    const int n = r.count[0] + r.count[1];
+    std::printf("booktool score: %s on %s: %zu examples, %d %s (Red), %d %s (Blue)\n", spec.net.c_str(),
+                spec.data.c_str(), r.answers.size(), r.count[0], names[0].c_str(), r.count[1], names[1].c_str());
+    if (n > 0) {
+        const std::string head[2] = {"answer " + names[0], "answer " + names[1]};
+        const int w0 = int(std::max<size_t>(head[0].size(), 6)), w1 = int(std::max<size_t>(head[1].size(), 6));
+        const int wc = int(std::max(names[0].size(), names[1].size())) + 6;
+        std::printf("  %-*s  %*s  %*s\n", wc, "", w0, head[0].c_str(), w1, head[1].c_str());
+        for (int c = 0; c < 2; ++c)
+            std::printf("  %-*s  %*d  %*d\n", wc, ("class " + names[c]).c_str(), w0, r.table[c][0], w1, r.table[c][1]);
+        std::printf("wrong answers: %d of %d (%.1f %%)\n", r.errors, n, 100.0 * r.errors / n);
+        std::printf("average error: %s in total; %s %s, %s %s\n", r.total.c_str(), names[0].c_str(),
+                    r.red.empty() ? "-" : r.red.c_str(), names[1].c_str(), r.blue.empty() ? "-" : r.blue.c_str());
+        std::string row = r.row23;
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        std::printf("totals row:%s\n", row.c_str());
+    }
+    const size_t loose = r.answers.size() - size_t(n);
+    if (loose > 0) {
+        size_t blue = 0;
+        for (const Answer& a : r.answers) blue += a.cls < 0 && a.blue;
+        std::printf("answered only: %zu rows without a class value: %zu %s, %zu %s\n", loose, loose - blue,
+                    names[0].c_str(), blue, names[1].c_str());
+    }
+}
+
+bool FontThere() {
+    const std::string prog = pc::ProgramPath();
+    const std::string font = prog.substr(0, prog.rfind('/') + 1) + "ega.fnt";
+    return access(font.c_str(), R_OK) == 0;
+}
+
+int RunScore(const ScoreSpec& spec) {
+    Failure f;
+    if (!spec.png.empty() && !FontThere()) {
+        std::fprintf(stderr, "booktool score: --png needs the font ega.fnt beside booktool (%s)\n",
+                     pc::ProgramPath().c_str());
+        return 1;
+    }
+    std::vector<LooseExample> loose;
+    bool ok = LoadNet(spec.net, f) && LoadTask(spec.task, f);
+    if (ok && probl::Ptn->EntrySize > net::Size) {
+        f = Failure{spec.task, 1, 1, "its " + std::to_string(probl::Ptn->EntrySize) + " entries do not fit the net of " +
+                                         std::to_string(net::Size) + " neurons (Teacher: \"Problem and Net Sizes are "
+                                         "in conflict.\")"};
+        ok = false;
+    }
+    if (ok) ok = spec.scale.empty() ? LoadBook(spec.data, f) : LooseFromCsv(spec, loose, f);
+    if (!ok) {
+        Report(f);
+        ReleaseAll();
+        return 1;
+    }
+    StartWalk(!spec.png.empty());
+    const WalkResult r = spec.scale.empty() ? WalkBook() : WalkLoose(loose);
+    const std::string names[2] = {ToUtf8(probl::Ptn->RedName), ToUtf8(probl::Ptn->BlueName)};
+    OutputFiles out;
+    std::string err;
+    ok = !r.outOfMemory;
+    if (!ok) err = "out of memory";
+    if (ok && !spec.out.empty()) ok = out.Add(spec.out, AnswersText(r, names), err);
+    if (ok && !spec.png.empty()) {
+        const std::string tmp = out.Reserve(spec.png, err);
+        ok = !tmp.empty() && pc::WriteSnapshot(tmp, err);
+    }
+    EndWalk();
+    ReleaseAll();
+    if (!ok || !out.Commit(err)) {
+        std::fprintf(stderr, "booktool score: %s\n", err.c_str());
+        return 1;
+    }
+    PrintResult(spec, r, names);
+    return 0;
+}
+
+}  // namespace
+
+void AddScore(CLI::App& app, int& status) {
+    CLI::App* c = app.add_subcommand(
+        "score", "Answer every example of a book, or every row of a CSV file, with a trained map as one walk of "
+                 "Teacher's does: the confusion table, the wrong answers and the average errors of its totals row");
+    auto spec = std::make_shared<ScoreSpec>();
+    c->add_option("map", spec->net, "the trained map (.map)")->required();
+    c->add_option("task", spec->task, "the pattern file (.ptn)")->required();
+    c->add_option("data", spec->data, "a problem book (.pbl), or a CSV file with --scale")->required();
+    c->add_option("--scale", spec->scale, "the NAME.scale import wrote: data is a CSV file, scaled the same way "
+                                          "(rows without a class value are only answered)");
+    c->add_option("--out", spec->out, "write every answer: example,class,x,y,answer");
+    c->add_option("--png", spec->png, "draw the answers as Teacher's plot does, 640 x 350");
+    c->callback([spec, &status] { status = RunScore(*spec); });
+}
+
+}  // namespace booktool

@@ -1,0 +1,49 @@
+// The texts booktool writes for Teacher: the pattern file and the problem
+// book of an imported task, and the scaling of its values.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace booktool {
+
+// x mapped linearly from [minimum, maximum] onto [-1, 1]; 0 for a constant
+// column (minimum = maximum). A value beyond the range lands beyond [-1, 1].
+double Scaled(double x, double minimum, double maximum);
+
+// A value as the book holds it: plain decimal with at most 10 decimals,
+// trailing zeros dropped ("-0.25", "1", "0.0000000001"), so that it reads
+// back within 1e-9 of the value.
+std::string ValueText(double v);
+
+// One field of the pattern file: a column of the CSV file.
+struct PatternField {
+    std::string label;  // the column's name, UTF-8
+    bool holeable = false;
+};
+
+// The pattern file: the two class names (UTF-8, cut to 10 characters of
+// code page 866), the blank third line, one line of one entry per field
+// ("*" marks a hole-able one), then the bias entry when wanted.
+std::string PatternText(const std::string& red, const std::string& blue, const std::vector<PatternField>& fields,
+                        bool bias);
+
+// The label of the bias entry in the pattern file.
+inline const std::string BiasLabel = "bias: always 1 (the net has no bias of its own)";
+
+// An example of the book: its entries and its class.
+struct BookExample {
+    std::vector<double> values;  // scaled, the bias included
+    bool blue = false;
+};
+
+// The pages of a book of these classes: indexes into the examples, at
+// most 20 of a class on a page and both classes on every page, each class
+// spread evenly over the pages in its order, a page's examples in their
+// order. Empty, with the reason in err, when it cannot be done.
+std::vector<std::vector<size_t>> LayOutPages(const std::vector<bool>& blue, std::string& err);
+
+// The book text of these pages.
+std::string BookText(const std::vector<BookExample>& examples, const std::vector<std::vector<size_t>>& pages);
+
+}  // namespace booktool

@@ -1,0 +1,39 @@
+// Teacher's own readers run in this process on the emulated PC: the map
+// reader of the network core, the pattern-file reader and the problem-book
+// reader, exactly as Teacher runs them. Their message boxes are answered at
+// once; what they showed and where the reader stopped become a Failure.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tools/booktool/failure.h"
+
+namespace booktool {
+
+// Starts the screen layer in text mode and a keyboard that answers every
+// message box with Enter and otherwise has no key waiting (a walk is never
+// interrupted). Runs once; later calls do nothing.
+void StartMachine();
+
+// The text of every message box shown since the machine started.
+const std::vector<std::string>& Messages();
+
+// Reads the map into the network core (net::X and the rest); false with the
+// failure.
+bool LoadNet(const std::string& path, Failure& failure);
+// Reads the pattern file into probl::Ptn; false with the failure.
+bool LoadTask(const std::string& path, Failure& failure);
+// Reads the problem book against probl::Ptn into the book of unit Vesk;
+// false with the failure. An empty book is refused here, as Teacher refuses
+// to train on one.
+bool LoadBook(const std::string& path, Failure& failure);
+
+// Gives back the book, the task and the network.
+void ReleaseAll();
+
+// Pattern-file and book text holds code page 866; users' files and
+// terminals hold UTF-8. Characters code page 866 lacks become "?".
+std::string ToCp866(const std::string& utf8);
+std::string ToUtf8(const std::string& cp866);
+
+}  // namespace booktool
