@@ -4,11 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 
-#include "net/real6.h"
 #include "pc/program.h"
+#include "tests/training/map_files.h"
 #include "tools/booktool/commands.h"
 
 namespace booktooltest {
@@ -40,20 +39,10 @@ std::vector<std::string> Names(const std::string& dir) {
     return v;
 }
 
-std::string SixByteMap(int n, int time, double c, const std::vector<double>& weights) {
-    std::string b;
-    const auto put = [&b](double v) {
-        uint8_t x[6];
-        real6::ToBytes(real6::Real(v), x);
-        b.append(reinterpret_cast<const char*>(x), 6);
-    };
-    put(n);
-    put(time);
-    put(c);
-    put(0.0001);
-    for (int k = 0; k < n * n; ++k) put(size_t(k) < weights.size() ? weights[size_t(k)] : 0.0);
-    b.append(4, '\0');
-    return b;
+std::string SixByteMap(int n, int time, double c, std::vector<double> weights) {
+    weights.resize(size_t(n * n), 0.0);
+    const testsupport::Bytes b = trainingtest::Map6(n, time, c, 0.0001, weights, 0);
+    return std::string(b.begin(), b.end());
 }
 
 }  // namespace booktooltest

@@ -23,6 +23,6 @@ std::vector<std::string> Names(const std::string& dir);
 
 // A map in the 6-byte encoding: n neurons, time steps, characteristic c,
 // the n*n weights row by row (missing ones 0), step 0.0001, count 0.
-std::string SixByteMap(int n, int time, double c, const std::vector<double>& weights = {});
+std::string SixByteMap(int n, int time, double c, std::vector<double> weights = {});
 
 }  // namespace booktooltest

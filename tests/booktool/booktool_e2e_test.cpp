@@ -1,0 +1,244 @@
+// booktool built, beside the built Teacher and Mapsmith: check refuses
+// what Teacher refuses, score gives Teacher's totals row and plot after one
+// walk, the examples import as committed, train headless and score on
+// their test books.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/generator/e2e_support.h"
+#include "tests/pc/png_read.h"
+#include "tests/support/bad_task_files.h"
+
+namespace {
+
+using e2e::Frame;
+using e2e::TempDir;
+
+const std::string Examples = EXAMPLES_DIR;
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Text(const std::string& path) {
+    const e2e::Bytes b = e2e::ReadBytes(path);
+    return std::string(b.begin(), b.end());
+}
+
+// Runs the built booktool in cwd; its output goes through files in scratch.
+ToolRun RunBooktool(const std::string& cwd, const std::string& scratch, const std::vector<std::string>& args) {
+    const std::string out = scratch + "/tool.out", err = scratch + "/tool.err";
+    std::vector<std::string> words = {BOOKTOOL_BIN};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    ToolRun r;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(cwd.c_str()) != 0) _exit(125);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int ws = 0;
+    if (pid > 0 && waitpid(pid, &ws, 0) == pid && WIFEXITED(ws)) r.status = WEXITSTATUS(ws);
+    r.out = Text(out);
+    r.err = Text(err);
+    return r;
+}
+
+void Copy(const std::string& from, const std::string& to) { e2e::WriteBytes(to, e2e::ReadBytes(from)); }
+
+bool AnyFrameHas(const std::vector<Frame>& frames, const std::string& text) {
+    for (const Frame& f : frames)
+        if (f.Has(text)) return true;
+    return false;
+}
+
+// A line of text that begins with start.
+std::string Line(const std::string& text, const std::string& start) {
+    const size_t a = text.find(start);
+    if (a == std::string::npos) return "<no line " + start + ">";
+    return text.substr(a, text.find('\n', a) - a);
+}
+
+int WrongAnswers(const std::string& out) { return std::atoi(Line(out, "wrong answers: ").c_str() + 15); }
+
+// A screen-log row's cells from column 13 on, trailing blanks dropped: the
+// totals row as score prints it.
+std::string Totals(const std::string& row) {
+    std::string s;
+    size_t cell = 0;
+    for (size_t i = 0; i < row.size(); ++cell) {
+        const auto c = uint8_t(row[i]);
+        const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (cell >= 13 && cell < 78) s += row.substr(i, len);
+        i += len;
+    }
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+class BooktoolRun : public ::testing::Test {
+protected:
+    ToolRun Tool(const std::vector<std::string>& args) { return RunBooktool(work.path(), scratch.path(), args); }
+    e2e::RunResult Teacher(const std::string& script) { return e2e::Run(TEACHER_BIN, work.path(), script, scratch.path()); }
+    // The example's map, pattern file and training book, alone in the work
+    // directory: Enter picks each in its chooser.
+    void TakeExample(const std::string& name) {
+        for (const std::string& old : e2e::Names(work.path())) std::remove((work / old).c_str());
+        for (const char* ext : {".map", ".ptn", ".pbl"})
+            Copy(Examples + "/" + name + "/" + name + ext, work / (name + ext));
+    }
+    std::string TestBook(const std::string& name) { return Examples + "/" + name + "/" + name + "-test.pbl"; }
+
+    TempDir work, scratch;
+};
+
+TEST_F(BooktoolRun, CheckAndTeacherRefuseEveryBadFileOfTheReaders) {
+    Copy(Examples + "/separable.map", work / "net.map");
+    struct Kind {
+        const std::vector<badfiles::BadFile>& files;
+        const char* named;    // the file that holds the fault
+        const char* message;  // Teacher's box
+        int chosen;           // files chosen before the box
+    } kinds[] = {{badfiles::Patterns, "t.ptn", "Incorrect Ptn-file", 2}, {badfiles::Books, "b.pbl", "Incorrect pbl-file.", 3}};
+    for (const Kind& k : kinds) {
+        for (const badfiles::BadFile& bad : k.files) {
+            const bool book = &k.files == &badfiles::Books;
+            e2e::WriteText(work / "t.ptn", book ? badfiles::TwoEntries : bad.text);
+            e2e::WriteText(work / "b.pbl", book ? bad.text : "1 1\n1 1\nR\n1 1\nL\n");
+            const ToolRun c = Tool({"check", "t.ptn", "b.pbl"});
+            EXPECT_EQ(c.status, 1) << bad.why;
+            const std::string place = std::string(k.named) + ":" + std::to_string(bad.line) + ":" +
+                                      std::to_string(bad.column) + ": ";
+            EXPECT_EQ(c.err.rfind(place, 0), 0u) << bad.why << ": " << c.err;
+            EXPECT_NE(c.err.find(std::string("(Teacher: \"") + k.message + "\")"), std::string::npos) << c.err;
+            EXPECT_EQ(c.out, "") << bad.why;
+
+            std::string script;
+            for (int i = 0; i <= k.chosen; ++i) script += "Enter ";
+            const auto t = Teacher(script + "\n");
+            EXPECT_EQ(t.status, 0) << bad.why << ": " << t.stderrText;
+            EXPECT_TRUE(AnyFrameHas(t.frames, k.message)) << bad.why;
+            EXPECT_FALSE(AnyFrameHas(t.frames, "Count =")) << bad.why << ": Teacher trained";
+        }
+    }
+}
+
+TEST_F(BooktoolRun, CheckAcceptsTheExamples) {
+    struct Case {
+        std::string ptn, pbl, ok;
+    } cases[] = {
+        {"separable.ptn", "separable.pbl", "ok: 2 pages, 12 red, 12 blue, entry size 3, hole-able 2"},
+        {"iris/iris.ptn", "iris/iris.pbl", "ok: 2 pages, 35 red, 35 blue, entry size 5, hole-able 0"},
+        {"iris/iris.ptn", "iris/iris-test.pbl", "ok: 1 pages, 15 red, 15 blue, entry size 5, hole-able 0"},
+        {"breast-cancer/breast-cancer.ptn", "breast-cancer/breast-cancer.pbl",
+         "ok: 13 pages, 148 red, 250 blue, entry size 31, hole-able 0"},
+        {"breast-cancer/breast-cancer.ptn", "breast-cancer/breast-cancer-test.pbl",
+         "ok: 6 pages, 64 red, 107 blue, entry size 31, hole-able 0"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = Tool({"check", Examples + "/" + c.ptn, Examples + "/" + c.pbl});
+        EXPECT_EQ(r.status, 0) << c.pbl << ": " << r.err;
+        EXPECT_EQ(r.out, c.ok + "\n");
+    }
+}
+
+TEST_F(BooktoolRun, ImportOfTheExamplesGivesTheCommittedFiles) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> options;
+    } cases[] = {{"breast-cancer", {"--class", "diagnosis", "--red", "M", "--test", "0.3"}},
+                 {"iris", {"--class", "species", "--test", "0.3"}}};
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"import", Examples + "/" + c.name + "/" + c.name + ".csv"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolRun r = Tool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const std::string ext : {".ptn", ".pbl", "-test.pbl", ".scale"})
+            EXPECT_EQ(Text(work / (c.name + ext)), Text(Examples + "/" + c.name + "/" + c.name + ext)) << c.name << ext;
+    }
+}
+
+TEST_F(BooktoolRun, MapsmithMakesTheExamplesMapsFromTheirKeys) {
+    for (const std::string name : {"breast-cancer", "iris"}) {
+        TempDir dir;
+        const auto r = e2e::Run(MAPSMITH_BIN, dir.path(), Text(Examples + "/" + name + "/mapsmith.keys"), scratch.path());
+        EXPECT_EQ(r.status, 0) << name << ": " << r.stderrText;
+        EXPECT_EQ(e2e::ReadBytes(dir / (name + ".map")), e2e::ReadBytes(Examples + "/" + name + "/" + name + ".map"))
+            << name;
+    }
+}
+
+TEST_F(BooktoolRun, ScoreGivesTeachersTotalsRowAndPlotAfterOneWalk) {
+    TakeExample("breast-cancer");
+    const e2e::Bytes fresh = e2e::ReadBytes(work / "breast-cancer.map");
+    ASSERT_EQ(Teacher("Enter Enter Enter\nwait 20000\nEsc\n").status, 0);
+    ASSERT_NE(e2e::ReadBytes(work / "breast-cancer.map"), fresh) << "trained";
+    const e2e::Bytes trained = e2e::ReadBytes(work / "breast-cancer.map");
+
+    // The first walk's totals stand until the second walk ends: the key
+    // after them is read with them on the screen.
+    const std::string shot = scratch / "teacher.png";
+    const auto t = Teacher("Enter Enter Enter\nwait-text \" Errors:\"\nsnap " + shot + "\nEsc\n");
+    ASSERT_EQ(t.status, 0) << t.stderrText;
+    const Frame* esc = nullptr;
+    for (const Frame& f : t.frames)
+        if (f.reason == "key Esc") esc = &f;
+    ASSERT_NE(esc, nullptr);
+    ASSERT_EQ(esc->rows.size(), 25u);
+
+    e2e::WriteBytes(work / "breast-cancer.map", trained);
+    const ToolRun r = Tool({"score", "breast-cancer.map", "breast-cancer.ptn", "breast-cancer.pbl", "--png", "s.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Line(r.out, "totals row:"), "totals row:" + Totals(esc->rows[23]));
+    EXPECT_EQ(" Errors:" + Line(r.out, "wrong answers: ").substr(14, 3), Totals(esc->rows[23]).substr(0, 11))
+        << "the wrong answers counted as Teacher counts them";
+    // The plot and everything between the top and the bottom row (which
+    // hold counters) as Teacher shows them.
+    const IndexedPng a = ReadIndexedPng(shot), b = ReadIndexedPng(work / "s.png");
+    ASSERT_TRUE(a.ok && b.ok);
+    const size_t from = 14 * 640, to = 24 * 14 * 640;
+    EXPECT_TRUE(std::equal(a.pixels.begin() + long(from), a.pixels.begin() + long(to), b.pixels.begin() + long(from)))
+        << "the screens differ between rows 1 and 23";
+}
+
+TEST_F(BooktoolRun, TheExamplesTrainHeadlessAndScoreOnTheirTestBooks) {
+    struct Case {
+        std::string name;
+        int training, test;  // wrong answers at most, of 398 and 171, of 70 and 30
+    } cases[] = {{"breast-cancer", 20, 12}, {"iris", 4, 3}};
+    for (const Case& c : cases) {
+        TakeExample(c.name);
+        const e2e::Bytes fresh = e2e::ReadBytes(work / (c.name + ".map"));
+        const auto t = Teacher("Enter Enter Enter\nwait 30000\nEsc\n");  // train.keys, shorter
+        ASSERT_EQ(t.status, 0) << c.name << ": " << t.stderrText;
+        EXPECT_NE(e2e::ReadBytes(work / (c.name + ".map")), fresh) << c.name << ": the map was trained and saved";
+        const ToolRun train = Tool({"score", c.name + ".map", c.name + ".ptn", c.name + ".pbl"});
+        const ToolRun test = Tool({"score", c.name + ".map", c.name + ".ptn", TestBook(c.name)});
+        ASSERT_EQ(train.status, 0) << train.err;
+        ASSERT_EQ(test.status, 0) << test.err;
+        EXPECT_LE(WrongAnswers(train.out), c.training) << train.out;
+        EXPECT_LE(WrongAnswers(test.out), c.test) << test.out;
+        // The CSV file of all rows, scaled by the task's scale file: each
+        // row is answered as its example in one of the books.
+        const std::string dir = Examples + "/" + c.name + "/" + c.name;
+        const ToolRun all = Tool({"score", c.name + ".map", c.name + ".ptn", dir + ".csv", "--scale", dir + ".scale"});
+        ASSERT_EQ(all.status, 0) << all.err;
+        EXPECT_EQ(WrongAnswers(all.out), WrongAnswers(train.out) + WrongAnswers(test.out)) << all.out;
+    }
+}
+
+}  // namespace
