@@ -241,4 +241,22 @@ TEST_F(BooktoolRun, TheExamplesTrainHeadlessAndScoreOnTheirTestBooks) {
     }
 }
 
+// The README's small task: XOR is learned with the bias entry, and without
+// it the mirror images (-1, -1) and (1, 1) keep answers apart.
+TEST_F(BooktoolRun, XorNeedsTheBiasEntry) {
+    e2e::WriteText(scratch / "xor.csv", "a,b,class\n-1,-1,Same\n-1,1,Differ\n1,-1,Differ\n1,1,Same\n");
+    const std::string map = "Space \"xor\" Enter \"5\" Enter \"3\" Enter \"0.3\" Enter Enter Enter Enter Enter\n";
+    for (const bool bias : {true, false}) {
+        for (const std::string& old : e2e::Names(work.path())) std::remove((work / old).c_str());
+        std::vector<std::string> args = {"import", scratch / "xor.csv", "--class", "class", "--red", "Same"};
+        if (!bias) args.push_back("--no-bias");
+        ASSERT_EQ(Tool(args).status, 0);
+        ASSERT_EQ(e2e::Run(MAPSMITH_BIN, work.path(), map, scratch.path()).status, 0);
+        ASSERT_EQ(Teacher("Enter Enter Enter\nwait 30000\nEsc\n").status, 0);
+        const ToolRun r = Tool({"score", "xor.map", "xor.ptn", "xor.pbl"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(WrongAnswers(r.out), bias ? 0 : 2) << (bias ? "with" : "without") << " the bias\n" << r.out;
+    }
+}
+
 }  // namespace
