@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "pc/heap.h"
 #include "pc/program.h"
 #include "tests/training/map_files.h"
 #include "tools/booktool/commands.h"
@@ -23,12 +24,17 @@ Run Booktool(const std::string& dir, const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     Run r;
+    const size_t used = pc::heap::Used(), blocks = pc::heap::Blocks(), mismatches = pc::heap::Mismatches();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     r.status = booktool::Main(int(argv.size()), argv.data());
     r.out = testing::internal::GetCapturedStdout();
     r.err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(chdir(here), 0);
+    // Every block of the emulated heap given back, with its own size.
+    EXPECT_EQ(pc::heap::Used(), used);
+    EXPECT_EQ(pc::heap::Blocks(), blocks);
+    EXPECT_EQ(pc::heap::Mismatches(), mismatches);
     return r;
 }
 

@@ -15,7 +15,8 @@ struct Run {
     std::string out, err;  // standard output and error
 };
 
-// Runs "booktool ARGS..." with dir as the current directory.
+// Runs "booktool ARGS..." with dir as the current directory; every block
+// of the emulated heap must be given back by then.
 Run Booktool(const std::string& dir, const std::vector<std::string>& args);
 
 // The names in a directory, sorted.
