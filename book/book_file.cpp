@@ -282,7 +282,10 @@ void GetProblBook(const std::string& PathName) {
     }
     // A book without a page (an empty file, or one whose reading failed at
     // once) has nothing to train on: it is said, not passed over in silence.
-    if (!FirstPage) tograph::ErrMess(IncorrectPbl);
+    if (!FirstPage) {
+        probl::RecordFault(1, 1, "the book holds no page; expected at least one page header and its examples");
+        tograph::ErrMess(IncorrectPbl);
+    }
     PageNum = 1;
     CurrPage = FirstPage;
     PblPath = PathName;

@@ -180,8 +180,12 @@ TEST_F(BookTest, EveryIncorrectBookFailsAndSaysWhere) {
 }
 
 TEST_F(BookTest, EmptyFileIsAnEmptyBook) {
+    probl::ClearFault();
     Read("");
     EXPECT_EQ(Messages(), Incorrect) << "an empty book is reported";
+    EXPECT_EQ(probl::LastFault.Line, 1);
+    EXPECT_EQ(probl::LastFault.Column, 1);
+    EXPECT_NE(probl::LastFault.What.find("no page"), std::string::npos) << probl::LastFault.What;
     EXPECT_EQ(vesk::FirstPage, nullptr);
     EXPECT_EQ(vesk::CurrPage, nullptr);
     EXPECT_EQ(vesk::PageNum, 1);
