@@ -38,6 +38,11 @@ Run Booktool(const std::string& dir, const std::vector<std::string>& args) {
     return r;
 }
 
+std::string Text(const std::string& path) {
+    const testsupport::Bytes b = testsupport::ReadBytes(path);
+    return std::string(b.begin(), b.end());
+}
+
 std::vector<std::string> Names(const std::string& dir) {
     std::vector<std::string> v;
     for (const auto& e : std::filesystem::directory_iterator(dir)) v.push_back(e.path().filename().string());

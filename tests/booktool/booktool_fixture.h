@@ -19,6 +19,9 @@ struct Run {
 // of the emulated heap must be given back by then.
 Run Booktool(const std::string& dir, const std::vector<std::string>& args);
 
+// A whole file as text ("" when it cannot be read).
+std::string Text(const std::string& path);
+
 // The names in a directory, sorted.
 std::vector<std::string> Names(const std::string& dir);
 

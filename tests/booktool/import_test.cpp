@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "book/book.h"
 #include "problem/ptn.h"
@@ -18,14 +16,8 @@ namespace {
 
 using booktooltest::Booktool;
 using booktooltest::Names;
+using booktooltest::Text;
 using booktooltest::TempDir;
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // A header of n feature columns f1..fn and the class column c.
 std::string Wide(int n) {
@@ -139,7 +131,7 @@ TEST(Import, TheBookIsReadBackAsTheScaledValues) {
     EXPECT_EQ(k, 4);
     booktool::ReleaseAll();
 
-    EXPECT_EQ(Slurp(dir.Path("t.scale")),
+    EXPECT_EQ(Text(dir.Path("t.scale")),
               "role,number,column,minimum,maximum,value\n"
               "feature,1,x,1,4,\n"
               "hole-able,2,y,10,40,\n"
@@ -155,15 +147,15 @@ TEST(Import, ClassesNamesAndColumns) {
     dir.Write("n.csv", "1;0.5;setosa-long-name\n2;0.25;versicolor\n3;0;virginica\n");
     auto r = Booktool(dir.path(), {"import", "n.csv", "--class", "3", "--red", "setosa-long-name", "--no-bias"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Slurp(dir.Path("n.ptn")), "setosa-lon\nother\n\nf 1 column 1\nf 1 column 2\n");
-    EXPECT_NE(Slurp(dir.Path("n.scale")).find("red,3,,,,setosa-long-name\nrest,3,,,,\n"), std::string::npos);
+    EXPECT_EQ(Text(dir.Path("n.ptn")), "setosa-lon\nother\n\nf 1 column 1\nf 1 column 2\n");
+    EXPECT_NE(Text(dir.Path("n.scale")).find("red,3,,,,setosa-long-name\nrest,3,,,,\n"), std::string::npos);
 
     // --columns picks and orders the features; "all" makes every one hole-able.
     dir.Write("h.csv", "a,b,c,d\n1,2,M,4\n2,,B,\n");
     r = Booktool(dir.path(), {"import", "h.csv", "--class", "c", "--columns", "d,a", "--holes", "all", "--red", "B"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Slurp(dir.Path("h.ptn")), "B\nM\n\n* 1 d\n* 1 a\nb 1 " + booktool::BiasLabel + "\n");
-    EXPECT_EQ(Slurp(dir.Path("h.pbl")), "1 1\n0 -1 1\nL\n0 1 1\nR\n");
+    EXPECT_EQ(Text(dir.Path("h.ptn")), "B\nM\n\n* 1 d\n* 1 a\nb 1 " + booktool::BiasLabel + "\n");
+    EXPECT_EQ(Text(dir.Path("h.pbl")), "1 1\n0 -1 1\nL\n0 1 1\nR\n");
 }
 
 TEST(Import, TestShareIsStratifiedAndTheSameForTheSameSeed) {
@@ -182,9 +174,9 @@ TEST(Import, TestShareIsStratifiedAndTheSameForTheSameSeed) {
     EXPECT_NE(out.find("24 examples: 15 M (Red), 9 B (Blue)"), std::string::npos) << out;
     run("7", "b");
     run("8", "c");
-    EXPECT_EQ(Slurp(dir.Path("a-test.pbl")), Slurp(dir.Path("b-test.pbl")));
-    EXPECT_EQ(Slurp(dir.Path("a.pbl")), Slurp(dir.Path("b.pbl")));
-    EXPECT_NE(Slurp(dir.Path("a-test.pbl")), Slurp(dir.Path("c-test.pbl")));
+    EXPECT_EQ(Text(dir.Path("a-test.pbl")), Text(dir.Path("b-test.pbl")));
+    EXPECT_EQ(Text(dir.Path("a.pbl")), Text(dir.Path("b.pbl")));
+    EXPECT_NE(Text(dir.Path("a-test.pbl")), Text(dir.Path("c-test.pbl")));
 }
 
 TEST(Import, HoldBackDrawsFromEachClassAlike) {

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "tests/booktool/booktool_fixture.h"
 #include "tests/pc/png_read.h"
@@ -14,15 +12,9 @@ namespace {
 
 using booktooltest::Booktool;
 using booktooltest::Names;
+using booktooltest::Text;
 using booktooltest::SixByteMap;
 using booktooltest::TempDir;
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::string Line(const std::string& text, const std::string& start) {
     const size_t a = text.find(start);
@@ -51,7 +43,7 @@ TEST_F(Score, OutputsOnTheDiagonalAreWrongForRedOnly) {
     EXPECT_EQ(Line(r.out, "wrong answers"), "wrong answers: 3 of 5 (60.0 %)");
     EXPECT_EQ(Line(r.out, "average error"), "average error: 4.0000000 in total; Lo 4.0000000, Hi 4.0000000");
     EXPECT_EQ(Line(r.out, "totals row"), "totals row: Errors:  3    Average:  4.0000000 :  4.0000000 ;  4.0000000");
-    EXPECT_EQ(Slurp(dir.Path("a.csv")),
+    EXPECT_EQ(Text(dir.Path("a.csv")),
               "example,class,x,y,answer\n1,Lo,0,0,Hi\n2,Hi,0,0,Hi\n3,Lo,0,0,Hi\n4,Lo,0,0,Hi\n5,Hi,0,0,Hi\n");
 }
 
@@ -69,7 +61,7 @@ TEST_F(Score, AnswersFollowTheNetsOutputs) {
     EXPECT_EQ(Line(r.out, "  class Hi"), "  class Hi          1          1");
     EXPECT_EQ(Line(r.out, "wrong answers"), "wrong answers: 2 of 4 (50.0 %)");
     // x = f(f(0.1)) with f(s) = s / (|s| + 1), to 17 significant digits.
-    const std::string answers = Slurp(dir.Path("a.csv"));
+    const std::string answers = Text(dir.Path("a.csv"));
     EXPECT_EQ(answers.rfind("example,class,x,y,answer\n1,Lo,0.083333333333333", 0), 0u) << answers;
     EXPECT_NE(answers.find(",Lo\n2,Hi,"), std::string::npos) << answers;
     EXPECT_NE(answers.find("\n3,Lo,0.2"), std::string::npos) << answers;
@@ -90,7 +82,7 @@ TEST_F(Score, ACsvFileScaledAsTheBookScoresAsTheBook) {
     ASSERT_EQ(book.status, 0) << book.err;
     ASSERT_EQ(rows.status, 0) << rows.err;
     // One page: the book holds the rows in their order.
-    EXPECT_EQ(Slurp(dir.Path("b.csv")), Slurp(dir.Path("c.csv")));
+    EXPECT_EQ(Text(dir.Path("b.csv")), Text(dir.Path("c.csv")));
     EXPECT_EQ(Line(book.out, "totals row"), Line(rows.out, "totals row"));
     EXPECT_EQ(Line(book.out, "  class"), Line(rows.out, "  class"));
 
@@ -101,7 +93,7 @@ TEST_F(Score, ACsvFileScaledAsTheBookScoresAsTheBook) {
     ASSERT_EQ(fresh.status, 0) << fresh.err;
     EXPECT_NE(fresh.out.find("3 examples, 1 p (Red), 0 q (Blue)"), std::string::npos) << fresh.out;
     EXPECT_NE(fresh.out.find("answered only: 2 rows without a class value"), std::string::npos) << fresh.out;
-    const std::string f = Slurp(dir.Path("f.csv"));
+    const std::string f = Text(dir.Path("f.csv"));
     EXPECT_EQ(f.substr(0, 27), "example,class,x,y,answer\n1,") << f;
     EXPECT_NE(f.find("\n2,p,"), std::string::npos) << f;
     EXPECT_NE(f.find("\n3,,"), std::string::npos) << f;

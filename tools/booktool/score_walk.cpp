@@ -4,6 +4,7 @@
 
 #include "book/book.h"
 #include "book/lawn.h"
+#include "book/vesk.h"
 #include "net/net.h"
 #include "pc/adapter.h"
 #include "pc/heap.h"
@@ -59,12 +60,9 @@ uint16_t MarkPixel(double v, int offset) { return uint16_t(int(std::round((RealT
 }  // namespace
 
 void StartWalk(bool graphics) {
-    vesk::PageOn = false;
-    vesk::MaxNumbOfHoles = 0;
-    vesk::Cx[0] = 10;
-    vesk::Cy[0] = 210;
-    vesk::Cx[1] = 210;
-    vesk::Cy[1] = 10;
+    // The book unit's start-up, as Teacher's: whole-book mode, the class
+    // targets at their corners, no holes.
+    vesk::Init();
     probl::KeyPressed = probl::ChangeFlag = false;
     probl::LastKey = 0;
     for (int i = 0; i < net::Size; ++i) net::Example[i] = net::ErrVector[i] = RealType(0);
@@ -136,6 +134,8 @@ WalkResult WalkLoose(const std::vector<LooseExample>& examples) {
 void EndWalk() {
     if (probl::StatusLineSave) pc::heap::FreeMem(probl::StatusLineSave, 80 * 2);
     probl::StatusLineSave = nullptr;
+    if (vesk::HelpScreen) pc::heap::FreeMem(vesk::HelpScreen, 25 * 80 * 2);
+    vesk::HelpScreen = nullptr;
     if (tograph::CurrVM == tograph::GraphMode) tograph::TSetCRTMode(tograph::CrtMode);
     tograph::TDoneFont();
 }

@@ -31,8 +31,9 @@ struct WalkResult {
     bool outOfMemory = false;     // an example could not be made: nothing was walked
 };
 
-// Prepares the walk: the book's start-up state, Example cleared, and with
-// graphics the training screen drawn (the font must be there).
+// Prepares the walk: the start-up of the book unit and of the walk, Example
+// cleared, and with graphics the training screen drawn (the font must be
+// there).
 void StartWalk(bool graphics);
 // The book of unit Vesk, walked by Teacher's walk.
 WalkResult WalkBook();
