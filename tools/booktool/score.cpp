@@ -205,7 +205,9 @@ void AddScore(CLI::App& app, int& status) {
     c->add_option("--scale", spec->scale, "the NAME.scale import wrote: data is a CSV file, scaled the same way "
                                           "(rows without a class value are only answered)");
     c->add_option("--out", spec->out, "write every answer: example,class,x,y,answer");
-    c->add_option("--png", spec->png, "draw the answers as Teacher's plot does, 640 x 350");
+    c->add_option("--png", spec->png,
+                  "draw Teacher's screen after the walk, 640 x 350: a cross per example in its class colour (white "
+                  "for a row without a class)");
     c->callback([spec, &status] { status = RunScore(*spec); });
 }
 
