@@ -55,8 +55,12 @@ inline SynapsMap G = nullptr;              // gradient map (owned by the trainin
 // The state of the random generator; 0 at program start, never seeded.
 inline uint32_t RandSeed = 0;
 
-// Adds n operations to Count, wrapping as a 32-bit two's complement counter.
-inline void AddCount(uint32_t n) { Count = int32_t(uint32_t(Count) + n); }
+// Adds n operations to Count, which stops at the largest 32-bit count
+// instead of turning negative.
+inline void AddCount(uint32_t n) {
+    const int64_t c = int64_t(Count) + int64_t(n);
+    Count = c > INT32_MAX ? INT32_MAX : int32_t(c);
+}
 
 // --- map file and blocks ----------------------------------------------------
 // Reads the map at path into the global state. Afterwards X is non-null

@@ -54,18 +54,23 @@ TEST_F(MapOps, EveryOperationAddsOneToCount) {
     }
 }
 
-TEST_F(MapOps, CountWrapsAsA32BitCounter) {
+// The counter stops at the top instead of turning negative; a negative one
+// (from a map saved after it had wrapped) still counts up.
+TEST_F(MapOps, CountStopsAtTheLargest32BitCount) {
     Sized(2);
     Map a;
     net::Count = INT32_MAX;
     net::CLRM(a.p);
-    EXPECT_EQ(net::Count, INT32_MIN);
+    EXPECT_EQ(net::Count, INT32_MAX);
     net::Count = -1;
     net::CLRM(a.p);
     EXPECT_EQ(net::Count, 0);
     net::Count = INT32_MAX - 1;
     net::AddCount(5);
-    EXPECT_EQ(net::Count, INT32_MIN + 3);
+    EXPECT_EQ(net::Count, INT32_MAX);
+    net::Count = -5;
+    net::AddCount(UINT32_MAX);
+    EXPECT_EQ(net::Count, INT32_MAX);
 }
 
 TEST_F(MapOps, FirstRandomFillIsTheSameInEveryRun) {
