@@ -14,7 +14,7 @@ int ParseOptions(int argc, char** argv, const char* programName, Options& o) {
                  programName};
     app.set_version_flag("--version", std::string(programName) + " " + PC_VERSION);
     std::string video;
-    app.add_option("--video", video, "front end: window (default) or headless")
+    app.add_option("--video", video, "front end: window (default) or headless (needs --keys)")
         ->check(CLI::IsMember({"window", "headless"}).description(""))
         ->type_name("window|headless");
     app.add_option("--keys", o.keys, "key script to drive the program; implies --video headless "
@@ -39,6 +39,12 @@ int ParseOptions(int argc, char** argv, const char* programName, Options& o) {
     }
     o.heapGiven = app.count("--heap") > 0;
     if (video == "headless" || (video.empty() && !o.keys.empty())) o.video = Options::Headless;
+    if (o.video == Options::Headless && o.keys.empty()) {
+        // Without a window the keys can only come from a script.
+        std::fprintf(stderr, "%s: --video headless needs a key script (--keys FILE)\nRun %s --help for the options.\n",
+                     programName, argc > 0 ? argv[0] : programName);
+        return 1;
+    }
     return -1;
 }
 

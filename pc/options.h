@@ -19,7 +19,8 @@ struct Options {
 
 // Parses argv. Returns -1 when the machine is to start, else the exit
 // status: 0 after --help or --version (written to standard output), 1 after
-// a bad option (a message on standard error).
+// a bad option or headless without a key script (a message on standard
+// error).
 int ParseOptions(int argc, char** argv, const char* programName, Options& o);
 
 }  // namespace pc

@@ -19,11 +19,12 @@ void handler() {
     std::fflush(stderr);
 }
 
-// Runs main headless, with the termination handler above installed.
+// Runs main headless on an empty key script, with the termination handler
+// above installed.
 [[noreturn]] void runWith(void (*main)()) {
     static void (*m)() = nullptr;
     m = main;
-    Argv a{"--video", "headless"};
+    Argv a{"--video", "headless", "--keys", "/dev/null"};
     pc::Run(a.argc(), a.argv(), "Probe", [] {
         pc::ExitProc = handler;
         m();

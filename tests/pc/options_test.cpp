@@ -45,7 +45,7 @@ TEST(Options, Accepted) {
         EXPECT_EQ(o.video, pc::Options::Window);  // given explicitly
     }
     {
-        Argv a{"--video=headless", "--heap", "0"};
+        Argv a{"--video=headless", "--heap", "0", "--keys", "k.txt"};
         EXPECT_EQ(pc::ParseOptions(a.argc(), a.argv(), "Probe", o), -1);
         EXPECT_EQ(o.video, pc::Options::Headless);
         EXPECT_TRUE(o.heapGiven);
@@ -57,6 +57,7 @@ TEST(Options, RejectedWithAMessage) {
     const std::vector<std::vector<std::string>> bad = {
         {"--video", "tv"}, {"--scale", "0"}, {"--scale", "x"}, {"--threads", "0"}, {"--heap", "-1"},
         {"--heap", "lots"}, {"program-arg"}, {"--bogus"}, {"--keys"},
+        {"--video", "headless"},  // headless without a key script
     };
     for (const auto& words : bad) {
         Argv a{};
@@ -92,7 +93,7 @@ TEST(Machine, CannotStartGivesStatus1) {
     CaptureStderr();
     EXPECT_EQ(pc::Run(missing.argc(), missing.argv(), "Probe", [] {}), 1);
     EXPECT_EQ(GetCapturedStderr(), "Probe: /nonexistent/keys.txt: cannot read the key script\n");
-    Argv badLog{"--video", "headless", "--screen-log", "/nonexistent/log.txt"};
+    Argv badLog{"--video", "headless", "--keys", "/dev/null", "--screen-log", "/nonexistent/log.txt"};
     CaptureStderr();
     EXPECT_EQ(pc::Run(badLog.argc(), badLog.argv(), "Probe", [] {}), 1);
     EXPECT_EQ(GetCapturedStderr(), "Probe: cannot open the screen log /nonexistent/log.txt\n");
@@ -114,7 +115,7 @@ TEST(MachineDeath, NoDisplayNamesTheWayOut) {
 // The program sees the heap budget and the thread count; its exit code
 // carries what it saw.
 [[noreturn]] void runConfigured() {
-    Argv a{"--video", "headless", "--heap", "5000", "--threads", "3"};
+    Argv a{"--video", "headless", "--keys", "/dev/null", "--heap", "5000", "--threads", "3"};
     pc::Run(a.argc(), a.argv(), "Probe",
             [] { std::_Exit(pc::heap::MaxAvail() == 5000 && pc::Threads() == 3 ? 42 : 43); });
     std::_Exit(99);
