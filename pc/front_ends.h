@@ -9,6 +9,14 @@
 
 namespace pc {
 
+// Asks the program to end (see pc::CloseRequested); the front end also puts
+// its keyboard in that state.
+void RequestClose();
+// A key script that ran out or waits in vain: true when that is a close
+// (pc::CloseActsAsEsc). waiting: the program waits for a key, which makes
+// the exit status 3 at once; otherwise the program decides (pc::TakeClose).
+bool ScriptEndAsClose(bool waiting);
+
 // The screen log of this run, or nullptr.
 ScreenLog* ActiveScreenLog();
 // Opens the screen log of the options and hooks it to mode switches and the

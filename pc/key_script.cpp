@@ -7,6 +7,7 @@
 
 #include "pc/adapter.h"
 #include "pc/cp866.h"
+#include "pc/front_ends.h"
 #include "pc/keywords.h"
 #include "pc/program.h"
 #include "pc/snapshot.h"
@@ -207,6 +208,17 @@ ScriptSource::ScriptSource(std::vector<ScriptItem> items, ScriptHooks hooks)
         };
     if (!hooks_.tick) hooks_.tick = [](long n) { RunTicks(int(n)); };
     if (!hooks_.exhausted) hooks_.exhausted = [] { KeysExhausted(); };
+    if (!hooks_.endAsClose) hooks_.endAsClose = [](bool waiting) { return ScriptEndAsClose(waiting); };
+}
+
+namespace {
+constexpr uint16_t EscWord = 0x011B;
+}  // namespace
+
+bool ScriptSource::endAsClose(bool waiting) {
+    if (!hooks_.endAsClose(waiting)) return false;
+    closing_ = true;
+    return true;
 }
 
 bool ScriptSource::textShown(const std::string& text) const {
@@ -245,20 +257,24 @@ void ScriptSource::advance(bool blocking) {
                 ++pos_;
                 continue;
             }
-            if (!blocking) return;
+            if (!blocking || endAsClose(true)) return;
             hooks_.exhausted();
             std::abort();  // the hook ends the run
         }
     }
-    if (blocking) {
+    if (blocking && !endAsClose(true)) {
         hooks_.exhausted();
         std::abort();
     }
 }
 
 bool ScriptSource::test() {
+    if (closing_) return false;
     advance(false);
-    if (pos_ >= items_.size()) return false;
+    if (pos_ >= items_.size()) {
+        endAsClose(false);
+        return false;
+    }
     if (items_[pos_].kind == ScriptItem::Wait) {
         --waitLeft_;
         return false;
@@ -267,12 +283,18 @@ bool ScriptSource::test() {
 }
 
 uint16_t ScriptSource::read() {
-    advance(true);
+    if (!closing_) advance(true);
+    if (closing_) {
+        if (hooks_.keyRead) hooks_.keyRead(EscWord, keys::NameOfWord(EscWord));
+        return EscWord;
+    }
     const ScriptItem& it = items_[pos_++];
     if (hooks_.keyRead) hooks_.keyRead(it.word, it.name);
     return it.word;
 }
 
-void ScriptSource::waitAvailable() { advance(true); }
+void ScriptSource::waitAvailable() {
+    if (!closing_) advance(true);
+}
 
 }  // namespace pc

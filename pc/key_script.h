@@ -21,6 +21,11 @@
 // Keys that follow each other without a wait are all waiting at once.
 // Snapshots and ticks happen when the program next tests or reads the
 // keyboard after every earlier key was read.
+// A script that runs out, or waits for text while the program waits for a
+// key, ends the run with status 3; while the program takes the end of the
+// machine as Esc (pc::CloseActsAsEsc) it is a close instead
+// (pc::CloseRequested): tests find no key, reads give Esc at once, and the
+// program ends in its own way.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -55,6 +60,10 @@ struct ScriptHooks {
     std::function<void(long ticks)> tick;
     std::function<void(uint16_t word, const std::string& name)> keyRead;  // a key handed over
     std::function<void()> exhausted;                            // must not return
+    // The script ran out or waits in vain (waiting: in a read or wait of
+    // the program): true when that is taken as a close (then exhausted is
+    // not called).
+    std::function<bool(bool waiting)> endAsClose;
 };
 
 // The keyboard as a script drives it.
@@ -77,11 +86,14 @@ private:
     // ends the run.
     void advance(bool blocking);
     bool textShown(const std::string& text) const;
+    // The end of the script as a close, when the hook takes it so.
+    bool endAsClose(bool waiting);
 
     std::vector<ScriptItem> items_;
     ScriptHooks hooks_;
     size_t pos_ = 0;
     long waitLeft_ = -1;  // tests left in the wait at pos_, -1 before it started
+    bool closing_ = false;  // the end was taken as a close
 };
 
 }  // namespace pc

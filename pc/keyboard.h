@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <deque>
 
+#include "pc/presenter.h"
+
 namespace pc {
 
 // Where key words come from: the window's events or a key script.
@@ -31,11 +33,22 @@ public:
     std::deque<uint16_t> keys;
 };
 
+// Every test, read and wait is also a point between two redraws, where the
+// window may take a whole frame (pc/presenter.h).
 class Keyboard {
 public:
-    bool test() { return source().test(); }
-    uint16_t read() { return source().read(); }
-    void waitAvailable() { source().waitAvailable(); }
+    bool test() {
+        presenter().AtKeyboard();
+        return source().test();
+    }
+    uint16_t read() {
+        presenter().AtKeyboard();
+        return source().read();
+    }
+    void waitAvailable() {
+        presenter().AtKeyboard();
+        source().waitAvailable();
+    }
 
     // Insert-state bit of the flag byte.
     static constexpr uint8_t InsertBit = 0x80;

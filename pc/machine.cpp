@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "pc/adapter.h"
@@ -17,6 +18,10 @@ namespace pc {
 namespace {
 std::atomic<int> threads{0};
 std::atomic<bool> closeAsEsc{false};
+std::atomic<bool> closeRequested{false};
+std::atomic<bool> closedByScript{false};
+std::mutex savingMutex;
+std::string saving;
 std::unique_ptr<ScreenLog> screenLog;
 }  // namespace
 
@@ -29,6 +34,38 @@ int Threads() {
 
 void SetCloseActsAsEsc(bool on) { closeAsEsc.store(on); }
 bool CloseActsAsEsc() { return closeAsEsc.load(); }
+
+bool CloseRequested() { return closeRequested.load(); }
+void RequestClose() { closeRequested.store(true); }
+
+bool TakeClose() {
+    if (!closeRequested.load()) return false;
+    if (closedByScript.load()) KeysEndedAsClose();
+    return true;
+}
+
+bool ScriptEndAsClose(bool waiting) {
+    if (!CloseActsAsEsc()) return false;
+    closedByScript.store(true);
+    RequestClose();
+    if (waiting) KeysEndedAsClose();
+    return true;
+}
+
+void BeginSave(const std::string& name) {
+    std::lock_guard g(savingMutex);
+    saving = name;
+}
+
+void EndSave() {
+    std::lock_guard g(savingMutex);
+    saving.clear();
+}
+
+std::string FileBeingSaved() {
+    std::lock_guard g(savingMutex);
+    return saving;
+}
 
 ScreenLog* ActiveScreenLog() { return screenLog.get(); }
 

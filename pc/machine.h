@@ -1,5 +1,6 @@
 // Starting the emulated machine: options, front end, fault handling.
 #pragma once
+#include <string>
 
 namespace pc {
 
@@ -12,10 +13,32 @@ int Run(int argc, char** argv, const char* programName, void (*programMain)());
 // Worker threads for the example walk (--threads, default all cores).
 int Threads();
 
-// While on, closing the window acts as the Esc key (the trainer sets it while
-// it trains); while off, the first close ends the program through its
-// termination handlers. A second close ends at once either way.
+// While on (the trainer sets it while it trains, and its commands run),
+// the end of the machine is the program's to make: closing the window,
+// losing it, and a key script that runs out (or waits for text while the
+// program waits for a key) ask the program to end (CloseRequested). While off, the first close
+// ends the program through its termination handlers and a second one ends
+// it at once; the end of a key script ends it with exit status 3.
 void SetCloseActsAsEsc(bool on);
 bool CloseActsAsEsc();
+
+// True once the machine has asked the program to end while CloseActsAsEsc.
+// From then on no key comes any more: keys typed later are dropped, and a
+// read or wait that finds no key gives Esc at once (whatever the program
+// waits in ends), while a test finds none.
+bool CloseRequested();
+// The same, said by a program that acts on the request now: the end of a
+// key script that it takes so makes the exit status 3.
+bool TakeClose();
+
+// The program saves the named file from BeginSave to EndSave. A close of
+// the window in that time, after an earlier one asked the program to end,
+// ends the run at once with exit status 1 and a line naming the file on
+// standard error: the save writes a new file and renames it over the old
+// one, so the file is whole, but which of the two it holds is not known.
+void BeginSave(const std::string& name);
+void EndSave();
+// The file being saved, or empty.
+std::string FileBeingSaved();
 
 }  // namespace pc

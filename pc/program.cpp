@@ -22,10 +22,12 @@ EndHook endHook = nullptr;
 std::mutex pathMutex;
 std::string programPath;
 const char* faultText = nullptr;
+std::string unsavedLine;
 
 [[noreturn]] void finish(int status) {
     // A fault is reported after the handlers have put the display back.
     if (faultText) std::fprintf(stderr, "internal fault: %s\n", faultText);
+    else if (!unsavedLine.empty()) std::fprintf(stderr, "%s\n", unsavedLine.c_str());
     if (endHook) endHook(status);
 #ifndef NDEBUG
     heap::Report();
@@ -55,6 +57,20 @@ void KeysExhausted() {
     int expected = -1;
     statusOverride.compare_exchange_strong(expected, 3);
     Halt(ExitCode);
+}
+
+void KeysEndedAsClose() {
+    int expected = -1;
+    statusOverride.compare_exchange_strong(expected, 3);
+}
+
+void HaltUnsaved(const std::string& line) {
+    unsavedLine = line;
+    // Status 1 wins over the 3 of a key script that ran out, not over a fault.
+    int o = statusOverride.load();
+    while (o != 70 && !statusOverride.compare_exchange_weak(o, 1)) {
+    }
+    Halt(1);
 }
 
 void InternalFault(const char* what) {

@@ -26,6 +26,16 @@ inline int ExitCode = 0;
 // with exit status 3.
 [[noreturn]] void KeysExhausted();
 
+// The key script ran out while the program takes that as a close (see
+// pc::CloseActsAsEsc): the run goes on until the program ends, with exit
+// status 3.
+void KeysEndedAsClose();
+
+// Ends the program through the termination handlers with exit status 1 and
+// the line on standard error once they have put the display back: the
+// program has to end although work it was to save is not saved.
+[[noreturn]] void HaltUnsaved(const std::string& line);
+
 // An internal fault (an exception or a fatal signal): the termination
 // handlers put the display back, one line goes to standard error and the run
 // ends with exit status 70.

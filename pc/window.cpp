@@ -1,8 +1,10 @@
 // The window front end: the program runs on a thread of its own, a tick
 // thread calls the timer vector 18.2 times a second, and this (the main)
 // thread handles the window's events and presents the adapter at most 60
-// times a second, whenever the picture changed.
+// times a second, whenever the picture changed, with frames the presenter
+// found whole (pc/presenter.h).
 #include <SDL.h>
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -21,9 +23,11 @@
 #include "pc/keyboard.h"
 #include "pc/keywords.h"
 #include "pc/machine.h"
+#include "pc/presenter.h"
 #include "pc/program.h"
 #include "pc/timer.h"
 #include "pc/window_keys.h"
+#include "pc/window_x11.h"
 
 namespace pc {
 
@@ -32,11 +36,22 @@ namespace {
 std::atomic<int> finishStatus{-1};
 std::thread::id mainThread;
 Uint32 finishEvent = 0;
+const char* program = "";
+WindowKeys windowKeys;
+
+// The window was destroyed or the display went away: nothing is shown any
+// more and no key can come. After the display went, the main thread is
+// stuck in Xlib and SDL cannot be called.
+std::atomic<bool> windowLost{false}, displayGone{false};
 
 // Halt's last step on the window: the main thread shuts SDL down and ends
 // the process; the calling thread waits for that.
 void finalizeWindow(int status) {
-    if (std::this_thread::get_id() == mainThread) std::_Exit(status);  // a fault on the event thread
+    if (std::this_thread::get_id() == mainThread || displayGone.load()) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(status);  // a fault on the event thread, or no display left
+    }
     finishStatus.store(status);
     SDL_Event e = {};
     e.type = finishEvent;
@@ -68,12 +83,8 @@ struct Screen {
     int scale = 2;
     std::vector<uint8_t> frame = std::vector<uint8_t>(size_t(ScreenWidth) * ScreenHeight);
 
-    void present(bool blinkOn, bool cursorOn) {
-        Adapter& a = adapter();
-        {
-            std::lock_guard g(a.busy);
-            a.render(frame.data(), blinkOn, cursorOn);
-        }
+    // Shows the frame.
+    void show() {
         void* pixels;
         int pitch;
         if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
@@ -98,6 +109,59 @@ struct Screen {
     }
 };
 
+// SDL_Init with what SDL's video drivers and the libraries under them print
+// kept off standard error (without a display, Wayland's says that
+// XDG_RUNTIME_DIR is not set): the machine says itself what went wrong. No
+// other thread runs yet.
+bool InitVideoQuietly() {
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) dup2(null, 2);
+    const bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    std::fflush(stderr);
+    if (saved >= 0) {
+        dup2(saved, 2);
+        close(saved);
+    }
+    if (null >= 0) close(null);
+    return ok;
+}
+
+// A close of the window, or its loss. While the program takes it as Esc,
+// the first one asks it to end, and a further one ends at once only during
+// a save (the program is finishing). Otherwise the first close ends the
+// program through its termination handlers and a second one at once.
+void onClose() {
+    static int closes = 0;
+    ++closes;
+    if (CloseActsAsEsc()) {
+        const std::string saving = FileBeingSaved();
+        if (CloseRequested() && !saving.empty()) {
+            std::fprintf(stderr, "%s: ended by a second close during the save of %s; it may hold the map saved before\n",
+                         program, saving.c_str());
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        RequestClose();
+        windowKeys.close();
+    } else if (closes >= 2) {
+        std::_Exit(0);
+    } else {
+        windowKeys.requestHalt();
+    }
+}
+
+// Called by the X11 watch, on the main thread.
+void onLost(bool connection) {
+    if (connection) {
+        displayGone.store(true);
+        if (!windowLost.exchange(true)) onClose();
+        return;
+    }
+    windowLost.store(true);  // the main loop takes it as a close
+}
+
 }  // namespace
 
 int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char* programName,
@@ -106,7 +170,7 @@ int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char
     // the user asked for one of them, that is no display.
     const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
     const char* problem = nullptr;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (!InitVideoQuietly()) {
         problem = SDL_GetError();
     } else if (const char* driver = SDL_GetCurrentVideoDriver();
                !driverChosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
@@ -121,6 +185,7 @@ int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char
                      programName, problem);
         return 1;
     }
+    program = programName;
     static Screen screen;
     screen.scale = o.scale;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -143,18 +208,18 @@ int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char
         return 1;
     }
     SDL_ShowWindow(screen.window);
+    WatchX11Window(screen.window, onLost);
     finishEvent = SDL_RegisterEvents(1);
     mainThread = std::this_thread::get_id();
     SetFinalizer(finalizeWindow);
 
-    static WindowKeys keys;
     static std::unique_ptr<ScriptSource> scriptSource;
     scriptSource = std::move(script);
-    keys.setScript(scriptSource.get());
-    keys.onRead = [](uint16_t w) {
+    windowKeys.setScript(scriptSource.get());
+    windowKeys.onRead = [](uint16_t w) {
         if (ScreenLog* log = ActiveScreenLog()) log->Frame("key " + keys::NameOfWord(w));
     };
-    keyboard().setSource(&keys);
+    keyboard().setSource(&windowKeys);
     SDL_StartTextInput();
 
     std::thread(tickLoop).detach();
@@ -162,8 +227,7 @@ int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char
 
     const Uint32 frameMs = 1000 / 60 + 1;
     Uint32 nextFrame = SDL_GetTicks();
-    bool exposed = true, lastBlink = true, lastCursor = true;
-    int closes = 0;
+    bool exposed = true, lastBlink = true, lastCursor = true, lostSeen = false;
     uint8_t typedScan = 0;
     for (;;) {
         Uint32 now = SDL_GetTicks();
@@ -172,18 +236,16 @@ int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char
         if (SDL_WaitEventTimeout(&e, wait > 0 ? wait : 1)) {
             do {
                 if (e.type == finishEvent) {
-                    screen.close();
+                    if (!windowLost.load()) screen.close();
                     std::fflush(stdout);
                     std::fflush(stderr);
                     std::_Exit(finishStatus.load());
                 } else if (e.type == SDL_QUIT) {
-                    if (++closes >= 2) std::_Exit(0);  // the second close ends at once
-                    if (CloseActsAsEsc()) keys.push(0x011B, true);
-                    else keys.requestHalt();
+                    onClose();
                 } else if (e.type == SDL_KEYDOWN) {
                     int w = WordOfKeyEvent(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
                     typedScan = 0;
-                    if (w >= 0) keys.push(uint16_t(w));
+                    if (w >= 0) windowKeys.push(uint16_t(w));
                     else if (w == TypedKey) typedScan = PcScanCode(e.key.keysym.scancode);
                 } else if (e.type == SDL_TEXTINPUT) {
                     std::vector<uint32_t> cps;
@@ -191,12 +253,18 @@ int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char
                         for (uint32_t cp : cps) {
                             int w = WordOfTypedChar(cp, typedScan);
                             typedScan = 0;
-                            if (w >= 0) keys.push(uint16_t(w));
+                            if (w >= 0) windowKeys.push(uint16_t(w));
                         }
                 } else if (e.type == SDL_WINDOWEVENT) {
                     exposed = true;
                 }
             } while (SDL_PollEvent(&e));
+        }
+        if (windowLost.load()) {
+            // Nothing can be shown any more; the program is told once.
+            if (!lostSeen) onClose();
+            lostSeen = true;
+            continue;
         }
         now = SDL_GetTicks();
         if (int(now - nextFrame) < 0) continue;
@@ -206,11 +274,14 @@ int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char
         bool cursorOn = (now / 267) % 2 == 0, blinkOn = (now / 533) % 2 == 0;
         bool text = adapter().mode() == 3;
         bool phase = text && (cursorOn != lastCursor || blinkOn != lastBlink);
-        if (adapter().dirty.exchange(false) || exposed || phase) {
-            screen.present(blinkOn, cursorOn);
+        if (presenter().Next(screen.frame, blinkOn, cursorOn, phase)) {
+            screen.show();
             exposed = false;
             lastBlink = blinkOn;
             lastCursor = cursorOn;
+        } else if (exposed) {
+            screen.show();
+            exposed = false;
         }
     }
 }

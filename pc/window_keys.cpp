@@ -105,10 +105,14 @@ int WordOfTypedChar(uint32_t cp, uint8_t scan) {
     return scan << 8 | code;
 }
 
+namespace {
+constexpr uint16_t EscWord = 0x011B;
+}  // namespace
+
 bool WindowKeys::push(uint16_t word, bool force) {
     {
         std::lock_guard g(m_);
-        if (script_) return false;
+        if (script_ || closing_) return false;
         if (keys_.size() >= Capacity && !force) return false;
         keys_.push_back(word);
     }
@@ -124,6 +128,14 @@ void WindowKeys::requestHalt() {
     cv_.notify_all();
 }
 
+void WindowKeys::close() {
+    {
+        std::lock_guard g(m_);
+        closing_ = true;
+    }
+    cv_.notify_all();
+}
+
 bool WindowKeys::haltRequested() {
     std::lock_guard g(m_);
     return halt_;
@@ -133,26 +145,38 @@ void WindowKeys::haltIfAsked() {
     if (haltRequested()) Halt(0);
 }
 
+// With a script the keys come from it until a close; from then on the
+// buffer is all there is.
 bool WindowKeys::test() {
     haltIfAsked();
-    if (script_) return script_->test();
-    std::lock_guard g(m_);
-    return !keys_.empty();
+    {
+        std::lock_guard g(m_);
+        if (!keys_.empty()) return true;
+        if (closing_ || !script_) return false;
+    }
+    return script_->test();
 }
 
 uint16_t WindowKeys::read() {
     haltIfAsked();
-    if (script_) return script_->read();
     uint16_t w;
     {
         std::unique_lock lk(m_);
-        cv_.wait(lk, [&] { return halt_ || !keys_.empty(); });
+        if (script_ && !closing_ && keys_.empty()) {
+            lk.unlock();
+            return script_->read();
+        }
+        cv_.wait(lk, [&] { return halt_ || closing_ || !keys_.empty(); });
         if (halt_) {
             lk.unlock();
             Halt(0);
         }
-        w = keys_.front();
-        keys_.pop_front();
+        if (keys_.empty()) {
+            w = EscWord;  // closing: nothing more will come
+        } else {
+            w = keys_.front();
+            keys_.pop_front();
+        }
     }
     if (onRead) onRead(w);
     return w;
@@ -160,9 +184,12 @@ uint16_t WindowKeys::read() {
 
 void WindowKeys::waitAvailable() {
     haltIfAsked();
-    if (script_) return script_->waitAvailable();
     std::unique_lock lk(m_);
-    cv_.wait(lk, [&] { return halt_ || !keys_.empty(); });
+    if (script_ && !closing_ && keys_.empty()) {
+        lk.unlock();
+        return script_->waitAvailable();
+    }
+    cv_.wait(lk, [&] { return halt_ || closing_ || !keys_.empty(); });
     if (halt_) {
         lk.unlock();
         Halt(0);

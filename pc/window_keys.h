@@ -40,6 +40,10 @@ public:
     // The program is to end through pc::Halt(0) at its next keyboard call;
     // a read that waits wakes up for it.
     void requestHalt();
+    // A close that the program takes as Esc (pc::CloseRequested): keys
+    // pushed from now on are dropped, and a read or wait that finds no key
+    // gives Esc at once (also one that waits already).
+    void close();
     bool haltRequested();
     void setScript(KeySource* script) { script_ = script; }
     // Called with every key handed to the program (the screen log).
@@ -55,6 +59,7 @@ private:
     std::condition_variable cv_;
     std::deque<uint16_t> keys_;
     bool halt_ = false;
+    bool closing_ = false;
     KeySource* script_ = nullptr;
 };
 

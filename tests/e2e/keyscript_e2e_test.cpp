@@ -112,8 +112,6 @@ TEST_F(KeyScript, ScriptThatRunsOutEndsWithStatus3) {
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, "key 0x1E61\nkey 0x3062\n");
     EXPECT_EQ(r.err, "probe: handler ran\n");
-    r = RunProbe(dir, {"--video", "headless"});  // no script at all
-    EXPECT_EQ(r.status, 3);
 }
 
 TEST_F(KeyScript, SnapshotsShowTheScreenWhenTheScriptGetsThere) {
@@ -168,12 +166,23 @@ TEST_F(KeyScript, MachineThatCannotStartGivesStatus1) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("--scale"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
-    // No display (a name without "=" removes the variable): the window front
-    // end says so and names the ways to run without one.
-    r = FinishProbe(dir, StartProbe(dir, {"--video", "window"}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+    // Headless, the keys can only come from a script.
+    r = RunProbe(dir, {"--video", "headless"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("--video headless"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("./run demo"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "Probe: --video headless needs a key script (--keys FILE)\n"
+                     "Run " PROBE_PATH " --help for the options.\n");
+    EXPECT_EQ(r.out, "");
+    // No display (a name without "=" removes the variable): the window front
+    // end says so and names the ways to run without one, and nothing else
+    // is printed (no word of SDL's drivers or of the libraries under them).
+    r = FinishProbe(dir, StartProbe(dir, {"--video", "window"},
+                                    {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(std::regex_match(r.err, std::regex("Probe: cannot open a window: [^\n]*\n"
+                                                   "Without a display, run it with --video headless and a key "
+                                                   "script \\(--keys FILE\\),\n"
+                                                   "or watch \\./run demo\\.\n")))
+        << r.err;
 }
 
 }  // namespace

@@ -115,6 +115,10 @@ protected:
         h.tick = [this](long n) { events.push_back("tick " + std::to_string(n)); };
         h.keyRead = [this](uint16_t, const std::string& name) { events.push_back("key " + name); };
         h.exhausted = [] { throw Exhausted(); };
+        h.endAsClose = [this](bool waiting) {
+            ends.push_back(waiting);
+            return closes;
+        };
         src = std::make_unique<pc::ScriptSource>(parse(script), h);
     }
     void show(int row, int col, const char* s) {
@@ -133,6 +137,8 @@ protected:
     }
     uint8_t cells[4000];
     bool shown = true;
+    bool closes = false;     // the end of the script is taken as a close
+    std::vector<bool> ends;  // each time the script met its end: in a read or wait?
     std::vector<std::string> events;
     std::unique_ptr<pc::ScriptSource> src;
 };
@@ -204,6 +210,38 @@ TEST_F(ScriptRun, SnapAndTickHappenAfterEarlierKeysWereRead) {
     EXPECT_THROW(src->read(), Exhausted);
     EXPECT_EQ(events, (std::vector<std::string>{"snap first.png", "key \"a\"", "snap x.png", "tick 3", "key \"b\"",
                                                 "snap last.png"}));
+}
+
+// While the program takes the end of the machine as Esc, the end of the
+// script is a close: a test meets it and finds no key, and from then on
+// every read gives Esc at once and a wait returns.
+TEST_F(ScriptRun, AnEndTakenAsACloseGivesEsc) {
+    closes = true;
+    start("\"a\"");
+    EXPECT_EQ(src->read(), 0x1E61);
+    EXPECT_FALSE(src->test());
+    EXPECT_EQ(ends, (std::vector<bool>{false}));
+    EXPECT_EQ(src->read(), 0x011B);
+    EXPECT_EQ(src->read(), 0x011B);
+    src->waitAvailable();
+    EXPECT_FALSE(src->test());
+    EXPECT_EQ(ends.size(), 1u) << "met once";
+    EXPECT_EQ(events, (std::vector<std::string>{"key \"a\"", "key Esc", "key Esc"}));
+}
+
+TEST_F(ScriptRun, AReadThatWouldEndTheRunIsACloseInstead) {
+    closes = true;
+    start("wait-text \"NEVER\" \"a\"");
+    EXPECT_EQ(src->read(), 0x011B);
+    EXPECT_EQ(ends, (std::vector<bool>{true}));
+    start("");
+    src->waitAvailable();
+    EXPECT_EQ(src->read(), 0x011B);
+    closes = false;
+    start("");
+    EXPECT_FALSE(src->test());
+    EXPECT_THROW(src->read(), Exhausted);
+    EXPECT_EQ(ends, (std::vector<bool>{true, true, false, true}));
 }
 
 TEST(ScriptRunDeath, ScriptRunOutEndsWithStatus3AfterTheHandlers) {

@@ -97,6 +97,32 @@ TEST(WindowKeysBuffer, ReadWaitsForTheEventThread) {
     events.join();
 }
 
+// A close the program takes as Esc: keys already waiting are still read,
+// later ones are dropped, and a read that waits, or one that finds nothing,
+// gives Esc.
+TEST(WindowKeysBuffer, ACloseEndsWaitingWithEsc) {
+    pc::WindowKeys k;
+    std::thread events([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        k.push(0x1E61);
+        k.close();
+        k.push(0x1C0D);
+    });
+    EXPECT_EQ(k.read(), 0x1E61);
+    events.join();
+    EXPECT_FALSE(k.test()) << "Enter came after the close";
+    EXPECT_EQ(k.read(), 0x011B);
+    k.waitAvailable();
+    EXPECT_EQ(k.read(), 0x011B);
+    pc::WindowKeys blocked;
+    std::thread closer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        blocked.close();
+    });
+    EXPECT_EQ(blocked.read(), 0x011B) << "a read that waits already";
+    closer.join();
+}
+
 TEST(WindowKeysBuffer, ScriptTakesOverTheKeys) {
     std::vector<pc::ScriptItem> items;
     std::string err;

@@ -1,0 +1,50 @@
+// Xlib's handlers are reached through the libX11 that SDL itself has loaded:
+// the program does not link it.
+#include "pc/window_x11.h"
+
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace pc {
+
+namespace {
+
+WindowLostFn onLost = nullptr;
+::Window watched = 0;
+
+int onXError(Display*, XErrorEvent* e) {
+    // Requests that name the window fail from the moment it was destroyed;
+    // other errors are not worth ending the program for.
+    if (e->resourceid == watched) onLost(false);
+    return 0;
+}
+
+int onXIOError(Display*) {
+    // Xlib ends the process when this returns: it must not.
+    onLost(true);
+    for (;;) pause();
+}
+
+}  // namespace
+
+void WatchX11Window(SDL_Window* window, WindowLostFn lost) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib) return;
+    using SetError = XErrorHandler (*)(XErrorHandler);
+    using SetIOError = XIOErrorHandler (*)(XIOErrorHandler);
+    auto setError = reinterpret_cast<SetError>(dlsym(lib, "XSetErrorHandler"));
+    auto setIOError = reinterpret_cast<SetIOError>(dlsym(lib, "XSetIOErrorHandler"));
+    if (setError && setIOError) {
+        onLost = lost;
+        watched = info.info.x11.window;
+        setError(onXError);
+        setIOError(onXIOError);
+    }
+    dlclose(lib);  // it stays loaded: SDL holds it
+}
+
+}  // namespace pc
