@@ -5,6 +5,7 @@
 #include "book/vesk.h"
 #include "dialogs/dledit.h"
 #include "net/net.h"
+#include "pc/machine.h"
 #include "problem/ptn.h"
 #include "screen/tograph.h"
 
@@ -77,8 +78,10 @@ void Weights() {
         const tograph::KeyWord k{tograph::TReadKeyWord()};
         const bool arrow = k.BLo() == 0 &&
                            (k.BHi() == UpScan || k.BHi() == DownScan || k.BHi() == LeftScan || k.BHi() == RightScan);
-        if (arrow || k.CLo() == EnterChar) ShowEst(row, sel, ExColor[cls]);
-        if (k.CLo() == EnterChar) return;
+        // A close gives Esc, which the editor does not know: it ends as Enter.
+        const bool end = k.CLo() == EnterChar || pc::CloseRequested();
+        if (arrow || end) ShowEst(row, sel, ExColor[cls]);
+        if (end) return;
         if (arrow) {
             if (k.BHi() == UpScan) {
                 row = row == 1 ? ClassCount(cls) : int16_t(row - 1);
@@ -95,6 +98,11 @@ void Weights() {
     }
 }
 
-void Quit() { net::SAVENET(net::fNet); }
+bool Quit() {
+    pc::BeginSave(net::fNet.Name);
+    const bool saved = net::SAVENET(net::fNet);
+    pc::EndSave();
+    return saved;
+}
 
 }  // namespace vesk

@@ -13,9 +13,11 @@ void Bump();
 void Entropy();
 // The weight editor of the current page (page mode only): arrows move the
 // selection within and between the class columns, a digit becomes the
-// selected example's weight, Enter ends.
+// selected example's weight, Enter ends (and so does a close of the
+// machine, pc::CloseRequested).
 void Weights();
-// Writes the net to its map file.
-void Quit();
+// Writes the net to its map file; true when it was written (a failure has
+// been shown to the user).
+bool Quit();
 
 }  // namespace vesk

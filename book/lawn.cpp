@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "net/net.h"
+#include "pc/machine.h"
 #include "pc/numtext.h"
 #include "screen/tograph.h"
 
@@ -157,6 +158,8 @@ void MoveCursor() {
         } else if (k.BLo() == 13) {
             break;
         }
+        // A close gives Esc, which moves nothing: it ends as Enter.
+        if (pc::CloseRequested()) break;
     }
     LawnDraw();
     EstDraw();

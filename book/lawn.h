@@ -39,7 +39,8 @@ void DisplayExample(RealType X, RealType Y, RealType E);
 void WritePage();
 // The marks and the totals row.
 void ShowHTotal();
-// Moves the two cursors with the arrow keys; Tab switches, Enter ends.
+// Moves the two cursors with the arrow keys; Tab switches, Enter ends (and
+// so does a close of the machine, pc::CloseRequested).
 void MoveCursor();
 // Composes HelpScreen on text page 1.
 void BuildHelpScreen();

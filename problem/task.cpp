@@ -9,6 +9,7 @@
 #include "book/vesk.h"
 #include "dialogs/dldir.h"
 #include "net/net.h"
+#include "pc/machine.h"
 #include "problem/ptn.h"
 #include "problem/walk.h"
 #include "screen/tograph.h"
@@ -32,7 +33,9 @@ void ShadeStatus(uint8_t first, uint8_t last) {
 
 void Save() {
     tograph::TWriteString("         Save          ", StatusRow, 29, 4);
+    pc::BeginSave(net::fNet.Name);
     net::SAVENET(net::fNet);
+    pc::EndSave();
     ShadeStatus(29, 51);
 }
 
@@ -101,24 +104,36 @@ void ProblInit() {
 void ChangeTask() {
     tograph::TWriteString("     Change Task      ", StatusRow, 29, 14);
     const tograph::KeyWord k{LastKey};
-    if (k.BLo() == 27) {
-        vesk::Quit();
-        return;
-    }
-    if (k.BLo() == 0) {
-        if (k.BHi() == F8) {
+    if (k.BLo() != 27) {
+        if (k.BLo() == 0 && k.BHi() == F8) {
             if (!SwitchPageMode()) {
                 // The book could not be read again: save the net and end the
                 // training as Esc does instead of walking an empty book.
                 tograph::ErrMess(" No ProblemBook left: the net is saved. ");
-                vesk::Quit();
                 LastKey = EscWord;
+                if (!vesk::Quit()) MapUnsaved = true;
                 return;
             }
-        } else {
+        } else if (k.BLo() == 0) {
             Command(k.BHi());
         }
+        tograph::TWriteString("     F1 - for HELP     ", StatusRow, 27, 3);
+        // Without a key (a line search gave up) there is nothing to discard:
+        // a key waiting now was pressed for the next walk.
+        if (LastKey != 0) DrainKeys();
+        LastKey = 0;
+        // A close during the command (or before it) ends the training as Esc.
+        if (!pc::TakeClose()) return;
     }
+    LastKey = EscWord;
+    if (vesk::Quit()) return;
+    if (pc::CloseRequested()) {
+        // The machine ends the program: the training is lost.
+        MapUnsaved = true;
+        return;
+    }
+    // The save failed: back to training with the net as it was, so that the
+    // user can make room and save again.
     tograph::TWriteString("     F1 - for HELP     ", StatusRow, 27, 3);
     DrainKeys();
     LastKey = 0;

@@ -10,8 +10,17 @@ namespace probl {
 void PatrnInit();
 // Chooses and loads the problem book.
 void ProblInit();
-// Runs the command of LastKey, then clears LastKey and the keyboard buffer.
-// On Esc it saves the net and returns at once, leaving LastKey set.
+// The training ended although the net could not be saved (a close of the
+// machine, or a book that could no longer be read, met a failed save).
+inline bool MapUnsaved = false;
+
+// Runs the command of LastKey, then clears LastKey and the keyboard buffer
+// (but called without a key, after a line search that gave up, it leaves
+// the keyboard alone). On Esc it saves the net and returns at once, leaving
+// LastKey set; when that save fails, training goes on as after any other
+// command. A close of the machine (pc::CloseRequested) ends the command in
+// progress and then acts as Esc, but ends the training whether or not the
+// save succeeds.
 void ChangeTask();
 
 }  // namespace probl

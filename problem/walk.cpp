@@ -17,6 +17,7 @@ using vesk::CurrEx;
 
 namespace {
 constexpr uint8_t StatusRow = 24;
+constexpr uint16_t EscWord = 0x011B;
 }  // namespace
 
 void Init() {
@@ -62,7 +63,15 @@ void Est() {
 }
 
 bool LastExample() {
-    if (tograph::TKeyPressed()) {
+    if (!tograph::TKeyPressed()) {
+        // A close of the machine (window closed or lost, key script at its
+        // end) is a first Esc: the walk and the search run to their end.
+        if (!KeyPressed && pc::TakeClose()) {
+            KeyPressed = true;
+            LastKey = EscWord;
+            tograph::TWriteString("Wait a bit, please!", StatusRow, 31, 14);
+        }
+    } else {
         while (tograph::TKeyPressed()) LastKey = tograph::TReadKeyWord();
         if (!KeyPressed) {
             KeyPressed = true;

@@ -68,10 +68,13 @@ void MainBody() {
         pc::Halt(0);
     }
     vesk::VeskInit();
-    // Closing the window while training saves the map as Esc does.
+    // Closing the window, losing it or the end of a key script while the
+    // net trains saves the map as Esc does.
     pc::SetCloseActsAsEsc(true);
     bfgs::Teach();
-    pc::SetCloseActsAsEsc(false);
+    // Left on: the program ends now, and a close meanwhile is not to cut
+    // that short (only one during a save may).
+    if (probl::MapUnsaved) pc::HaltUnsaved("teacher: the map " + net::fNet.Name + " was not saved");
 }
 
 }  // namespace teacher

@@ -7,14 +7,19 @@
 //   d  change into the directory "sub"          q  end (main returns)
 //   x  throw an exception                       s  raise SIGSEGV
 //   e  closing the window acts as Esc from now on
-// Its termination handler puts text mode back and says so on stderr.
+// Once the machine asks it to end (pc::CloseRequested), the next key it
+// reads (an Esc) starts a "save" of probe.map that takes 10 s, after which
+// main returns. Its termination handler puts text mode back and says so on
+// stderr.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "pc/adapter.h"
 #include "pc/keyboard.h"
@@ -96,6 +101,14 @@ void probeMain() {
         uint16_t w = pc::keyboard().read();
         std::snprintf(buf, sizeof buf, "key 0x%04X", unsigned(w));
         say(buf);
+        if (pc::CloseRequested()) {
+            pc::BeginSave("probe.map");
+            say("saving");
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            pc::EndSave();
+            say("saved");
+            return;
+        }
         char ch = char(w & 0xFF);
         if (ch >= 32) typed += ch;
         {

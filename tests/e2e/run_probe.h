@@ -27,9 +27,11 @@ inline void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Starts the probe in dir with args and extra environment; returns its pid.
-inline pid_t StartProbe(const std::string& dir, const std::vector<std::string>& args,
-                        const std::vector<std::string>& env = {}) {
+// Starts the program in dir with args and extra environment ("NAME=VALUE";
+// a bare name removes the variable), its output in stdout.txt and
+// stderr.txt there; returns its pid.
+inline pid_t StartProgram(const char* program, const std::string& dir, const std::vector<std::string>& args,
+                          const std::vector<std::string>& env = {}) {
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
@@ -38,13 +40,19 @@ inline pid_t StartProbe(const std::string& dir, const std::vector<std::string>& 
         dup2(out, 1);
         dup2(err, 2);
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv{const_cast<char*>(PROBE_PATH)};
+        std::vector<char*> argv{const_cast<char*>(program)};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(PROBE_PATH, argv.data());
+        execv(program, argv.data());
         _exit(127);
     }
     return pid;
+}
+
+// The probe, started so.
+inline pid_t StartProbe(const std::string& dir, const std::vector<std::string>& args,
+                        const std::vector<std::string>& env = {}) {
+    return StartProgram(PROBE_PATH, dir, args, env);
 }
 
 // Waits for pid (unless it is 0 or less: already waited for) and collects.

@@ -1,8 +1,9 @@
 // The window front end under Xvfb: the pixels the window shows (read back
 // from the X server) equal the headless snapshot of the same screen, keys
 // sent through the X server arrive as BIOS key words, and closing the
-// window ends the program as it should. Skipped (status 77) without Xvfb
-// or xdotool.
+// window ends the program as it should; Teacher, closed, destroyed or cut
+// off from its display while it trains, saves its map first. Skipped
+// (status 77) without Xvfb or xdotool.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -212,16 +213,12 @@ TEST_F(WindowFrontEnd, ShowsTheSnapshotsPixelsAndTakesKeys) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the tick thread runs meanwhile
     ASSERT_EQ(xdotool("key --delay 30 T e"), 0);
     ASSERT_TRUE(waitFor([&] { return Slurp(dir + "/stdout.txt").find("key 0x1265") != std::string::npos; }));
-    sendClose(w);  // acts as Esc now
-    ASSERT_TRUE(waitFor([&] {  // Esc typed before, and now the close
-        std::string out = Slurp(dir + "/stdout.txt");
-        size_t first = out.find("key 0x011B\n");
-        return first != std::string::npos && out.find("key 0x011B\n", first + 1) != std::string::npos;
-    }));
-    sendClose(w);  // the second close ends at once, without the handlers
+    sendClose(w);  // the probe's read gives Esc now, and it starts to save
+    ASSERT_TRUE(waitFor([&] { return Slurp(dir + "/stdout.txt").find("saving\n") != std::string::npos; }));
+    sendClose(w);  // a second close during the save ends at once, without the handlers
     ProbeRun r = finish();
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Probe: ended by a second close during the save of probe.map; it may hold the map saved before\n");
     std::vector<std::string> lines;
     std::stringstream ss(r.out);
     std::string l;
@@ -237,6 +234,9 @@ TEST_F(WindowFrontEnd, ShowsTheSnapshotsPixelsAndTakesKeys) {
     EXPECT_TRUE(lines[14].rfind("ticks ", 0) == 0 && lines[14] != "ticks 0") << lines[14];
     EXPECT_EQ(lines[15], "key 0x1265");
     EXPECT_EQ(lines[16], "key 0x011B");
+    ASSERT_GE(lines.size(), 18u) << r.out;
+    EXPECT_EQ(lines[17], "saving");
+    EXPECT_EQ(lines.size(), 18u) << "the save never ended";
 }
 
 TEST_F(WindowFrontEnd, CloseEndsThroughTheTerminationHandlers) {
@@ -249,6 +249,160 @@ TEST_F(WindowFrontEnd, CloseEndsThroughTheTerminationHandlers) {
     ProbeRun r = finish();
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "probe: handler ran\n");
+}
+
+// --- Teacher in the window ---------------------------------------------------
+
+// Colours of the EGA palette as the window shows them.
+constexpr uint32_t Brown = 0xAA5500, Cyan = 0x00AAAA, Yellow = 0xFFFF55;
+
+// How many pixels of the cells (rows r0..r1-1, columns c0..c1-1) of a
+// window at scale 1 have the colour.
+long CellPixels(Window w, int r0, int c0, int r1, int c1, uint32_t colour) {
+    XImage* img = XGetImage(display, w, c0 * 8, r0 * 14, unsigned(c1 - c0) * 8, unsigned(r1 - r0) * 14, AllPlanes,
+                            ZPixmap);
+    if (!img) return -1;
+    long n = 0;
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x) {
+            unsigned long px = XGetPixel(img, x, y);
+            uint32_t rgb = uint32_t(((px & img->red_mask) >> 16) << 16 | ((px & img->green_mask) >> 8) << 8 |
+                                    (px & img->blue_mask));
+            n += rgb == colour;
+        }
+    XDestroyImage(img);
+    return n;
+}
+
+long Occurrences(const std::string& text, const std::string& what) {
+    long n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Teacher on a copy of the example in a temporary directory, in a window at
+// scale 1, with a screen log.
+class TeacherWindow : public WindowFrontEnd {
+protected:
+    void SetUp() override {
+        WindowFrontEnd::SetUp();
+        for (const char* ext : {"map", "ptn", "pbl"}) {
+            const std::string name = std::string("separable.") + ext;
+            WriteText(dir + "/" + name, Slurp(std::string(EXAMPLES_DIR) + "/" + name));
+        }
+        original = Slurp(dir + "/separable.map");
+    }
+    std::string Log() const { return Slurp(dir + "/log.txt"); }
+    Window startTeacher(const std::vector<std::string>& extra = {}, const std::vector<std::string>& env = {}) {
+        std::vector<std::string> args{"--video", "window", "--scale", "1", "--screen-log", "log.txt"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        pid = StartProgram(TEACHER_PATH, dir, args, env);
+        Window w = 0;
+        waitFor([&] { return (w = findWindow(DefaultRootWindow(display), "teacher")) != 0; });
+        return w;
+    }
+    // Picks the three files and waits until the net trains.
+    void startTraining(Window w) {
+        ASSERT_NE(w, 0u) << "no window named teacher appeared";
+        ASSERT_EQ(xdotool("windowfocus --sync " + std::to_string(w)), 0);
+        ASSERT_EQ(xdotool("key --delay 100 Return Return Return"), 0);
+        ASSERT_TRUE(waitFor([&] { return Occurrences(Log(), ": key Enter (") == 3; })) << Log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    void key(const char* name) { ASSERT_EQ(xdotool(std::string("key ") + name), 0); }
+    // The end of a run that saved the trained map.
+    void expectSavedAndEnded(int status = 0) {
+        ProbeRun r = finish();
+        EXPECT_EQ(r.status, status) << "-1: it did not end";
+        EXPECT_EQ(r.err, "");
+        const std::string saved = Slurp(dir + "/separable.map");
+        EXPECT_EQ(saved.size(), original.size());
+        EXPECT_NE(saved, original) << "the map was not saved";
+        EXPECT_NE(Log().find("F i n i s h !"), std::string::npos);
+    }
+    std::string original;
+};
+
+TEST_F(TeacherWindow, ACloseDuringTheHelpEndsItAndSaves) {
+    Window w = startTeacher();
+    startTraining(w);
+    key("F1");
+    // The help is shown in text mode: its blank first row is brown.
+    ASSERT_TRUE(waitFor([&] { return CellPixels(w, 0, 0, 1, 80, Brown) == 80 * 8 * 14; }));
+    sendClose(w);
+    expectSavedAndEnded();
+}
+
+TEST_F(TeacherWindow, ACloseDuringTheBumpQuestionEndsItAndSaves) {
+    Window w = startTeacher();
+    startTraining(w);
+    key("F6");
+    // " Are you to Bump ?" in yellow from column 24 of row 24, where only
+    // the question writes.
+    ASSERT_TRUE(waitFor([&] { return CellPixels(w, 24, 24, 25, 29, Yellow) > 20; }));
+    sendClose(w);
+    expectSavedAndEnded();
+    EXPECT_EQ(Occurrences(Log(), "Enter bump Level"), 0) << "a close is no yes";
+}
+
+TEST_F(TeacherWindow, ACloseDuringTheHolesPromptEndsItAndSaves) {
+    Window w = startTeacher();
+    startTraining(w);
+    key("F7");
+    // The prompt, black on cyan, from column 15 of row 6.
+    ASSERT_TRUE(waitFor([&] { return CellPixels(w, 6, 15, 7, 40, Cyan) > 25 * 8 * 14 / 2; }));
+    sendClose(w);
+    expectSavedAndEnded();
+}
+
+TEST_F(TeacherWindow, ADestroyedWindowIsAClose) {
+    Window w = startTeacher();
+    startTraining(w);
+    ASSERT_EQ(xdotool("windowclose " + std::to_string(w)), 0);
+    expectSavedAndEnded();
+}
+
+TEST_F(TeacherWindow, ALostDisplayIsAClose) {
+    // A display of its own, which goes away while the net trains.
+    std::string name;
+    pid_t xvfb = startXvfb(name);
+    ASSERT_GT(xvfb, 0);
+    Display* own = XOpenDisplay(name.c_str());
+    ASSERT_NE(own, nullptr);
+    Display* main = display;
+    display = own;
+    Window w = startTeacher({}, {"DISPLAY=" + name});
+    ASSERT_NE(w, 0u);
+    std::string id = std::to_string(w);
+    ASSERT_EQ(std::system(("DISPLAY=" + name + " xdotool windowfocus --sync " + id + " key --delay 100 Return Return Return >/dev/null 2>&1").c_str()), 0);
+    const bool training = waitFor([&] { return Occurrences(Log(), ": key Enter (") == 3; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    XCloseDisplay(own);
+    display = main;
+    kill(xvfb, SIGKILL);
+    waitpid(xvfb, nullptr, 0);
+    ASSERT_TRUE(training) << Log();
+    expectSavedAndEnded();
+}
+
+// The key script of the headless test of the same name (see
+// tests/training/teacher_end_e2e_test.cpp), run in the window: the key comes
+// right behind the first zero step of the example and is served.
+TEST_F(TeacherWindow, AKeyRightBehindAZeroStepIsServed) {
+    WriteText(dir + "/keys.txt", "Enter Enter Enter\nwait 43057\nF1\nwait 1000000\n");
+    Window w = startTeacher({"--keys", "keys.txt"});
+    ASSERT_NE(w, 0u);
+    ProbeRun r = finish();
+    EXPECT_EQ(r.status, 3) << "the script ran out in the help screen";
+    EXPECT_EQ(r.err, "");
+    const std::string log = Log();
+    const size_t f1 = log.find(": key F1 (");
+    ASSERT_NE(f1, std::string::npos);
+    const size_t row0 = log.find('\n', f1) + 1;
+    EXPECT_NE(log.substr(row0, log.find('\n', row0) - row0).find(" Gradient 1   \u2592\u2592\u2592\u2592\u2592    0:  12 "),
+              std::string::npos)
+        << "F1 is to come with the first presentation after the restart";
+    EXPECT_NE(log.find("Press any Key to leave Helper", f1), std::string::npos) << "F1 was lost";
 }
 
 }  // namespace

@@ -63,6 +63,25 @@ TEST_F(ChangeTaskTest, EscSavesAndReturnsAtOnceKeepingTheKey) {
     EXPECT_EQ(feeder_->Pending(), 1u) << "Esc leaves waiting keys alone";
 }
 
+// A save that fails (here: the map's directory is gone) keeps the training
+// going with the net as it was, so that the user can make room and save
+// again.
+TEST_F(ChangeTaskTest, EscWhoseSaveFailsGoesBackToTraining) {
+    net::fNet.Name = dir_ / "gone/net.map";
+    const auto before = Weights();
+    feeder_->Key(keys::Enter).Key(keys::Char('q'));  // closes the message; then discarded
+    Dispatch(keys::Esc);
+    const auto m = Messages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_NE(m[0].find("Can't save the map"), std::string::npos) << m[0];
+    EXPECT_EQ(probl::LastKey, 0) << "the training loop goes on";
+    EXPECT_FALSE(probl::MapUnsaved);
+    EXPECT_EQ(feeder_->Pending(), 0u);
+    EXPECT_EQ(Weights(), before);
+    ExpectHelpHint();
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "gone"));
+}
+
 // Keys without a command: the hint comes back, every waiting key is
 // discarded and LastKey cleared.
 class NoCommand : public ChangeTaskTest, public ::testing::WithParamInterface<uint16_t> {};
@@ -79,9 +98,21 @@ TEST_P(NoCommand, OnlyDrainsTheKeyboard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, NoCommand,
-                         ::testing::Values(uint16_t(0),                // a line search that gave up
-                                           keys::Char('x'), keys::Enter,  // plain characters
+                         ::testing::Values(keys::Char('x'), keys::Enter,  // plain characters
                                            keys::F(9), keys::Up));       // extended keys without a command
+
+// Called after a line search that gave up, there is no key: a key waiting
+// now was pressed for the next walk and stays, unseen.
+TEST_F(ChangeTaskTest, WithoutAKeyLeavesTheKeyboardAlone) {
+    feeder_->Key(keys::F(2)).Key(keys::Char('a'));
+    const int tests = feeder_->tests;
+    Dispatch(0);
+    EXPECT_EQ(feeder_->Pending(), 2u);
+    EXPECT_EQ(feeder_->tests, tests) << "not even tested";
+    EXPECT_EQ(probl::LastKey, 0);
+    EXPECT_EQ(net::Count, 0) << "nothing saved, nothing computed";
+    ExpectHelpHint();
+}
 
 TEST_F(ChangeTaskTest, F2SavesAndShadesTheSaveText) {
     net::Count = 77;

@@ -1,6 +1,5 @@
-// Whole-program runs of build/bin/teacher: headless, driven by key scripts,
-// in a temporary directory holding the map, the pattern file and the
-// problem book (one of each, so Enter picks it in each chooser).
+// Whole-program runs of build/bin/teacher: the training, its keys and the
+// checks at start-up.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,35 +15,11 @@
 
 #include "tests/generator/e2e_support.h"
 #include "tests/training/map_files.h"
+#include "tests/training/teacher_run.h"
 
 namespace {
 
-using e2e::Frame;
-
-// Offsets in a single-encoded map of 5 neurons.
-constexpr size_t HeaderBytes = 16, WeightBytes = 25 * 4, CountOffset = HeaderBytes + WeightBytes;
-
-int32_t CountOf(const e2e::Bytes& map, size_t at) {
-    uint32_t c = 0;
-    for (int i = 0; i < 4; ++i) c |= uint32_t(map.at(at + size_t(i))) << (8 * i);
-    return int32_t(c);
-}
-
-e2e::Bytes Slice(const e2e::Bytes& b, size_t from, size_t n) {
-    return e2e::Bytes(b.begin() + long(from), b.begin() + long(from + n));
-}
-
-const Frame* FindFrame(const std::vector<Frame>& frames, const std::string& reason) {
-    for (const Frame& f : frames)
-        if (f.reason == reason) return &f;
-    return nullptr;
-}
-
-bool AnyFrameHas(const std::vector<Frame>& frames, const std::string& text) {
-    for (const Frame& f : frames)
-        if (f.Has(text)) return true;
-    return false;
-}
+using namespace teacherrun;
 
 // n cells of a screen-log row (UTF-8, one character per cell) from column col.
 std::string Cells(const std::string& row, size_t col, size_t n) {
@@ -62,35 +37,6 @@ std::string Cells(const std::string& row, size_t col, size_t n) {
     }
     return out;
 }
-
-std::string Repeat(const std::string& key, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += key + " ";
-    return s;
-}
-
-class TeacherRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        for (const char* ext : {"map", "ptn", "pbl"}) {
-            const std::string name = std::string("separable.") + ext;
-            e2e::WriteBytes(work_ / name, e2e::ReadBytes(std::string(EXAMPLES_DIR) + "/" + name));
-        }
-        original_ = Map();
-        ASSERT_EQ(original_.size(), CountOffset + 4);
-    }
-    e2e::RunResult Run(const std::string& script) { return e2e::Run(TEACHER_BIN, work_.path(), script, scratch_.path()); }
-    e2e::Bytes Map() const { return e2e::ReadBytes(work_ / "separable.map"); }
-    // Every run ends in text mode.
-    void ExpectTextModeAtTheEnd(const e2e::RunResult& r) {
-        ASSERT_FALSE(r.frames.empty());
-        EXPECT_EQ(r.frames.back().reason, "end");
-        EXPECT_EQ(r.frames.back().mode, 3);
-    }
-
-    e2e::TempDir work_, scratch_;
-    e2e::Bytes original_;
-};
 
 TEST_F(TeacherRun, LearnsTheSeparableBookToNoWrongAnswerAndEscSaves) {
     auto r = Run("Enter Enter Enter\nwait-text \" Errors:  0 \"\nEsc\n");
@@ -118,8 +64,10 @@ TEST_F(TeacherRun, AnErrorOfExactlyZeroFinishesWithoutALineSearch) {
     trainingtest::WriteBytes(work_ / "separable.map",
                             trainingtest::Map6(5, 2, 1.0, 0.1, std::vector<double>(25, 0.0), 0));
     const auto before = Map();
+    // The final wait keeps the script from running out (a close) before
+    // the training has ended by itself.
     const std::string script = "Enter Enter Enter\nwait 5\nF3\nwait-text \"Change Task\"\n" + Repeat("Right", 20) +
-                               Repeat("Up", 20) + "Tab " + Repeat("Left", 20) + Repeat("Down", 20) + "Enter\n";
+                               Repeat("Up", 20) + "Tab " + Repeat("Left", 20) + Repeat("Down", 20) + "Enter\nwait 1000000\n";
     auto r = Run(script);
     EXPECT_EQ(r.status, 0) << r.stderrText;
     const Frame* last = e2e::After(r.frames, "key Enter", 4);
@@ -221,8 +169,9 @@ TEST_F(TeacherRun, GivingUpInTheMapChooserEndsAtOnce) {
     EXPECT_EQ(Map(), original_);
 }
 
-// Starts the teacher on the example, lets it train (nothing in the script
-// ends the training) and sends it a fatal signal.
+// Starts the teacher on the example, lets it train (the script neither ends
+// the training nor runs out, which would be a close) and sends it a fatal
+// signal.
 struct FaultRun {
     int status = -1;
     std::string errText;
@@ -232,7 +181,7 @@ struct FaultRun {
 FaultRun FaultDuringTraining(const std::string& work, const std::string& scratch) {
     FaultRun r;
     const std::string keys = scratch + "/fault.keys", log = scratch + "/fault.log", err = scratch + "/fault.err";
-    e2e::WriteText(keys, "Enter Enter Enter\n");
+    e2e::WriteText(keys, "Enter Enter Enter\nwait 999999999\n");
     pid_t pid = fork();
     if (pid == 0) {
         int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
