@@ -41,7 +41,7 @@ std::string Cells(const std::string& row, size_t col, size_t n) {
 TEST_F(TeacherRun, LearnsTheSeparableBookToNoWrongAnswerAndEscSaves) {
     auto r = Run("Enter Enter Enter\nwait-text \" Errors:  0 \"\nEsc\n");
     EXPECT_EQ(r.status, 0) << r.stderrText;
-    const Frame* esc = FindFrame(r.frames, "key Esc");
+    const Frame* esc = e2e::Nth(r, "key Esc", 1);
     ASSERT_NE(esc, nullptr);
     ASSERT_EQ(esc->rows.size(), 25u);
     EXPECT_NE(esc->rows[23].find(" Errors:  0 "), std::string::npos) << esc->rows[23];
@@ -99,7 +99,7 @@ TEST_F(TeacherRun, ASecondKeyInterruptsAtOnceAtTheSearchsBestPoint) {
     // "x" comes during the first trial walk, Esc two presentations later.
     auto r = Run("Enter Enter Enter\nwait 30\n\"x\"\nwait 2\nEsc\n");
     EXPECT_EQ(r.status, 0) << r.stderrText;
-    const Frame* x = FindFrame(r.frames, "key \"x\"");
+    const Frame* x = e2e::Nth(r, "key \"x\"", 1);
     ASSERT_NE(x, nullptr);
     EXPECT_TRUE(x->Has(" Gradient 1  "));
     const e2e::Bytes saved = Map();
@@ -129,7 +129,7 @@ TEST_F(TeacherRun, F2SavesAndTrainingGoesOn) {
     EXPECT_NE(Slice(saved, HeaderBytes, WeightBytes), Slice(original_, HeaderBytes, WeightBytes))
         << "saved after the first search";
     EXPECT_GE(CountOf(saved, CountOffset), 73 + 3 + 48);
-    const Frame* f1 = FindFrame(r.frames, "key F1");
+    const Frame* f1 = e2e::Nth(r, "key F1", 1);
     ASSERT_NE(f1, nullptr);
     EXPECT_TRUE(f1->Has("     F1 - for HELP     ")) << "the save had ended";
     ExpectTextModeAtTheEnd(r);
@@ -139,7 +139,7 @@ TEST_F(TeacherRun, F8SwitchesToPageModeAndBack) {
     auto r = Run(
         "Enter Enter Enter\nwait 30\nF8\nwait-text \" Page  1 \"\nF8\nwait-text \"  12:  12 \"\nEsc\n");
     EXPECT_EQ(r.status, 0) << r.stderrText;
-    const Frame* page = FindFrame(r.frames, "key F8");
+    const Frame* page = e2e::Nth(r, "key F8", 1);
     ASSERT_NE(page, nullptr);
     const Frame* second = e2e::After(r.frames, "key F8", 1);
     ASSERT_NE(second, nullptr);
@@ -151,7 +151,7 @@ TEST_F(TeacherRun, F8SwitchesToPageModeAndBack) {
     EXPECT_EQ(Cells(second->rows[2], 43, 1), "1") << second->rows[2];
     EXPECT_EQ(Cells(second->rows[2], 57, 1), "1") << second->rows[2];
     EXPECT_EQ(Cells(second->rows[2], 47, 1), ".") << second->rows[2];
-    const Frame* esc = FindFrame(r.frames, "key Esc");
+    const Frame* esc = e2e::Nth(r, "key Esc", 1);
     ASSERT_NE(esc, nullptr);
     EXPECT_TRUE(esc->Has("  12:  12 ")) << "the whole book again";
     EXPECT_EQ(Cells(esc->rows.at(2), 43, 1), "\u2592") << "no estimate columns";
@@ -161,7 +161,7 @@ TEST_F(TeacherRun, F8SwitchesToPageModeAndBack) {
 TEST_F(TeacherRun, GivingUpInTheMapChooserEndsAtOnce) {
     auto r = Run("Esc \"n\"\n");
     EXPECT_EQ(r.status, 0) << r.stderrText;
-    EXPECT_FALSE(AnyFrameHas(r.frames, "Choose Pattern File"));
+    EXPECT_FALSE(e2e::AnyFrameHas(r, "Choose Pattern File"));
     const Frame* after = e2e::After(r.frames, "key \"n\"", 1);
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->reason, "mode 3") << "straight back to text mode";
@@ -258,9 +258,9 @@ TEST_P(TeacherStart, RefusesWhatDoesNotFit) {
         const Frame* after = e2e::After(r.frames, "key Enter", chosen + 1);
         ASSERT_NE(after, nullptr);
         EXPECT_EQ(after->reason, "mode 3") << "the program ends at once";
-        EXPECT_FALSE(AnyFrameHas(r.frames, "Count =")) << "no training";
+        EXPECT_FALSE(e2e::AnyFrameHas(r, "Count =")) << "no training";
     } else {
-        EXPECT_TRUE(AnyFrameHas(r.frames, "F i n i s h !"));
+        EXPECT_TRUE(e2e::AnyFrameHas(r, "F i n i s h !"));
     }
 }
 

@@ -69,7 +69,7 @@ TEST_P(EndInsideACommand, EndsItThenSavesAsEsc) {
     auto r = Run(std::string("Enter Enter Enter\nwait-text \"Count\"\nwait 30\n") + c.keys + "\n");
     EXPECT_EQ(r.status, 3) << "-1: it did not end within a minute";
     EXPECT_EQ(r.stderrText, "");
-    EXPECT_TRUE(AnyFrameHas(r.frames, c.shown)) << "the command did not run";
+    EXPECT_TRUE(e2e::AnyFrameHas(r, c.shown)) << "the command did not run";
     ExpectTrainedMapSaved(Map(), original_);
     const Frame* last = LastGraphicsFrame(r.frames);
     ASSERT_NE(last, nullptr);
@@ -97,12 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TeacherRun, AKeyRightBehindAZeroStepIsServed) {
     auto r = Run("Enter Enter Enter\nwait 43057\nF1\nwait 1000000\n");
     EXPECT_EQ(r.status, 3) << "the script ran out in the help screen";
-    const Frame* f1 = FindFrame(r.frames, "key F1");
+    const Frame* f1 = e2e::Nth(r, "key F1", 1);
     ASSERT_NE(f1, nullptr);
     ASSERT_EQ(f1->rows.size(), 25u);
     EXPECT_NE(f1->rows[0].find(" Gradient 1   \u2592\u2592\u2592\u2592\u2592    0:  12 "), std::string::npos)
         << "F1 is to come with the first presentation after the restart: " << f1->rows[0];
-    EXPECT_TRUE(AnyFrameHas(r.frames, "Press any Key to leave Helper")) << "F1 was lost";
+    EXPECT_TRUE(e2e::AnyFrameHas(r, "Press any Key to leave Helper")) << "F1 was lost";
 }
 
 TEST_F(TeacherRun, TheOperationCounterStopsAtItsTop) {
@@ -113,11 +113,11 @@ TEST_F(TeacherRun, TheOperationCounterStopsAtItsTop) {
     auto r = Run("Enter Enter Enter\nwait-text \"Count\"\nwait 2000\nEsc\n");
     EXPECT_EQ(r.status, 0) << r.stderrText;
     EXPECT_EQ(CountOf(Map(), CountOffset), INT32_MAX);
-    const Frame* esc = FindFrame(r.frames, "key Esc");
+    const Frame* esc = e2e::Nth(r, "key Esc", 1);
     ASSERT_NE(esc, nullptr);
     ASSERT_EQ(esc->rows.size(), 25u);
     EXPECT_NE(esc->rows[24].find(" Count = 2147483647 "), std::string::npos) << esc->rows[24];
-    EXPECT_FALSE(AnyFrameHas(r.frames, "Count = -")) << "never shown negative";
+    EXPECT_FALSE(e2e::AnyFrameHas(r, "Count = -")) << "never shown negative";
 }
 
 // The example on a tmpfs of its own that a filler file has made full. The

@@ -12,18 +12,6 @@ e2e::Bytes Slice(const e2e::Bytes& b, size_t from, size_t n) {
     return e2e::Bytes(b.begin() + long(from), b.begin() + long(from + n));
 }
 
-const Frame* FindFrame(const std::vector<Frame>& frames, const std::string& reason) {
-    for (const Frame& f : frames)
-        if (f.reason == reason) return &f;
-    return nullptr;
-}
-
-bool AnyFrameHas(const std::vector<Frame>& frames, const std::string& text) {
-    for (const Frame& f : frames)
-        if (f.Has(text)) return true;
-    return false;
-}
-
 std::string Repeat(const std::string& key, int n) {
     std::string s;
     for (int i = 0; i < n; ++i) s += key + " ";

@@ -19,9 +19,6 @@ constexpr size_t HeaderBytes = 16, WeightBytes = 25 * 4, CountOffset = HeaderByt
 
 int32_t CountOf(const e2e::Bytes& map, size_t at);
 e2e::Bytes Slice(const e2e::Bytes& b, size_t from, size_t n);
-// The first frame with the reason, or null.
-const Frame* FindFrame(const std::vector<Frame>& frames, const std::string& reason);
-bool AnyFrameHas(const std::vector<Frame>& frames, const std::string& text);
 // The key name n times, each followed by a blank.
 std::string Repeat(const std::string& key, int n);
 
