@@ -18,7 +18,8 @@ inline int ExitCode = 0;
 // Ends the program: runs the termination handlers in turn (a handler that
 // calls Halt itself sets the code and the chain goes on), then ends the
 // process. The exit status is the code, unless the machine decided otherwise
-// (a key script that ran out: 3; an internal fault: 70).
+// (a key script that ran out: 3; work left unsaved, HaltUnsaved: 1; an
+// internal fault: 70).
 [[noreturn]] void Halt(int code = 0);
 
 // The program waits for a key that will never come (the key script ran out,

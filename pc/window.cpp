@@ -138,7 +138,7 @@ void onClose() {
     if (CloseActsAsEsc()) {
         const std::string saving = FileBeingSaved();
         if (CloseRequested() && !saving.empty()) {
-            std::fprintf(stderr, "%s: ended by a second close during the save of %s; it may hold the map saved before\n",
+            std::fprintf(stderr, "%s: ended by a second close during the save of %s, which may still hold what was saved before\n",
                          program, saving.c_str());
             std::fflush(stderr);
             std::_Exit(1);
@@ -152,14 +152,22 @@ void onClose() {
     }
 }
 
-// Called by the X11 watch, on the main thread.
+// The loss of the window is a close, told once.
+void tellLost() {
+    static bool told = false;
+    if (!told) onClose();
+    told = true;
+}
+
+// Called by the X11 watch, on the main thread, from inside an SDL call: the
+// main loop tells the program, unless the display is gone, after which the
+// main loop never runs again.
 void onLost(bool connection) {
+    windowLost.store(true);
     if (connection) {
         displayGone.store(true);
-        if (!windowLost.exchange(true)) onClose();
-        return;
+        tellLost();
     }
-    windowLost.store(true);  // the main loop takes it as a close
 }
 
 }  // namespace
@@ -227,7 +235,7 @@ int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char
 
     const Uint32 frameMs = 1000 / 60 + 1;
     Uint32 nextFrame = SDL_GetTicks();
-    bool exposed = true, lastBlink = true, lastCursor = true, lostSeen = false;
+    bool exposed = true, lastBlink = true, lastCursor = true;
     uint8_t typedScan = 0;
     for (;;) {
         Uint32 now = SDL_GetTicks();
@@ -261,9 +269,7 @@ int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char
             } while (SDL_PollEvent(&e));
         }
         if (windowLost.load()) {
-            // Nothing can be shown any more; the program is told once.
-            if (!lostSeen) onClose();
-            lostSeen = true;
+            tellLost();  // nothing can be shown any more
             continue;
         }
         now = SDL_GetTicks();

@@ -218,7 +218,8 @@ TEST_F(WindowFrontEnd, ShowsTheSnapshotsPixelsAndTakesKeys) {
     sendClose(w);  // a second close during the save ends at once, without the handlers
     ProbeRun r = finish();
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Probe: ended by a second close during the save of probe.map; it may hold the map saved before\n");
+    EXPECT_EQ(r.err, "Probe: ended by a second close during the save of probe.map, which may still hold what was saved "
+                     "before\n");
     std::vector<std::string> lines;
     std::stringstream ss(r.out);
     std::string l;
