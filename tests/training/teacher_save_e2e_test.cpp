@@ -19,36 +19,20 @@
 
 #include "pc/new_file.h"
 #include "tests/generator/e2e_support.h"
+#include "tests/training/teacher_run.h"
 
 namespace {
 
 using e2e::Bytes;
 
-// The example is a single-encoded map of 5 neurons.
-constexpr size_t HeaderBytes = 16, MapBytes = 16 + 25 * 4 + 4;
+using teacherrun::HeaderBytes;
+constexpr size_t MapBytes = teacherrun::CountOffset + 4;
 
 // Training reached, a little of it done, then Esc saves and ends.
 const std::string TrainAndSave = "Enter Enter Enter\nwait-text \"Count\"\nwait 30\nEsc\n";
 
-bool Reached(const e2e::RunResult& r, const std::string& text) {
-    for (const auto& f : r.frames)
-        if (f.Has(text)) return true;
-    return false;
-}
-
-class TeacherSave : public ::testing::Test {
+class TeacherSave : public teacherrun::TeacherRun {
 protected:
-    void SetUp() override {
-        for (const char* ext : {"map", "ptn", "pbl"}) {
-            const std::string name = std::string("separable.") + ext;
-            e2e::WriteBytes(work_ / name, e2e::ReadBytes(std::string(EXAMPLES_DIR) + "/" + name));
-        }
-        original_ = e2e::ReadBytes(work_ / "separable.map");
-        ASSERT_EQ(original_.size(), MapBytes);
-    }
-    e2e::RunResult Run(const std::string& script, const std::vector<std::string>& prefix = {}) {
-        return e2e::Run(TEACHER_BIN, work_.path(), script, scratch_.path(), prefix);
-    }
     // A complete map of the example: its length, its header as read.
     ::testing::AssertionResult Complete(const Bytes& map) const {
         if (map.size() != MapBytes) return ::testing::AssertionFailure() << "a map of " << map.size() << " bytes";
@@ -57,9 +41,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
     Bytes Weights(const Bytes& map) const { return Bytes(map.begin() + HeaderBytes, map.end() - 4); }
-
-    e2e::TempDir work_, scratch_;
-    Bytes original_;
 };
 
 // One Teacher started on the example with a key script, ended by kill -9.
@@ -151,8 +132,8 @@ TEST_F(TeacherSave, FourTeachersSavingOneMapWhileKilledAtRandomLeaveACompleteMap
     // behind.
     e2e::RunResult r = Run(TrainAndSave);
     EXPECT_EQ(r.status, 0) << r.stderrText;
-    EXPECT_TRUE(Reached(r, "F i n i s h !"));
-    EXPECT_FALSE(Reached(r, " Incorrect map. "));
+    EXPECT_TRUE(e2e::AnyFrameHas(r, "F i n i s h !"));
+    EXPECT_FALSE(e2e::AnyFrameHas(r, " Incorrect map. "));
     EXPECT_EQ(e2e::Names(work_.path()), (std::vector<std::string>{"separable.map", "separable.pbl", "separable.ptn"}));
 }
 
@@ -162,7 +143,7 @@ TEST_F(TeacherSave, ASaveNeverWritesThroughALinkPlantedAtItsNames) {
     const int planted = pc::dos::TempNames - 1;  // every name but the last
     e2e::RunResult r = Run(TrainAndSave, e2e::PlantLinks("separable.map", victim, planted));
     EXPECT_EQ(r.status, 0) << r.stderrText;
-    EXPECT_TRUE(Reached(r, "F i n i s h !"));
+    EXPECT_TRUE(e2e::AnyFrameHas(r, "F i n i s h !"));
     const Bytes saved = e2e::ReadBytes(work_ / "separable.map");
     EXPECT_TRUE(Complete(saved));
     EXPECT_NE(Weights(saved), Weights(original_)) << "the map was saved";
@@ -176,7 +157,7 @@ TEST_F(TeacherSave, AMapThatIsALinkIsSavedAtItsTargetAndTheLinkStays) {
     ASSERT_EQ(symlink((scratch_ / "real/separable.map").c_str(), (work_ / "separable.map").c_str()), 0);
     e2e::RunResult r = Run(TrainAndSave);
     EXPECT_EQ(r.status, 0) << r.stderrText;
-    EXPECT_TRUE(Reached(r, "F i n i s h !"));
+    EXPECT_TRUE(e2e::AnyFrameHas(r, "F i n i s h !"));
     EXPECT_TRUE(std::filesystem::is_symlink(work_ / "separable.map"));
     EXPECT_EQ(std::filesystem::read_symlink(work_ / "separable.map"), scratch_ / "real/separable.map");
     const Bytes saved = e2e::ReadBytes(scratch_ / "real/separable.map");
@@ -192,7 +173,7 @@ TEST_F(TeacherSave, AMapFileLongerThanItsMapIsKeptWholeBesideIt) {
     e2e::WriteBytes(work_ / "separable.map", longer);
     e2e::RunResult r = Run(TrainAndSave);
     EXPECT_EQ(r.status, 0) << r.stderrText;
-    EXPECT_TRUE(Reached(r, "F i n i s h !"));
+    EXPECT_TRUE(e2e::AnyFrameHas(r, "F i n i s h !"));
     EXPECT_EQ(e2e::ReadBytes(work_ / "separable.map~"), longer) << "the old file, byte for byte";
     const Bytes saved = e2e::ReadBytes(work_ / "separable.map");
     EXPECT_TRUE(Complete(saved));
