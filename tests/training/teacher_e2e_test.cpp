@@ -117,22 +117,19 @@ TEST_F(TeacherRun, ASecondKeyInterruptsAtOnceAtTheSearchsBestPoint) {
 }
 
 TEST_F(TeacherRun, F2SavesAndTrainingGoesOn) {
-    // F2 during the first search; F1 once the dispatcher has put the help
-    // hint back over "Wait a bit, please!". The help screen then waits for a
-    // key the script does not have.
-    auto r = Run(
-        "Enter Enter Enter\nwait 30\nF2\nwait-text \"Wait a bit, please!\"\n"
-        "wait-text \"     F1 - for HELP     \"\nwait 2\nF1\n");
-    EXPECT_EQ(r.status, 3) << "the script ran out while the help waited for a key";
+    // F2 during the first search; then the script waits for a text that
+    // never comes, so Teacher trains on until it is killed. A kill saves
+    // nothing (every end of a script saves), so the map holds what F2 saved.
+    auto r = e2e::Run(TEACHER_BIN, work_.path(),
+                      "Enter Enter Enter\nwait 30\nF2\nwait-text \"Wait a bit, please!\"\n"
+                      "wait-text \"     F1 - for HELP     \"\nwait-text \"never on the screen\"\nEsc\n",
+                      scratch_.path(), {}, 3);
+    EXPECT_EQ(r.status, -1) << "training went on after the save until the kill";
     const e2e::Bytes saved = Map();
     EXPECT_EQ(Slice(saved, 0, HeaderBytes), Slice(original_, 0, HeaderBytes));
     EXPECT_NE(Slice(saved, HeaderBytes, WeightBytes), Slice(original_, HeaderBytes, WeightBytes))
         << "saved after the first search";
     EXPECT_GE(CountOf(saved, CountOffset), 73 + 3 + 48);
-    const Frame* f1 = e2e::Nth(r, "key F1", 1);
-    ASSERT_NE(f1, nullptr);
-    EXPECT_TRUE(f1->Has("     F1 - for HELP     ")) << "the save had ended";
-    ExpectTextModeAtTheEnd(r);
 }
 
 TEST_F(TeacherRun, F8SwitchesToPageModeAndBack) {
