@@ -15,7 +15,7 @@ namespace {
 
 constexpr char Shade = char(177);
 
-void FillScreen(uint8_t attr) { tograph::TPgClearWindow(uint8_t(tograph::CurrPg), 0, 0, 25, 80, attr, Shade); }
+void FillScreen(uint8_t attr) { tograph::TPgClearWindow(uint8_t(tograph::screen.CurrPg), 0, 0, 25, 80, attr, Shade); }
 
 void Redraw() {
     LawnDraw();

@@ -47,7 +47,7 @@ std::string Average(RealType sum, int count, int width) {
 }  // namespace
 
 void LawnDraw() {
-    tograph::TPgClearWindow(uint8_t(tograph::CurrPg), 0, 0, 25, 80, 104, Shade);
+    tograph::TPgClearWindow(uint8_t(tograph::screen.CurrPg), 0, 0, 25, 80, 104, Shade);
     Bar(10, 20, 230, 240, LawnColour);
     DrawFrame();
     ShiftCursor(0, 0, false);
@@ -84,7 +84,7 @@ void ShowEst(int16_t Row, const TExample* Sample, uint8_t Attribute) {
     if (!PageOn) return;
     const bool t = Sample->ExType;
     const int row = Row + 1;
-    tograph::TPgClearWindow(uint8_t(tograph::CurrPg), uint8_t(row), uint8_t(EstPos[t]), uint8_t(row + 1),
+    tograph::TPgClearWindow(uint8_t(tograph::screen.CurrPg), uint8_t(row), uint8_t(EstPos[t]), uint8_t(row + 1),
                             uint8_t(EstPos[t] + 13), 0, ' ');
     const std::string h = StrFixed(Sample->H.value(), 11, 7).substr(0, 11);
     TWriteString(std::string(1, Sample->Weight) + h + " ", uint8_t(row), uint8_t(EstPos[t]), Attribute & 15);
@@ -98,7 +98,7 @@ void ShowEst(int16_t Row, const TExample* Sample, uint8_t Attribute) {
 
 void EstDraw() {
     if (!PageOn) return;
-    tograph::TPgClearWindow(uint8_t(tograph::CurrPg), 2, 40, 22, 72, 134, Shade);
+    tograph::TPgClearWindow(uint8_t(tograph::screen.CurrPg), 2, 40, 22, 72, 134, Shade);
     if (CurrPage) {
         int16_t k[2] = {0, 0};
         const TExample* e = CurrPage->FirstEx;
@@ -130,7 +130,7 @@ void WritePage() { TWriteString(" Page " + StrInt(PageNum, 2) + " ", 0, 70, 3); 
 void ShowHTotal() {
     DrawLawnMarks();
     if (PageOn) WritePage();
-    tograph::TPgClearWindow(uint8_t(tograph::CurrPg), 23, 13, 24, 78, 3, ' ');
+    tograph::TPgClearWindow(uint8_t(tograph::screen.CurrPg), 23, 13, 24, 78, 3, ' ');
     TWriteString(" Errors:", 23, 13, 3);
     TWriteString(StrInt(ErrCount, 3), 23, 21, 14);
     TWriteString(" Average:", 23, 27, 3);

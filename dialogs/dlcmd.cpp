@@ -46,7 +46,7 @@ uint8_t GetCommand(std::span<const uint8_t> KeySet, KeyFunc KeyPtr, uint16_t& Ch
         if (c == 0) {
             buf[len++] = 0;
             c = uint8_t(w >> 8);
-        } else if (len > 0 && MapCtrlKeys) {
+        } else if (len > 0 && options.MapCtrlKeys) {
             c = uint8_t(dlserv::Upcase(char(c)));
             if (c >= 0x41 && c <= 0x5F) c = uint8_t(c - 0x40);
         }

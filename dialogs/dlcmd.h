@@ -18,15 +18,21 @@ using KeyFunc = uint16_t (*)();
 constexpr uint8_t NoCmd = 0;
 constexpr uint8_t AlphaCmd = 1;
 
-// A letter typed after the first key of a sequence counts as its control
-// letter (^Q r is ^Q ^R).
-inline bool MapCtrlKeys = true;
+// The unit's option.
+struct Options {
+    // A letter typed after the first key of a sequence counts as its control
+    // letter (^Q r is ^Q ^R).
+    bool MapCtrlKeys = true;
+};
+
+inline Options options;
 
 constexpr int PickKeyMax = 101;
 constexpr int EditKeyMax = 150;
 
 // Marker and table are kept together so that the table follows the marker
-// in memory as it does in the program file.
+// in memory as it does in the program file. The tables are constant data:
+// nothing changes them while the program runs.
 struct PickKeyBlock {
     uint8_t IdLen;
     char Id[16];
@@ -38,7 +44,7 @@ struct EditKeyBlock {
     uint8_t Set[EditKeyMax + 1];
 };
 
-inline PickKeyBlock PickKeys = {
+inline const PickKeyBlock PickKeys = {
     16,
     {'d', 'l', 'p', 'i', 'c', 'k', ' ', 'k', 'e', 'y', ' ', 'a', 'r', 'r', 'a', 'y'},
     {
@@ -68,7 +74,7 @@ inline PickKeyBlock PickKeys = {
     },
 };
 
-inline EditKeyBlock EditKeys = {
+inline const EditKeyBlock EditKeys = {
     16,
     {'d', 'l', 'e', 'd', 'i', 't', ' ', 'k', 'e', 'y', ' ', 'a', 'r', 'r', 'a', 'y'},
     {
@@ -107,8 +113,8 @@ inline EditKeyBlock EditKeys = {
 };
 
 // The tables under their own names.
-inline uint8_t (&PickKeySet)[PickKeyMax + 1] = PickKeys.Set;
-inline uint8_t (&EditKeySet)[EditKeyMax + 1] = EditKeys.Set;
+inline const uint8_t (&PickKeySet)[PickKeyMax + 1] = PickKeys.Set;
+inline const uint8_t (&EditKeySet)[EditKeyMax + 1] = EditKeys.Set;
 
 // Reads keys with KeyPtr until they form a command of KeySet, a printable
 // character (AlphaCmd) or an unknown key (NoCmd). ChWord holds the last key

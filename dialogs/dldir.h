@@ -19,12 +19,16 @@
 namespace dldir {
 
 // --- options (changed only by DirName) -------------------------------------------
-inline bool SeparateDirs = true;        // directories first; the first file highlighted
-inline bool DirsUpper = true;           // true: directory names as reported; false: shown in lower case
-inline bool FilesUpper = true;          // true: file names as reported; false: shown in lower case
-inline bool ShowExtension = true;       // false: names shown without extension (".." excepted)
-inline bool ReturnCompletePath = true;  // the result is built on the resolved directory
-inline bool ChDirMode = false;          // browsing changes the current directory
+struct Options {
+    bool SeparateDirs = true;        // directories first; the first file highlighted
+    bool DirsUpper = true;           // true: directory names as reported; false: shown in lower case
+    bool FilesUpper = true;          // true: file names as reported; false: shown in lower case
+    bool ShowExtension = true;       // false: names shown without extension (".." excepted)
+    bool ReturnCompletePath = true;  // the result is built on the resolved directory
+    bool ChDirMode = false;          // browsing changes the current directory
+};
+
+inline Options options;
 
 // The right edge beyond which the pick window never extends.
 constexpr int ScreenWidth = 80;
@@ -57,14 +61,18 @@ constexpr size_t EntryRecSize = sizeof(EntryRec);
 static_assert(EntryRecSize == 259);
 constexpr uint16_t MostEntries = 500;
 
-// One heap block of MaxEntries records while GetFileName runs.
-inline EntryRec* EntryTable = nullptr;
-inline uint16_t MaxEntries = 0;
-// Entries of the last listing.
-inline uint16_t EntryCount = 0;
+struct Entries {
+    // One heap block of MaxEntries records while GetFileName runs.
+    EntryRec* EntryTable = nullptr;
+    uint16_t MaxEntries = 0;
+    // Entries of the last listing.
+    uint16_t EntryCount = 0;
+};
+
+inline Entries entries;
 
 // Shown width of a name and of an item (a leading blank and the marker).
-inline int NameWidth() { return ShowExtension ? 12 : 8; }
+inline int NameWidth() { return options.ShowExtension ? 12 : 8; }
 inline int ItemWidth() { return NameWidth() + 2; }
 
 // --- the chooser ---------------------------------------------------------------------

@@ -15,7 +15,7 @@ constexpr uint8_t Esc = 0x1B, Enter = 0x0D;
 // the chooser again (on the drive now current), false to give up.
 bool NoFileDialog() {
     using namespace tograph;
-    uint8_t pg = uint8_t(CurrPg);
+    uint8_t pg = uint8_t(screen.CurrPg);
     TPgClearWindow(pg, 0, 0, 25, 80, 0x67, char(0xB0));
     void* box = nullptr;
     TSaveWindow(9, 28, 14, 53, box, true);
@@ -51,10 +51,10 @@ std::string FileName(const std::string& Prompt, const std::string& Ext) {
     using namespace tograph;
     std::string result;
     std::string ext = Ext;
-    void* screen = nullptr;
-    TSaveWindow(0, 0, 25, 80, screen, true);
+    void* saved = nullptr;
+    TSaveWindow(0, 0, 25, 80, saved, true);
     while (result.empty()) {
-        uint8_t pg = uint8_t(CurrPg);
+        uint8_t pg = uint8_t(screen.CurrPg);
         TPgClearWindow(pg, 0, 0, 25, 80, 0x42, char(0xB2));
         TBlinkOnOff(false);
         TWriteString(" " + Prompt + " ", 0, uint8_t((80 - int(Prompt.size())) / 2 - 1), 0x8F);
@@ -62,24 +62,24 @@ std::string FileName(const std::string& Prompt, const std::string& Ext) {
         TPgClearWindow(pg, 0, 0, 1, 80, 0x42, char(0xB2));
         if (code == CodeNoMemory) {
             ErrMess("   Out of memory!   ");
-            TRestoreWindow(0, 0, 25, 80, screen, true);
+            TRestoreWindow(0, 0, 25, 80, saved, true);
             pc::Halt(0);
         }
-        if (code == CodeChosen && dlpick::PickCmdNum != dlpick::PKSExit) continue;
+        if (code == CodeChosen && dlpick::input.PickCmdNum != dlpick::PKSExit) continue;
         result = "";
         if (!NoFileDialog()) break;
         ext.assign(1, '*');  // from now on every file is listed
     }
-    TRestoreWindow(0, 0, 25, 80, screen, true);
+    TRestoreWindow(0, 0, 25, 80, saved, true);
     return result;
 }
 
 std::string DirName(const std::string& Prompt, const std::string& Ext) {
     std::string here;
     bool known = pc::dos::GetDir(here) == 0;
-    ChDirMode = true;
+    options.ChDirMode = true;
     std::string r = FileName(Prompt, Ext);
-    ChDirMode = false;
+    options.ChDirMode = false;
     if (!r.empty() && pc::dos::GetDir(r) != 0) r = "";
     if (known) pc::dos::ChDir(here);
     return r;

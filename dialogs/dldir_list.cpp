@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint8_t DirAttr = pc::dos::Directory;
 
-EntryRec* EntryAt(int index) { return EntryTable + (index - 1); }
+EntryRec* EntryAt(int index) { return entries.EntryTable + (index - 1); }
 std::string NameOf(const EntryRec& e) { return std::string(e.Name, e.NameLen); }
 bool IsDir(const EntryRec& e) { return (e.Attr & DirAttr) != 0; }
 
@@ -24,10 +24,10 @@ bool IsDir(const EntryRec& e) { return (e.Attr & DirAttr) != 0; }
 int LoadEntries(const std::string& Mask, uint8_t Attr) {
     pc::dos::SearchRec s;
     int err = pc::dos::FindFirst(Mask, Attr, s);
-    while (err == 0 && EntryCount < MaxEntries) {
+    while (err == 0 && entries.EntryCount < entries.MaxEntries) {
         bool keep = !(s.Attr & pc::dos::VolumeID) && (s.Attr & DirAttr) == (Attr & DirAttr) && s.Name != ".";
         if (keep && s.Name.size() <= sizeof(EntryRec::Name)) {
-            EntryRec& e = *EntryAt(++EntryCount);
+            EntryRec& e = *EntryAt(++entries.EntryCount);
             e.Attr = s.Attr;
             e.NameLen = uint8_t(s.Name.size());
             std::memcpy(e.Name, s.Name.data(), s.Name.size());
@@ -41,14 +41,14 @@ int LoadEntries(const std::string& Mask, uint8_t Attr) {
 }
 
 bool EntryBefore(const EntryRec& a, const EntryRec& b) {
-    if (SeparateDirs && IsDir(a) != IsDir(b)) return IsDir(a);
+    if (options.SeparateDirs && IsDir(a) != IsDir(b)) return IsDir(a);
     return dlserv::CompString(NameOf(a), NameOf(b)) == dlserv::Less;
 }
 
-void SortEntries() { std::sort(EntryTable, EntryTable + EntryCount, EntryBefore); }
+void SortEntries() { std::sort(entries.EntryTable, entries.EntryTable + entries.EntryCount, EntryBefore); }
 
 uint16_t FirstFileEntry() {
-    for (int i = 1; i <= EntryCount; ++i)
+    for (int i = 1; i <= entries.EntryCount; ++i)
         if (!IsDir(*EntryAt(i))) return uint16_t(i);
     return 1;
 }
@@ -59,13 +59,13 @@ std::string EntryText(uint16_t Item) {
     const EntryRec& e = *EntryAt(Item);
     std::string name = pc::cp866::NameToScreen(NameOf(e));
     bool dir = IsDir(e);
-    if (!ShowExtension && name != "..") {
+    if (!options.ShowExtension && name != "..") {
         name = SetExtension(name, "");
         if (!name.empty() && name.back() == '.') name.pop_back();
     }
-    if (dir ? !DirsUpper : !FilesUpper) name = dlserv::StLocase(name);
+    if (dir ? !options.DirsUpper : !options.FilesUpper) name = dlserv::StLocase(name);
     name = ShownName(name, size_t(NameWidth()));
-    if (dir) dlpick::AltPickAttr = true;
+    if (dir) dlpick::options.AltPickAttr = true;
     return " " + name + std::string(e.Marker, e.MarkerLen);
 }
 
@@ -88,7 +88,7 @@ bool CheckTypedName(const std::string& Mask, const std::string& ListMask, std::s
     int err = pc::dos::FindFirst(ListMask, FileAttr, s);
     if (err == 0) return true;  // Mask is a directory
     auto typedFile = [&] {
-        FName = ReturnCompletePath ? CompleteFileName(Mask) : Mask;
+        FName = options.ReturnCompletePath ? CompleteFileName(Mask) : Mask;
         if (!PathExists(FName)) Code = CodeNoFile;
     };
     if (err == pc::dos::PathNotFound) {
@@ -108,19 +108,19 @@ bool CheckTypedName(const std::string& Mask, const std::string& ListMask, std::s
 // The entry table and the pick list's column count for one listing.
 struct Listing {
     size_t bytes = 0;
-    uint8_t savedMatrix = dlpick::PickMatrix;
+    uint8_t savedMatrix = dlpick::options.PickMatrix;
     bool Open(uint16_t n, uint8_t cols) {
         bytes = size_t(n) * EntryRecSize;
-        EntryTable = static_cast<EntryRec*>(pc::heap::GetMem(bytes));
-        if (!EntryTable) return false;
-        MaxEntries = n;
-        dlpick::PickMatrix = cols;
+        entries.EntryTable = static_cast<EntryRec*>(pc::heap::GetMem(bytes));
+        if (!entries.EntryTable) return false;
+        entries.MaxEntries = n;
+        dlpick::options.PickMatrix = cols;
         return true;
     }
     ~Listing() {
-        dlpick::PickMatrix = savedMatrix;
-        if (EntryTable) pc::heap::FreeMem(EntryTable, bytes);
-        EntryTable = nullptr;
+        dlpick::options.PickMatrix = savedMatrix;
+        if (entries.EntryTable) pc::heap::FreeMem(entries.EntryTable, bytes);
+        entries.EntryTable = nullptr;
     }
 };
 
@@ -134,9 +134,9 @@ uint16_t GetFileName(const std::string& Mask, uint8_t FileAttr, uint8_t XLow, ui
     // text, so its names are taken to UTF-8 as the file system has them.
     std::string mask = pc::cp866::NameFromScreen(Mask);
     std::string listMask = MaskOrAllFiles(mask);
-    EntryCount = 0;
+    entries.EntryCount = 0;
 
-    if (ChDirMode) {
+    if (options.ChDirMode) {
         if (!IsMaskOrEmpty(mask)) return uint16_t(EnterDirectory(mask));
     } else {
         uint16_t code = 0;
@@ -173,9 +173,9 @@ uint16_t GetFileName(const std::string& Mask, uint8_t FileAttr, uint8_t XLow, ui
         std::string dir = DirectoryPart(listMask);
         std::string fullDir = ResolveDirectory(dir);
         listMask = JoinPath(fullDir, namePart);
-        EntryCount = 0;
+        entries.EntryCount = 0;
 
-        if (ChDirMode) {
+        if (options.ChDirMode) {
             int err = EnterDirectory(fullDir);
             if (err != 0) return uint16_t(err);
             pc::dos::GetDir(dir);
@@ -187,15 +187,16 @@ uint16_t GetFileName(const std::string& Mask, uint8_t FileAttr, uint8_t XLow, ui
         if (FileAttr & DirAttr) err = LoadEntries(JoinPath(fullDir, "*.*"), FileAttr);
         if (err == 0) err = LoadEntries(listMask, FileAttr & ~DirAttr);
         if (err != 0) return uint16_t(err);
-        if (EntryCount == 0) return CodeNoMatch;
+        if (entries.EntryCount == 0) return CodeNoMatch;
 
         SortEntries();
-        uint16_t choice = SeparateDirs ? FirstFileEntry() : 1;
+        uint16_t choice = options.SeparateDirs ? FirstFileEntry() : 1;
         std::string header = ListHeader(listMask, xHigh - XLow - 2);
-        if (!dlpick::PickWindow(EntryText, EntryCount, XLow, YLow, uint8_t(xHigh), YHigh, Colors, header, choice))
+        if (!dlpick::PickWindow(EntryText, entries.EntryCount, XLow, YLow, uint8_t(xHigh), YHigh, Colors, header,
+                                choice))
             return CodeNoMemory;
 
-        uint8_t cmd = dlpick::PickCmdNum;
+        uint8_t cmd = dlpick::input.PickCmdNum;
         if (cmd != dlpick::PKSSelect && cmd != dlpick::PKSProbe) return CodeChosen;
         const EntryRec& e = *EntryAt(choice);
         std::string sel = NameOf(e);
@@ -205,7 +206,7 @@ uint16_t GetFileName(const std::string& Mask, uint8_t FileAttr, uint8_t XLow, ui
         }
         // The name is returned as it stands: a name without extension gets no
         // trailing ".", which here would name another file.
-        FName = JoinPath(ReturnCompletePath ? fullDir : dir, sel);
+        FName = JoinPath(options.ReturnCompletePath ? fullDir : dir, sel);
         return CodeChosen;
     }
 }

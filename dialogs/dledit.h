@@ -9,16 +9,21 @@
 
 #include "dialogs/dlcmd.h"
 #include "net/real6.h"
+#include "screen/tograph.h"
 
 namespace dledit {
 
 // --- options -------------------------------------------------------------------
-inline bool TrimBlanks = false;      // remove leading and trailing blanks from the result
-inline uint8_t EditSize = 0;         // non-zero and smaller than the field: shown width, scrolling
-inline int8_t JustMode = -1;         // 1: right-aligned; other values: left-aligned
-inline bool ClearFirstChar = true;   // a printable first key replaces the default text
-inline bool EditMapCtrls = true;     // control characters shown as letters in the control attribute
-inline char RSpadChar = ' ';         // fills the field behind the text
+struct Options {
+    bool TrimBlanks = false;     // remove leading and trailing blanks from the result
+    uint8_t EditSize = 0;        // non-zero and smaller than the field: shown width, scrolling
+    int8_t JustMode = -1;        // 1: right-aligned; other values: left-aligned
+    bool ClearFirstChar = true;  // a printable first key replaces the default text
+    bool EditMapCtrls = true;    // control characters shown as letters in the control attribute
+    char RSpadChar = ' ';        // fills the field behind the text
+};
+
+inline Options options;
 
 // --- editing commands ------------------------------------------------------------
 using RStype = uint8_t;
@@ -27,15 +32,19 @@ constexpr RStype RSnone = 0, RSchar = 1, RSctrlChar = 2, RSenter = 3, RSquit = 4
                  RSback = 12, RSdel = 13, RSdelEol = 14, RSdelBol = 15, RSdelLine = 16, RSdelWord = 17,
                  RSins = 18, RShelp = 19, RSuser0 = 20, RSuser9 = 29;
 
-// --- key handling state -------------------------------------------------------------
-inline dlcmd::KeyFunc EditKeyPtr = nullptr;  // the key-reading function
-inline RStype RSCommand = RSnone;            // the last command; after ReadString the one that ended it
-inline uint16_t RSChWord = 0;                // the last key word
+// --- key input and the input box ----------------------------------------------------
+struct Input {
+    // The key-reading function.
+    dlcmd::KeyFunc EditKeyPtr = tograph::TReadKeyWord;
+    RStype RSCommand = RSnone;  // the last command; after ReadString the one that ended it
+    uint16_t RSChWord = 0;      // the last key word
+    // The screen under the input box between StartTalk and EndTalk.
+    void* TalkBuffer = nullptr;
+};
 
-// The screen under the input box between StartTalk and EndTalk.
-inline void* TalkBuffer = nullptr;
+inline Input input;
 
-// The unit's start-up: EditKeyPtr := TReadKeyWord, the cursor hidden.
+// The unit's start-up: the cursor hidden.
 void Init();
 
 // Shows Prompt at (Row, Col) and an edit field of MaxLen cells after it. S

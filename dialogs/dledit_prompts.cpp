@@ -12,14 +12,12 @@ namespace dledit {
 
 namespace {
 
-// Remembers the two options the number prompts switch on and puts them back.
+// The number prompts trim blanks and show control characters as letters;
+// the options are put back as they were afterwards.
 struct NumberOptions {
-    bool trim = TrimBlanks, maps = EditMapCtrls;
-    NumberOptions() { TrimBlanks = EditMapCtrls = true; }
-    ~NumberOptions() {
-        TrimBlanks = trim;
-        EditMapCtrls = maps;
-    }
+    const Options kept = options;
+    NumberOptions() { options.TrimBlanks = options.EditMapCtrls = true; }
+    ~NumberOptions() { options = kept; }
 };
 
 // The edit-check loop shared by both number prompts: Convert(text, value)
@@ -43,7 +41,7 @@ void ReadNumber(const std::string& Prompt, uint8_t Row, uint8_t Col, uint8_t Max
 }
 
 // Reads a key word with the editor's key function.
-uint16_t ReadKey() { return EditKeyPtr ? EditKeyPtr() : tograph::TReadKeyWord(); }
+uint16_t ReadKey() { return input.EditKeyPtr ? input.EditKeyPtr() : tograph::TReadKeyWord(); }
 
 // Asks with Prompt until a key in Accept comes: its upper-cased character
 // (scan code with bit 7 set for keys without a character).
@@ -72,10 +70,7 @@ char AskKey(const std::string& Prompt, uint8_t Row, uint8_t Col, uint8_t Attr, c
 
 }  // namespace
 
-void Init() {
-    EditKeyPtr = tograph::TReadKeyWord;
-    tograph::TSetCrsStartEnd(0x20, 0);
-}
+void Init() { tograph::TSetCrsStartEnd(0x20, 0); }
 
 // Leading blanks, an optional sign, then decimal digits or "$" and
 // hexadecimal digits; the value must fit in 32 bits.
@@ -138,13 +133,13 @@ bool YesOrNo(const std::string& Prompt, uint8_t Row, uint8_t Col, uint8_t Attr, 
 
 void StartTalk(const std::string& Title) {
     using namespace tograph;
-    TSaveWindow(9, 20, 15, 61, TalkBuffer, true);
-    if (!TalkBuffer) {
+    TSaveWindow(9, 20, 15, 61, input.TalkBuffer, true);
+    if (!input.TalkBuffer) {
         ErrMess("   Out of memory!   ");
         TClearWindow(0, 0, 25, 80, 0);
         pc::Halt(0);
     }
-    TPgFrameWindow(uint8_t(CurrPg), 9, 20, 15, 61, 0x11, Frame_1_11, Title, 0x1F, 0x1F, 0);
+    TPgFrameWindow(uint8_t(screen.CurrPg), 9, 20, 15, 61, 0x11, Frame_1_11, Title, 0x1F, 0x1F, 0);
 }
 
 bool Talk(const std::string& Prompt, std::string& S) {
@@ -157,8 +152,8 @@ bool Talk(const std::string& Prompt, std::string& S) {
 }
 
 void EndTalk() {
-    tograph::TRestoreWindow(9, 20, 15, 61, TalkBuffer, true);
-    TalkBuffer = nullptr;
+    tograph::TRestoreWindow(9, 20, 15, 61, input.TalkBuffer, true);
+    input.TalkBuffer = nullptr;
 }
 
 }  // namespace dledit

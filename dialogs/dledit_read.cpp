@@ -108,61 +108,61 @@ void ReadString(const std::string& Prompt, uint8_t Row, uint8_t Col, uint8_t Max
     e.pos = e.Len() + 1;
     e.ToggleInsert();  // editing starts in insert mode
     bool firstCommand = true;
-    dlcmd::KeyFunc readKey = EditKeyPtr ? EditKeyPtr : TReadKeyWord;
+    dlcmd::KeyFunc readKey = input.EditKeyPtr ? input.EditKeyPtr : TReadKeyWord;
     int fieldCol = Col + promptLen;
 
     for (bool done = false; !done;) {
         int fieldStart = fieldCol;
         int fieldLen = MaxLen + 1;
-        if (JustMode == 1) {
+        if (options.JustMode == 1) {
             fieldStart += MaxLen - e.Len();
             fieldLen = e.Len() + 1;
         }
-        e.winLen = (EditSize != 0 && EditSize < fieldLen) ? EditSize : fieldLen;
+        e.winLen = (options.EditSize != 0 && options.EditSize < fieldLen) ? options.EditSize : fieldLen;
         if (e.pos > MaxLen) e.pos = MaxLen + 1;
         if (e.pos > e.offset + e.winLen) e.offset = e.pos - e.winLen;
         else if (e.pos < e.offset + 1) e.offset = e.pos - 1;
 
         std::string shown = e.st;
-        shown.resize(size_t(std::max(fieldLen, e.offset + e.winLen)), RSpadChar);
-        TPgClearWindow(uint8_t(CurrPg), Row, uint8_t(fieldCol), uint8_t(Row + 1), uint8_t(std::min(fieldCol + MaxLen, 80)), StringAttr,
-                       RSpadChar);
+        shown.resize(size_t(std::max(fieldLen, e.offset + e.winLen)), options.RSpadChar);
+        TPgClearWindow(uint8_t(screen.CurrPg), Row, uint8_t(fieldCol), uint8_t(Row + 1), uint8_t(std::min(fieldCol + MaxLen, 80)), StringAttr,
+                       options.RSpadChar);
         for (int i = 1; i <= e.winLen; ++i) {
             char c = shown[size_t(e.offset + i - 1)];
             int x = fieldStart + i - 1;
             if (x >= 80) break;
             if (uint8_t(c) < 0x20) {
-                char m = EditMapCtrls ? char(c + 0x40) : c;
-                TPgWriteChar(m, uint8_t(CurrPg), Row, uint8_t(x), CtrlAttr);
+                char m = options.EditMapCtrls ? char(c + 0x40) : c;
+                TPgWriteChar(m, uint8_t(screen.CurrPg), Row, uint8_t(x), CtrlAttr);
             } else {
-                TPgWriteChar(c, uint8_t(CurrPg), Row, uint8_t(x), StringAttr);
+                TPgWriteChar(c, uint8_t(screen.CurrPg), Row, uint8_t(x), StringAttr);
             }
         }
         TSetCrsPos(Row, uint8_t(fieldStart + e.pos - 1 - e.offset));
         TSetCrsStartEnd(6, 7);
 
-        RSCommand = dlcmd::GetCommand(dlcmd::EditKeySet, readKey, RSChWord);
-        if (RSCommand == RSctrlChar) {
-            if (CtrlAttr == StringAttr && EditMapCtrls) {
+        input.RSCommand = dlcmd::GetCommand(dlcmd::EditKeySet, readKey, input.RSChWord);
+        if (input.RSCommand == RSctrlChar) {
+            if (CtrlAttr == StringAttr && options.EditMapCtrls) {
                 // A control character would look like a letter.
-                RSCommand = RSnone;
+                input.RSCommand = RSnone;
             } else {
-                RSChWord = readKey();
-                RSCommand = RSchar;
+                input.RSChWord = readKey();
+                input.RSCommand = RSchar;
             }
         }
         if (firstCommand) {
             firstCommand = false;
-            if (ClearFirstChar && RSCommand == RSchar) {
+            if (options.ClearFirstChar && input.RSCommand == RSchar) {
                 e.st.clear();
                 e.pos = 1;
                 e.offset = 0;
             }
         }
 
-        switch (RSCommand) {
+        switch (input.RSCommand) {
         case RSchar:
-            e.PutChar(char(RSChWord & 0xFF));
+            e.PutChar(char(input.RSChWord & 0xFF));
             break;
         case RSenter:
             done = true;
@@ -219,12 +219,12 @@ void ReadString(const std::string& Prompt, uint8_t Row, uint8_t Col, uint8_t Max
             e.ToggleInsert();
             break;
         default:
-            if (RSCommand >= RSuser0 && RSCommand <= RSuser9) done = true;
+            if (input.RSCommand >= RSuser0 && input.RSCommand <= RSuser9) done = true;
             break;
         }
     }
 
-    if (TrimBlanks) e.st = TrimSpaces(e.st);
+    if (options.TrimBlanks) e.st = TrimSpaces(e.st);
     S = e.st;
     TRestoreWindow(Row, Col, uint8_t(Row + 1), uint8_t(saveXHi), saved, true);
     TSetCrsPos(crsRow, crsCol);

@@ -49,16 +49,16 @@ bool Pick::Layout(int xLow, int yLow, int xHigh, int yHigh) {
     width = xHigh - xLow - 2;
     rows = yHigh - yLow - 2;
     frameRow = rows;
-    matrix = PickMatrix;
+    matrix = options.PickMatrix;
     if (width <= 0 || matrix == 0) return false;
     itemW = width / matrix;
-    rows = std::min({rows, numItems, int(PickMaxRows)});
+    rows = std::min({rows, numItems, int(options.PickMaxRows)});
     itemRows = (numItems + matrix - 1) / matrix;
-    itemRows = std::max(itemRows, int(PickMinRows));
+    itemRows = std::max(itemRows, int(options.PickMinRows));
     itemRows = std::min(itemRows, numItems);
     rows = std::min(rows, itemRows);
-    wrap = rows == itemRows || !PickStick;
-    showMore = PickMore && itemRows > rows && width > 5;
+    wrap = rows == itemRows || !options.PickStick;
+    showMore = options.PickMore && itemRows > rows && width > 5;
     moreW = !showMore ? 0 : width <= 14 ? 5 : 14;
     moreCol = width - moreW;
     return rows > 0;
@@ -76,10 +76,10 @@ void Pick::Place() {
 }
 
 std::string Pick::ItemText(int item, bool& alt) {
-    AltPickAttr = false;
+    options.AltPickAttr = false;
     std::string t = func(uint16_t(item));
-    alt = AltPickAttr;
-    AltPickAttr = false;
+    alt = options.AltPickAttr;
+    options.AltPickAttr = false;
     return t;
 }
 
@@ -177,7 +177,7 @@ void Pick::Move(PKType cmd) {
         int d = std::min(rowInCol - 1, rows);
         if (d > 0) {
             choice -= d;
-            if (PickAlterPageRow) screenRow = screenRow <= d ? 1 : screenRow - d;
+            if (options.PickAlterPageRow) screenRow = screenRow <= d ? 1 : screenRow - d;
         } else if (wrap) {
             upWrap();
         }
@@ -190,7 +190,7 @@ void Pick::Move(PKType cmd) {
             if (choice > numItems) {
                 choice = numItems;
                 screenRow = 1;
-            } else if (PickAlterPageRow) {
+            } else if (options.PickAlterPageRow) {
                 screenRow += d;
             }
         } else if (wrap) {
@@ -213,7 +213,7 @@ void Pick::Move(PKType cmd) {
 // The first item from start on (wrapping, every item once) whose text,
 // leading blanks removed, holds s from position SrchStart; 0 if none.
 int Pick::Scan(int start, const std::string& s) {
-    size_t from = SrchStart > 0 ? SrchStart - 1u : 0u;
+    size_t from = options.SrchStart > 0 ? options.SrchStart - 1u : 0u;
     for (int k = 0; k < numItems; ++k) {
         int item = (start - 1 + k) % numItems + 1;
         bool alt = false;
@@ -228,9 +228,9 @@ bool Pick::Search(char ch) {
     uint8_t b = uint8_t(ch);
     if (b < 0x20 || b > 0x7F) return false;
     if (int(srch.size()) < MaxSearchLen) srch += dlserv::Upcase(ch);
-    int start = PickSrch == CharPickSrch ? choice % numItems + 1 : choice;
+    int start = options.PickSrch == CharPickSrch ? choice % numItems + 1 : choice;
     int m = Scan(start, srch);
-    if (m == 0 && PickSrch == StringAltSrch && srch.size() > 1) {
+    if (m == 0 && options.PickSrch == StringAltSrch && srch.size() > 1) {
         srch = srch.substr(srch.size() - 1);
         m = Scan(choice % numItems + 1, srch);
     }
@@ -242,8 +242,6 @@ bool Pick::Search(char ch) {
 
 }  // namespace
 
-void Init() { PickKeyPtr = tograph::TReadKeyWord; }
-
 bool PickWindow(StringFunc Func, uint16_t NumItems, uint8_t XLow, uint8_t YLow, uint8_t XHigh,
                 uint8_t YHigh, const PickColorArray& Colors, const std::string& Header,
                 uint16_t& Choice) {
@@ -253,7 +251,7 @@ bool PickWindow(StringFunc Func, uint16_t NumItems, uint8_t XLow, uint8_t YLow, 
     p.numItems = NumItems;
     p.colors = Colors;
     if (!p.Layout(XLow, YLow, XHigh, YHigh)) return false;
-    p.rows = std::max(p.rows, int(PickMinRows));
+    p.rows = std::max(p.rows, int(options.PickMinRows));
     int yHigh = YLow + p.rows + 2;
 
     // The window with its shadow covers rows YLow .. yHigh and columns
@@ -270,7 +268,7 @@ bool PickWindow(StringFunc Func, uint16_t NumItems, uint8_t XLow, uint8_t YLow, 
     // Frame and interior, the title centred over the whole rectangle with
     // its shadow column, then the shadow: the strip below, shifted right by
     // one, and the column to the right, shifted down by one.
-    uint8_t pg = uint8_t(tograph::CurrPg);
+    uint8_t pg = uint8_t(tograph::screen.CurrPg);
     tograph::TPgFrameWindow(pg, YLow, XLow, uint8_t(yHigh), XHigh, Colors[WindowAttr], tograph::Frame_1_11, "",
                             Colors[FrameAttr], Colors[HeaderAttr], 0);
     // A title wider than the window is cut to its width.
@@ -292,7 +290,7 @@ bool PickWindow(StringFunc Func, uint16_t NumItems, uint8_t XLow, uint8_t YLow, 
     uint16_t crsShape;
     tograph::TGetCrsState(crsRow, crsCol, crsShape);
     tograph::TSetCrsStartEnd(0x20, 0);
-    dlcmd::KeyFunc readKey = PickKeyPtr ? PickKeyPtr : tograph::TReadKeyWord;
+    dlcmd::KeyFunc readKey = input.PickKeyPtr ? input.PickKeyPtr : tograph::TReadKeyWord;
 
     int prevFirst = 0, prevChoice = 0, prevScreenRow = 0;
     bool matched = false, instant = false;
@@ -309,26 +307,27 @@ bool PickWindow(StringFunc Func, uint16_t NumItems, uint8_t XLow, uint8_t YLow, 
         p.DrawItem(p.choice, p.screenRow, (p.choice - 1) / p.itemRows, true);
 
         if (instant) {
-            PickCmdNum = PKSSelect;
+            input.PickCmdNum = PKSSelect;
             break;
         }
-        if (!matched || PickSrch == CharPickSrch) p.srch.clear();
+        if (!matched || options.PickSrch == CharPickSrch) p.srch.clear();
         matched = false;
-        if ((PickSrch == StringPickSrch || PickSrch == StringAltSrch) && PickSrchStat) p.DrawSearch();
+        const bool stringSearch = options.PickSrch == StringPickSrch || options.PickSrch == StringAltSrch;
+        if (stringSearch && options.PickSrchStat) p.DrawSearch();
 
         uint16_t w = 0;
-        PickCmdNum = dlcmd::GetCommand(dlcmd::PickKeySet, readKey, w);
-        PickChar = (w & 0xFF) ? char(w & 0xFF) : char((w >> 8) | 0x80);
-        if (PickCmdNum == PKSExit || PickCmdNum == PKSSelect || PickCmdNum == PKSProbe ||
-            (PickCmdNum >= PKSUser0 && PickCmdNum <= PKSUser3))
+        input.PickCmdNum = dlcmd::GetCommand(dlcmd::PickKeySet, readKey, w);
+        input.PickChar = (w & 0xFF) ? char(w & 0xFF) : char((w >> 8) | 0x80);
+        if (input.PickCmdNum == PKSExit || input.PickCmdNum == PKSSelect || input.PickCmdNum == PKSProbe ||
+            (input.PickCmdNum >= PKSUser0 && input.PickCmdNum <= PKSUser3))
             break;
-        if (PickCmdNum == PKSAlpha) {
-            if (PickSrch != NoPickSrch && p.Search(PickChar)) {
+        if (input.PickCmdNum == PKSAlpha) {
+            if (options.PickSrch != NoPickSrch && p.Search(input.PickChar)) {
                 matched = true;
-                instant = PickSrch == CharPickNow;
+                instant = options.PickSrch == CharPickNow;
             }
         } else {
-            p.Move(PickCmdNum);
+            p.Move(input.PickCmdNum);
         }
     }
 

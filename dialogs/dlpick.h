@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialogs/dlcmd.h"
+#include "screen/tograph.h"
 
 namespace dlpick {
 
@@ -41,26 +42,31 @@ constexpr int MaxSearchLen = 16;
 using StringFunc = std::string (*)(uint16_t Item);
 
 // --- options -----------------------------------------------------------------
-inline uint16_t PickMinRows = 0;
-inline uint16_t PickMaxRows = 9999;
-inline uint8_t PickMatrix = 1;           // item columns
-inline bool PickStick = true;            // a scrolling list stops at its ends
-inline bool PickMore = true;             // more indicator on the bottom frame
-inline bool PickAlterPageRow = true;     // PgUp/PgDn also move the screen row
-inline SrchType PickSrch = NoPickSrch;
-inline uint8_t SrchStart = 1;            // position in the item where a search compares
-inline bool PickSrchStat = true;         // search text on the bottom frame
-inline bool AltPickAttr = false;         // set by a string function: alternate colours
+struct Options {
+    uint16_t PickMinRows = 0;
+    uint16_t PickMaxRows = 9999;
+    uint8_t PickMatrix = 1;        // item columns
+    bool PickStick = true;         // a scrolling list stops at its ends
+    bool PickMore = true;          // more indicator on the bottom frame
+    bool PickAlterPageRow = true;  // PgUp/PgDn also move the screen row
+    SrchType PickSrch = NoPickSrch;
+    uint8_t SrchStart = 1;     // position in the item where a search compares
+    bool PickSrchStat = true;  // search text on the bottom frame
+    bool AltPickAttr = false;  // set by a string function: alternate colours
+};
 
-// --- results of the last pick ----------------------------------------------------
-inline PKType PickCmdNum = PKSNone;
-// The character of the last key; for an extended key its scan code with bit 7 set.
-inline char PickChar = 0;
-// The key-reading function.
-inline dlcmd::KeyFunc PickKeyPtr = nullptr;
+inline Options options;
 
-// The unit's start-up: PickKeyPtr := TReadKeyWord.
-void Init();
+// --- key input and the results of the last pick ------------------------------------
+struct Input {
+    // The key-reading function.
+    dlcmd::KeyFunc PickKeyPtr = tograph::TReadKeyWord;
+    PKType PickCmdNum = PKSNone;
+    // The character of the last key; for an extended key its scan code with bit 7 set.
+    char PickChar = 0;
+};
+
+inline Input input;
 
 // Lets the user choose one of items 1 .. NumItems in the window whose
 // frame runs from (YLow, XLow) to row YHigh - 1, column XHigh - 1, with a

@@ -29,10 +29,10 @@ class MessageWindow {
 public:
     MessageWindow(uint16_t WinAttr, const std::string& Frame, const std::string& Shown, uint8_t FrameAttr) {
         TSaveWindow(AreaYLo, AreaXLo, AreaYHi, AreaXHi, saved_, true);
-        char keep = FilChar;
-        FilChar = WindowFill;
+        char keep = screen.FilChar;
+        screen.FilChar = WindowFill;
         TFrameWindow(AreaYLo, AreaXLo, AreaYHi, AreaXHi, WinAttr, Frame, "=" + Shown + "=", FrameAttr, 0x1F, 0);
-        FilChar = keep;
+        screen.FilChar = keep;
     }
     ~MessageWindow() { Close(); }
     MessageWindow(const MessageWindow&) = delete;

@@ -22,8 +22,7 @@ void Finish() {
 void MainBody() {
     tograph::Init();
     dledit::Init();
-    dlpick::Init();
-    // The network core has nothing to start.
+    // The pick list and the network core have nothing to start.
     Start();
     GenerNet();
 }

@@ -27,8 +27,8 @@ constexpr uint8_t ShadeAttr = 104;
 enum Scan : uint8_t { F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66 };
 
 void ShadeStatus(uint8_t first, uint8_t last) {
-    tograph::TPgClearWindow(uint8_t(tograph::CurrPg), StatusRow, first, StatusRow + 1, uint8_t(last + 1), ShadeAttr,
-                            Shade);
+    tograph::TPgClearWindow(uint8_t(tograph::screen.CurrPg), StatusRow, first, StatusRow + 1, uint8_t(last + 1),
+                            ShadeAttr, Shade);
 }
 
 void Save() {

@@ -14,54 +14,55 @@ namespace {
 // Pixel lines first .. first+count-1 of the cell, cut to the cell's height.
 void CursorLineRange(const CursorLines& l, int& from, int& to) {
     from = l.First;
-    to = std::min(int(l.First) + int(l.Count), int(BytePerChar));
+    to = std::min(int(l.First) + int(l.Count), int(screen.BytePerChar));
 }
 
 bool CellOnScreen(const CursorCell& c) { return c.Row < Rows && c.Col < Cols; }
 
 // Draws the bar in the foreground colour of the cell's attribute.
 void DrawBar(const uint8_t* cells) {
-    if (!CellOnScreen(DrawnCursorCell)) return;
-    const int row = DrawnCursorCell.Row, col = DrawnCursorCell.Col;
+    if (!CellOnScreen(screen.DrawnCursorCell)) return;
+    const int row = screen.DrawnCursorCell.Row, col = screen.DrawnCursorCell.Col;
     const uint8_t fg = uint8_t(cells[(row * Cols + col) * 2 + 1] & 15);
     int from, to;
-    CursorLineRange(DrawnCursorLines, from, to);
-    for (int y = from; y < to; ++y) pc::adapter().fillSpan(row * BytePerChar + y, col * 8, col * 8 + 8, fg);
+    CursorLineRange(screen.DrawnCursorLines, from, to);
+    for (int y = from; y < to; ++y) pc::adapter().fillSpan(row * screen.BytePerChar + y, col * 8, col * 8 + 8, fg);
 }
 
 // Draws the bar's lines again from the cell: background, then the glyph.
 void EraseBar(const uint8_t* cells) {
-    if (!CellOnScreen(DrawnCursorCell)) return;
-    const int row = DrawnCursorCell.Row, col = DrawnCursorCell.Col;
+    if (!CellOnScreen(screen.DrawnCursorCell)) return;
+    const int row = screen.DrawnCursorCell.Row, col = screen.DrawnCursorCell.Col;
     const uint8_t ch = cells[(row * Cols + col) * 2];
     const uint8_t attr = cells[(row * Cols + col) * 2 + 1];
     int from, to;
-    CursorLineRange(DrawnCursorLines, from, to);
+    CursorLineRange(screen.DrawnCursorLines, from, to);
     pc::Adapter& a = pc::adapter();
     for (int y = from; y < to; ++y) {
-        a.fillSpan(row * BytePerChar + y, col * 8, col * 8 + 8, uint8_t(attr >> 4));
-        if (FontBits) a.setBits(row * BytePerChar + y, col, FontBits[y * 256 + ch], uint8_t(attr & 15));
+        a.fillSpan(row * screen.BytePerChar + y, col * 8, col * 8 + 8, uint8_t(attr >> 4));
+        if (screen.FontBits)
+            a.setBits(row * screen.BytePerChar + y, col, screen.FontBits[y * 256 + ch], uint8_t(attr & 15));
     }
 }
 
 // One blink step; DrawBusy is held.
 void Blink() {
-    if (--BlinkCountdown != 0) return;
-    BlinkCountdown = 3;
-    const uint8_t* cells = Cells(CurrPg);
-    if (CursorShown) {
-        CursorShown = false;
+    if (--screen.BlinkCountdown != 0) return;
+    screen.BlinkCountdown = 3;
+    const uint8_t* cells = Cells(screen.CurrPg);
+    if (screen.CursorShown) {
+        screen.CursorShown = false;
         EraseBar(cells);
         return;
     }
-    const CursorRec& c = CursorTable[PageNo(CurrPg)];
+    const CursorRec& c = screen.CursorTable[PageNo(screen.CurrPg)];
     const uint8_t first = uint8_t(2 * (c.Shape >> 8));
     const uint8_t last = uint8_t(2 * (c.Shape & 0xFF));
     // A start line with bit 5 set (HiddenCrs) doubles to at least the end.
     if (!(int8_t(last) > int8_t(first))) return;
-    CursorShown = true;
-    DrawnCursorLines = {first, uint8_t(last - first)};
-    DrawnCursorCell = {uint8_t(c.Pos >> 8), uint8_t(c.Pos & 0xFF)};
+    screen.CursorShown = true;
+    screen.DrawnCursorLines = {first, uint8_t(last - first)};
+    screen.DrawnCursorCell = {uint8_t(c.Pos >> 8), uint8_t(c.Pos & 0xFF)};
     DrawBar(cells);
 }
 
@@ -70,10 +71,10 @@ void Blink() {
 void CursorTick() {
     // Never waits: while a drawing holds the lock this tick is skipped.
     if (DrawBusy.try_lock()) {
-        if (CurrVM == GraphMode) Blink();
+        if (screen.CurrVM == GraphMode) Blink();
         DrawBusy.unlock();
     }
-    pc::TickHandler next = SavedTickHook.load();
+    pc::TickHandler next = hooks.SavedTickHook.load();
     if (!next) {
         // Unhooked while this tick was under way: the vector holds the
         // handler that was put back.
@@ -85,17 +86,17 @@ void CursorTick() {
 
 void TSetPgCrsPos(uint8_t Pg, uint8_t Row, uint8_t Col) {
     std::lock_guard g(DrawBusy);
-    if (CurrVM == GraphMode)
-        CursorTable[PageNo(Pg)].Pos = uint16_t(Row << 8 | Col);
+    if (screen.CurrVM == GraphMode)
+        screen.CursorTable[PageNo(Pg)].Pos = uint16_t(Row << 8 | Col);
     else
         pc::adapter().setCursorPos(uint8_t(PageNo(Pg)), Row, Col);
 }
 
-void TSetCrsPos(uint8_t Row, uint8_t Col) { TSetPgCrsPos(uint8_t(CurrPg), Row, Col); }
+void TSetCrsPos(uint8_t Row, uint8_t Col) { TSetPgCrsPos(uint8_t(screen.CurrPg), Row, Col); }
 
 void TGetPgCrsState(uint8_t Pg, uint8_t& Row, uint8_t& Col, uint16_t& Shape) {
-    if (CurrVM == GraphMode) {
-        const CursorRec& c = CursorTable[PageNo(Pg)];
+    if (screen.CurrVM == GraphMode) {
+        const CursorRec& c = screen.CursorTable[PageNo(Pg)];
         Row = uint8_t(c.Pos >> 8);
         Col = uint8_t(c.Pos & 0xFF);
         Shape = c.Shape;
@@ -104,12 +105,14 @@ void TGetPgCrsState(uint8_t Pg, uint8_t& Row, uint8_t& Col, uint16_t& Shape) {
     }
 }
 
-void TGetCrsState(uint8_t& Row, uint8_t& Col, uint16_t& Shape) { TGetPgCrsState(uint8_t(CurrPg), Row, Col, Shape); }
+void TGetCrsState(uint8_t& Row, uint8_t& Col, uint16_t& Shape) {
+    TGetPgCrsState(uint8_t(screen.CurrPg), Row, Col, Shape);
+}
 
 void TSetCrsStartEnd(uint8_t Start, uint8_t End) {
     std::lock_guard g(DrawBusy);
-    if (CurrVM == GraphMode)
-        CursorTable[PageNo(CurrPg)].Shape = uint16_t(Start << 8 | End);
+    if (screen.CurrVM == GraphMode)
+        screen.CursorTable[PageNo(screen.CurrPg)].Shape = uint16_t(Start << 8 | End);
     else
         pc::adapter().setCursorShape(Start, End);
 }

@@ -56,17 +56,17 @@ void LoadFont() {
     }
     f.Close();
     std::lock_guard g(DrawBusy);
-    FontBits = bits;
-    BytePerChar = uint16_t(h);
+    screen.FontBits = bits;
+    screen.BytePerChar = uint16_t(h);
 }
 
 }  // namespace internal
 
 void TDoneFont() {
-    if (CurrVM == GraphMode || !FontBits) return;
+    if (screen.CurrVM == GraphMode || !screen.FontBits) return;
     std::lock_guard g(DrawBusy);
-    pc::heap::FreeMem(FontBits, 256 * size_t(BytePerChar));
-    FontBits = nullptr;
+    pc::heap::FreeMem(screen.FontBits, 256 * size_t(screen.BytePerChar));
+    screen.FontBits = nullptr;
 }
 
 }  // namespace tograph

@@ -22,14 +22,14 @@ void TSaveWindow(uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t XHi, void*& P, b
         P = pc::heap::MaxAvail() >= size ? pc::heap::GetMem(size) : nullptr;
         if (!P) return;
     }
-    if (size) ReadCellBlock(P, uint16_t(CurrPg), YLo, XLo, uint16_t(rows), uint16_t(cols));
+    if (size) ReadCellBlock(P, uint16_t(screen.CurrPg), YLo, XLo, uint16_t(rows), uint16_t(cols));
 }
 
 void TRestoreWindow(uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t XHi, void* P, bool Free) {
     if (!P) return;
     const int rows = YHi - YLo, cols = XHi - XLo;
     const size_t size = SavedBytes(rows, cols);
-    if (size) WriteCellBlock(P, uint16_t(CurrPg), YLo, XLo, uint16_t(rows), uint16_t(cols));
+    if (size) WriteCellBlock(P, uint16_t(screen.CurrPg), YLo, XLo, uint16_t(rows), uint16_t(cols));
     if (Free) pc::heap::FreeMem(P, size);
 }
 
@@ -55,9 +55,9 @@ void TPgFrameWindow(uint8_t Pg, uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t X
 
     if (WinAttr < 256) {
         if (framed)
-            ClearRect(Pg, YLo + 1, XLo + 1, bottom - 1, right - 1, uint8_t(WinAttr), uint8_t(FilChar));
+            ClearRect(Pg, YLo + 1, XLo + 1, bottom - 1, right - 1, uint8_t(WinAttr), uint8_t(screen.FilChar));
         else
-            ClearRect(Pg, YLo, XLo, bottom, right, uint8_t(WinAttr), uint8_t(FilChar));
+            ClearRect(Pg, YLo, XLo, bottom, right, uint8_t(WinAttr), uint8_t(screen.FilChar));
     }
     if (!framed) return;
 
@@ -78,7 +78,7 @@ void TPgFrameWindow(uint8_t Pg, uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t X
 
 void TFrameWindow(uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t XHi, uint16_t WinAttr, const std::string& Frame,
                   const std::string& Header, uint8_t FrameAttr, uint8_t HeaderAttr, uint8_t Shadow) {
-    TPgFrameWindow(uint8_t(CurrPg), YLo, XLo, YHi, XHi, WinAttr, Frame, Header, FrameAttr, HeaderAttr, Shadow);
+    TPgFrameWindow(uint8_t(screen.CurrPg), YLo, XLo, YHi, XHi, WinAttr, Frame, Header, FrameAttr, HeaderAttr, Shadow);
 }
 
 void ErrMess(const std::string& S) {
@@ -95,7 +95,7 @@ void ErrMess(const std::string& S) {
         TSetCRTMode(CrtMode);
         TBlinkOnOff(true);
     }
-    TPgFrameWindow(uint8_t(CurrPg), 7, left, 12, past, 0x4E, Frame_1_11, "", 0x4E, 0x4E, 0);
+    TPgFrameWindow(uint8_t(screen.CurrPg), 7, left, 12, past, 0x4E, Frame_1_11, "", 0x4E, 0x4E, 0);
     TWriteString(msg, 9, uint8_t(l), 0x4E);
     TWriteString("Press any key.", 11, uint8_t(r - 13), 0x47);
     if (!saved) TWriteString(" + OUT OF MEMORY ! ", 10, uint8_t(l), 0xCE);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/program.h"
 #include "pc/timer.h"
 #include "screen/tograph.h"
 
@@ -20,9 +21,9 @@ constexpr uint8_t BlankAttr = 7;
 
 inline unsigned PageNo(unsigned pg) { return pg & PgMask; }
 // The cells of page pg in the current cell buffer.
-inline uint8_t* Cells(unsigned pg) { return CellBase + PageOffset[PageNo(pg)]; }
+inline uint8_t* Cells(unsigned pg) { return screen.CellBase + screen.PageOffset[PageNo(pg)]; }
 // The page is on the screen: graphics mode and the page is CurrPg.
-inline bool Shown(unsigned pg) { return CurrVM == GraphMode && PageNo(pg) == CurrPg; }
+inline bool Shown(unsigned pg) { return screen.CurrVM == GraphMode && PageNo(pg) == screen.CurrPg; }
 
 // --- drawing on the graphics screen -------------------------------------------
 // Cells col0 <= c < col1 of one row, in runs of equal attributes.
@@ -46,9 +47,19 @@ void ChangeAttr(unsigned pg, int row, int col, int count, uint8_t attr);
 // Every cell of the rectangle (clipped to the page) := (ch, attr).
 void ClearRect(unsigned pg, int yLo, int xLo, int yHi, int xHi, uint8_t attr, uint8_t ch);
 
-// The tick handler that was installed before CursorTick (nullptr while the
-// tick is not hooked). Atomic: the tick thread reads it without DrawBusy.
-inline std::atomic<pc::TickHandler> SavedTickHook{nullptr};
+// What the unit has put into the machine's handler chains. Kept apart from
+// Screen: resetting the screen's values must neither unhook nor hook twice.
+struct Hooks {
+    // The tick handler that was installed before CursorTick (nullptr while
+    // the tick is not hooked). Atomic: the tick thread reads it without
+    // DrawBusy.
+    std::atomic<pc::TickHandler> SavedTickHook{nullptr};
+    // The termination handler that was installed before the unit's own.
+    pc::ExitHandler SavedExitHook = nullptr;
+    bool ExitHooked = false;
+};
+
+inline Hooks hooks;
 
 // --- modes and font --------------------------------------------------------------
 // Loads ega.fnt into FontBits; ends the program on failure.

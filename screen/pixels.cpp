@@ -15,9 +15,9 @@ namespace {
 constexpr int Width = pc::ScreenWidth;
 constexpr int Height = pc::ScreenHeight;
 
-pc::RasterOp Op() { return pc::RasterOp(PutMode & 0x18); }
+pc::RasterOp Op() { return pc::RasterOp(screen.PutMode & 0x18); }
 
-bool PatternBit(int k) { return (LinePattrn >> (7 - (k & 7))) & 1; }
+bool PatternBit(int k) { return (screen.LinePattrn >> (7 - (k & 7))) & 1; }
 
 uint8_t RotateRight(uint8_t v, int n) {
     n &= 7;
@@ -43,7 +43,7 @@ void Span(int y, int x0, int x1, uint8_t pattern, uint8_t c) {
 }  // namespace
 
 void VertLine(uint16_t X, uint16_t Y, uint16_t Len, uint16_t Color) {
-    if (CurrVM != GraphMode || X >= Width) return;
+    if (screen.CurrVM != GraphMode || X >= Width) return;
     std::lock_guard g(DrawBusy);
     const uint8_t mask = uint8_t(0x80 >> (X & 7));
     const int end = std::min(int(Y) + int(Len), Height);
@@ -53,14 +53,14 @@ void VertLine(uint16_t X, uint16_t Y, uint16_t Len, uint16_t Color) {
 
 void HorizLine(uint16_t X, uint16_t Y, uint16_t Len, uint16_t Color) {
     const int end = std::min(int(X) + int(Len), Width);
-    if (CurrVM != GraphMode || Y >= Height || X >= end) return;
+    if (screen.CurrVM != GraphMode || Y >= Height || X >= end) return;
     std::lock_guard g(DrawBusy);
     // Bit 7 of the pattern falls on X.
-    Span(Y, X, end, RotateRight(LinePattrn, X & 7), uint8_t(Color));
+    Span(Y, X, end, RotateRight(screen.LinePattrn, X & 7), uint8_t(Color));
 }
 
 void Line(uint16_t X1, uint16_t Y1, uint16_t X2, uint16_t Y2, uint16_t Color) {
-    if (CurrVM != GraphMode) return;
+    if (screen.CurrVM != GraphMode) return;
     if (X2 < X1) {
         std::swap(X1, X2);
         std::swap(Y1, Y2);
@@ -112,7 +112,7 @@ void Line(uint16_t X1, uint16_t Y1, uint16_t X2, uint16_t Y2, uint16_t Color) {
 
 void Bar(uint16_t X1, uint16_t Y1, uint16_t X2, uint16_t Y2, uint16_t Color) {
     const int x2 = std::min(int(X2), Width), y2 = std::min(int(Y2), Height);
-    if (CurrVM != GraphMode || X1 >= x2 || Y1 >= y2) return;
+    if (screen.CurrVM != GraphMode || X1 >= x2 || Y1 >= y2) return;
     std::lock_guard g(DrawBusy);
     for (int y = Y1; y < y2; ++y) Span(y, X1, x2, 0xFF, uint8_t(Color));
 }

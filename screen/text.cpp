@@ -71,16 +71,20 @@ using namespace internal;
 
 // --- windows ------------------------------------------------------------------
 
-void TSetWindow(uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t XHi) { TPgSetWindow(uint8_t(CurrPg), YLo, XLo, YHi, XHi); }
-
-void TPgSetWindow(uint8_t Pg, uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t XHi) {
-    WindowTable[PageNo(Pg)] = {YLo, XLo, YHi, XHi};
+void TSetWindow(uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t XHi) {
+    TPgSetWindow(uint8_t(screen.CurrPg), YLo, XLo, YHi, XHi);
 }
 
-void TGetWindow(uint8_t& YLo, uint8_t& XLo, uint8_t& YHi, uint8_t& XHi) { TPgGetWindow(uint8_t(CurrPg), YLo, XLo, YHi, XHi); }
+void TPgSetWindow(uint8_t Pg, uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t XHi) {
+    screen.WindowTable[PageNo(Pg)] = {YLo, XLo, YHi, XHi};
+}
+
+void TGetWindow(uint8_t& YLo, uint8_t& XLo, uint8_t& YHi, uint8_t& XHi) {
+    TPgGetWindow(uint8_t(screen.CurrPg), YLo, XLo, YHi, XHi);
+}
 
 void TPgGetWindow(uint8_t Pg, uint8_t& YLo, uint8_t& XLo, uint8_t& YHi, uint8_t& XHi) {
-    const WindowRec& w = WindowTable[PageNo(Pg)];
+    const WindowRec& w = screen.WindowTable[PageNo(Pg)];
     YLo = w.YLo;
     XLo = w.XLo;
     YHi = w.YHi;
@@ -88,18 +92,18 @@ void TPgGetWindow(uint8_t Pg, uint8_t& YLo, uint8_t& XLo, uint8_t& YHi, uint8_t&
 }
 
 void TWindowWriteString(const std::string& S, uint8_t Row, uint8_t Col, uint8_t Attr) {
-    const WindowRec w = WindowTable[PageNo(CurrPg)];
+    const WindowRec w = screen.WindowTable[PageNo(screen.CurrPg)];
     const int room = int(w.XHi) - int(w.XLo) - int(Col);
     if (room <= 0) return;
     const int n = std::min(int(S.size()), room);
     std::lock_guard g(DrawBusy);
-    WriteCells(CurrPg, int(w.YLo) + Row, int(w.XLo) + Col, S.data(), n, Attr);
+    WriteCells(screen.CurrPg, int(w.YLo) + Row, int(w.XLo) + Col, S.data(), n, Attr);
 }
 
 // --- text output and attributes -------------------------------------------------
 
 void TWriteString(const std::string& S, uint8_t Row, uint8_t Col, uint8_t Attr) {
-    TPgWriteString(S, uint8_t(CurrPg), Row, Col, Attr);
+    TPgWriteString(S, uint8_t(screen.CurrPg), Row, Col, Attr);
 }
 
 void TPgWriteString(const std::string& S, uint8_t Pg, uint8_t Row, uint8_t Col, uint8_t Attr) {
@@ -119,7 +123,7 @@ void TWrStrAttr(const std::string& S, uint8_t Pg, uint8_t Row, uint8_t Col) {
 }
 
 void TClearWindow(uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t XHi, uint8_t Attr) {
-    TPgClearWindow(uint8_t(CurrPg), YLo, XLo, YHi, XHi, Attr, FilChar);
+    TPgClearWindow(uint8_t(screen.CurrPg), YLo, XLo, YHi, XHi, Attr, screen.FilChar);
 }
 
 void TPgClearWindow(uint8_t Pg, uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t XHi, uint8_t Attr, char Ch) {
@@ -128,7 +132,7 @@ void TPgClearWindow(uint8_t Pg, uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t X
 }
 
 void TChangeAttr(uint8_t Count, uint8_t Row, uint8_t Col, uint8_t Attr) {
-    TPgChangeAttr(Count, uint8_t(CurrPg), Row, Col, Attr);
+    TPgChangeAttr(Count, uint8_t(screen.CurrPg), Row, Col, Attr);
 }
 
 void TPgChangeAttr(uint8_t Count, uint8_t Pg, uint8_t Row, uint8_t Col, uint8_t Attr) {

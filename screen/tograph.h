@@ -24,16 +24,7 @@ constexpr uint16_t NormalCrs = 0x0607;
 constexpr uint16_t FullCrs = 0x0007;
 constexpr uint16_t HiddenCrs = 0x2000;
 
-// --- public variables (only the unit changes them, FilChar excepted) --------
-inline uint16_t CurrPg = 0;
-inline uint8_t CurrVM = 3;
-inline uint16_t MaxAvailX = 640;
-inline uint16_t MaxAvailY = 350;
-inline uint16_t BytePerLine = 80;
-inline uint16_t BytePerChar = 14;
-inline char FilChar = ' ';
-
-// --- cell buffer, font, tables -----------------------------------------------
+// --- the unit's state -----------------------------------------------------------
 struct WindowRec {
     uint8_t YLo, XLo, YHi, XHi;
 };
@@ -43,27 +34,56 @@ struct CursorRec {
     uint16_t Pos;    // row << 8 | column
 };
 
-inline uint16_t PageBytes = 4096;
-inline uint16_t PageOffset[8] = {};
-inline uint8_t* CellBase = nullptr;     // page 0 of the cell buffer
-inline uint8_t* ShadowCells = nullptr;  // graphics mode: 8 x PageBytes on the heap
-inline uint8_t* FontBits = nullptr;     // 256 x BytePerChar, FontBits[y * 256 + ch]
-inline WindowRec WindowTable[8] = {{0, 0, 24, 80}, {0, 0, 24, 80}, {0, 0, 24, 80}, {0, 0, 24, 80},
-                                   {0, 0, 24, 80}, {0, 0, 24, 80}, {0, 0, 24, 80}, {0, 0, 24, 80}};
-inline CursorRec CursorTable[8] = {{NormalCrs, 0}, {NormalCrs, 0}, {NormalCrs, 0}, {NormalCrs, 0},
-                                   {NormalCrs, 0}, {NormalCrs, 0}, {NormalCrs, 0}, {NormalCrs, 0}};
-
-// Cursor blink state (graphics mode).
-inline bool CursorShown = false;
+// Where the blinking cursor bar was drawn (graphics mode).
 struct CursorLines {
     uint8_t First, Count;
 };
 struct CursorCell {
     uint8_t Row, Col;
 };
-inline CursorLines DrawnCursorLines = {0, 0};
-inline CursorCell DrawnCursorCell = {0, 0};
-inline uint16_t BlinkCountdown = 1;
+
+// Raster operations of lines and bars (PutMode).
+constexpr uint8_t MovePut = 0;
+constexpr uint8_t AndPut = 8;
+constexpr uint8_t OrPut = 0x10;
+constexpr uint8_t XorPut = 0x18;
+
+// The unit's state, with its start values. The program may read it; only
+// the unit changes it, FilChar excepted. The cell buffer in graphics mode
+// and the font are heap blocks held here: TSetCRTMode gives the cells
+// back, TDoneFont (or the termination handler) the font. The hooks the
+// unit puts into the machine are not part of it (screen/internal.h).
+struct Screen {
+    uint16_t CurrPg = 0;  // page shown (graphics) or selected (text)
+    uint8_t CurrVM = CrtMode;
+    uint16_t MaxAvailX = 640;
+    uint16_t MaxAvailY = 350;
+    uint16_t BytePerLine = 80;
+    uint16_t BytePerChar = 14;  // pixel lines per cell, from the font file
+    char FilChar = ' ';         // fill of TClearWindow and framed windows
+
+    uint16_t PageBytes = 4096;  // the adapter's page size, read at start-up
+    uint16_t PageOffset[8] = {};
+    uint8_t* CellBase = nullptr;     // page 0 of the cell buffer
+    uint8_t* ShadowCells = nullptr;  // graphics mode: 8 x PageBytes on the heap
+    uint8_t* FontBits = nullptr;     // 256 x BytePerChar, FontBits[y * 256 + ch]
+    WindowRec WindowTable[8] = {{0, 0, 24, 80}, {0, 0, 24, 80}, {0, 0, 24, 80}, {0, 0, 24, 80},
+                                {0, 0, 24, 80}, {0, 0, 24, 80}, {0, 0, 24, 80}, {0, 0, 24, 80}};
+    CursorRec CursorTable[8] = {{NormalCrs, 0}, {NormalCrs, 0}, {NormalCrs, 0}, {NormalCrs, 0},
+                                {NormalCrs, 0}, {NormalCrs, 0}, {NormalCrs, 0}, {NormalCrs, 0}};
+
+    // Cursor blink state (graphics mode).
+    bool CursorShown = false;
+    CursorLines DrawnCursorLines = {0, 0};
+    CursorCell DrawnCursorCell = {0, 0};
+    uint16_t BlinkCountdown = 1;
+
+    // Lines and bars: the line pattern (bit 7 first) and the raster operation.
+    uint8_t LinePattrn = 0xFF;
+    uint8_t PutMode = MovePut;
+};
+
+inline Screen screen;
 
 // Held by every operation that draws; the cursor tick only tries it and
 // skips its turn when it is held.
@@ -118,11 +138,11 @@ void CursorTick();
 // --- saved rectangles, frames, message box ---------------------------------------
 // Frame styles: top/bottom edge, top-left, bottom-left, top-right,
 // bottom-right corner, left/right edge (code page 866 box drawing).
-inline std::string Frame_0 = "";
-inline std::string Frame_1_11 = "\xC4\xDA\xC0\xBF\xD9\xB3";
-inline std::string Frame_1_12 = "\xC4\xD6\xD3\xB7\xBD\xBA";
-inline std::string Frame_1_21 = "\xCD\xD5\xD4\xB8\xBE\xB3";
-inline std::string Frame_1_22 = "\xCD\xC9\xC8\xBB\xBC\xBA";
+inline const std::string Frame_0 = "";
+inline const std::string Frame_1_11 = "\xC4\xDA\xC0\xBF\xD9\xB3";
+inline const std::string Frame_1_12 = "\xC4\xD6\xD3\xB7\xBD\xBA";
+inline const std::string Frame_1_21 = "\xCD\xD5\xD4\xB8\xBE\xB3";
+inline const std::string Frame_1_22 = "\xCD\xC9\xC8\xBB\xBC\xBA";
 
 void TSaveWindow(uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t XHi, void*& P, bool Alloc);
 void TRestoreWindow(uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t XHi, void* P, bool Free);
@@ -135,12 +155,7 @@ void TFrameWindow(uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t XHi, uint16_t W
 void ErrMess(const std::string& S);
 
 // --- pixel drawing (graphics mode) -------------------------------------------------
-constexpr uint8_t MovePut = 0;
-constexpr uint8_t AndPut = 8;
-constexpr uint8_t OrPut = 0x10;
-constexpr uint8_t XorPut = 0x18;
-inline uint8_t LinePattrn = 0xFF;
-inline uint8_t PutMode = MovePut;
+// Drawn with screen.LinePattrn and combined by screen.PutMode (MovePut ...).
 
 void VertLine(uint16_t X, uint16_t Y, uint16_t Len, uint16_t Color);
 void HorizLine(uint16_t X, uint16_t Y, uint16_t Len, uint16_t Color);

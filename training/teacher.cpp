@@ -49,8 +49,8 @@ void Finish() {
 void MainBody() {
     tograph::Init();
     dledit::Init();
-    dlpick::Init();
-    // The network core and the training driver have nothing to start.
+    // The pick list, the network core and the training driver have nothing
+    // to start.
     probl::Init();
     vesk::Init();
     Start();

@@ -344,7 +344,7 @@ TEST_F(LawnTest, HelpScreenIsComposedOnPageOne) {
     EXPECT_EQ(attr(16, 5), 126);
     EXPECT_EQ(text(24, 23, 31), " Press any Key to leave Helper ");
     EXPECT_EQ(attr(24, 30), 126);
-    EXPECT_EQ(tograph::CurrPg, 0);
+    EXPECT_EQ(tograph::screen.CurrPg, 0);
 }
 
 TEST_F(LawnTest, ShowHelpRoundTrip) {

@@ -5,7 +5,6 @@
 
 #include "dialogs/dldir.h"
 #include "dialogs/dledit.h"
-#include "dialogs/dlpick.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 #include "screen/tograph.h"
@@ -15,7 +14,6 @@ namespace {
 void ProbeMain() {
     tograph::Init();
     dledit::Init();
-    dlpick::Init();
     tograph::TSetGraphMode(tograph::GraphMode);
     std::string chosen = dldir::FileName("Choose Map", "map");
     std::printf("chosen: [%s]\n", chosen.c_str());

@@ -47,29 +47,10 @@ Feeder& Feeder::Keys(std::initializer_list<uint16_t> ks) {
 }
 
 void ResetOptions() {
-    dlcmd::MapCtrlKeys = true;
-    dlpick::PickMinRows = 0;
-    dlpick::PickMaxRows = 9999;
-    dlpick::PickMatrix = 1;
-    dlpick::PickStick = true;
-    dlpick::PickMore = true;
-    dlpick::PickAlterPageRow = true;
-    dlpick::PickSrch = dlpick::NoPickSrch;
-    dlpick::SrchStart = 1;
-    dlpick::PickSrchStat = true;
-    dlpick::AltPickAttr = false;
-    dledit::TrimBlanks = false;
-    dledit::EditSize = 0;
-    dledit::JustMode = -1;
-    dledit::ClearFirstChar = true;
-    dledit::EditMapCtrls = true;
-    dledit::RSpadChar = ' ';
-    dldir::SeparateDirs = true;
-    dldir::DirsUpper = true;
-    dldir::FilesUpper = true;
-    dldir::ShowExtension = true;
-    dldir::ReturnCompletePath = true;
-    dldir::ChDirMode = false;
+    dlcmd::options = dlcmd::Options{};
+    dlpick::options = dlpick::Options{};
+    dledit::options = dledit::Options{};
+    dldir::options = dldir::Options{};
 }
 
 namespace {
@@ -95,9 +76,11 @@ void DialogTest::SetUp() {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     startDir = cwd;
+    tograph::screen = tograph::Screen{};
     tograph::Init();
-    for (auto& w : tograph::WindowTable) w = {0, 0, 24, 80};
-    dlpick::Init();
+    dlpick::input = dlpick::Input{};
+    dledit::input = dledit::Input{};
+    dldir::entries = dldir::Entries{};
     dledit::Init();
     ResetOptions();
     heapAtStart = pc::heap::Used();
@@ -113,7 +96,7 @@ void DialogTest::TearDown() {
 
 void DialogTest::Graphics() {
     tograph::TSetGraphMode(tograph::GraphMode);
-    ASSERT_EQ(tograph::CurrVM, tograph::GraphMode);
+    ASSERT_EQ(tograph::screen.CurrVM, tograph::GraphMode);
 }
 
 }  // namespace dialogtest

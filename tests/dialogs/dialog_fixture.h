@@ -45,7 +45,7 @@ protected:
     size_t heapAtStart = 0;
 };
 
-// The option globals of the dialog units back at their initial values.
+// The options of the dialog units back at their initial values.
 void ResetOptions();
 
 }  // namespace dialogtest

@@ -125,10 +125,10 @@ TEST(DlCmd, SecondKeyOfASequence) {
 }
 
 TEST(DlCmd, WithoutMapCtrlKeysOnlyControlLettersComplete) {
-    MapCtrlKeys = false;
+    options.MapCtrlKeys = false;
     EXPECT_EQ(Command(PickKeySet, {keys::Ctrl('Q'), keys::Char('r')}).cmd, NoCmd);
     EXPECT_EQ(Command(PickKeySet, {keys::Ctrl('Q'), keys::Ctrl('R')}).cmd, 11);
-    MapCtrlKeys = true;
+    options.MapCtrlKeys = true;
 }
 
 TEST(DlCmd, AnEntryShorterThanTheKeysReadCannotMatch) {

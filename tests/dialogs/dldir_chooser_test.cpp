@@ -178,7 +178,7 @@ TEST_F(ChooserTest, DirNameReturnsTheListedDirectory) {
         EXPECT_EQ(DirName("Path to the Map", "map"), c.want) << c.what;
         EXPECT_EQ(feeder.Pending(), 0u) << c.what;
         EXPECT_EQ(Cwd(), root) << c.what;
-        EXPECT_FALSE(ChDirMode);
+        EXPECT_FALSE(options.ChDirMode);
     }
 }
 

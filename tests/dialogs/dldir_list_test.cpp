@@ -67,14 +67,14 @@ protected:
 TEST_F(ListTest, DirectoriesFirstThenTheMatchingFiles) {
     EXPECT_EQ(List("*.map", {keys::Esc}), 0);
     EXPECT_EQ(name, "");
-    EXPECT_EQ(dlpick::PickCmdNum, dlpick::PKSExit);
+    EXPECT_EQ(dlpick::input.PickCmdNum, dlpick::PKSExit);
     ASSERT_EQ(feeder.shots.size(), 1u);
     const Screen& s = feeder.shots[0];
     // Case-insensitive mask, names in their own case, hidden names left
     // out, the long name cut with "~" before its extension.
     EXPECT_EQ(Items(s), (std::vector<std::string>{"../", "Zdir/", "sub/", "Mixed.Map", "NET.MAP", "alpha.map",
                                                   "averyve~.map"}));
-    EXPECT_EQ(EntryCount, 7);
+    EXPECT_EQ(entries.EntryCount, 7);
     EXPECT_EQ(Header(s), root + "/*.map");
     // The first file is highlighted.
     EXPECT_EQ(s.Attr(4, 17), ChooserColors[dlpick::SelectAttr]);
@@ -83,7 +83,7 @@ TEST_F(ListTest, DirectoriesFirstThenTheMatchingFiles) {
     // Two rows of items: the window ends in row 5.
     EXPECT_EQ(s.Char(5, 2), 0xC0);
     EXPECT_EQ(s.Char(5, 77), 0xD9);
-    EXPECT_EQ(dlpick::PickMatrix, 1);  // put back
+    EXPECT_EQ(dlpick::options.PickMatrix, 1);  // put back
 }
 
 TEST_F(ListTest, ChoosingFiles) {
@@ -156,8 +156,8 @@ TEST_F(ListTest, AtMostFiveHundredEntries) {
         Touch(top + b);
     }
     List(top + "/many/*.map", {keys::End, keys::Esc}, 0x27);
-    EXPECT_EQ(EntryCount, 500);
-    EXPECT_EQ(MaxEntries, 500);
+    EXPECT_EQ(entries.EntryCount, 500);
+    EXPECT_EQ(entries.MaxEntries, 500);
     EXPECT_EQ(feeder.shots[1].Text(23, 59, 14), " f499.map     ");
     EXPECT_EQ(feeder.shots[1].Attr(23, 59), ChooserColors[dlpick::SelectAttr]);
 }
@@ -182,7 +182,7 @@ TEST_F(ListTest, DirectoriesStayListedWhenFilesFillTheTable) {
     // The table is full: the directories and the first 498 files.
     feeder.shots.clear();
     List(top + "/many/*.map", {keys::End, keys::Esc});
-    EXPECT_EQ(EntryCount, 500);
+    EXPECT_EQ(entries.EntryCount, 500);
     EXPECT_EQ(feeder.shots[1].Text(23, 59, 14), " f497.map     ");
 }
 
@@ -221,7 +221,7 @@ TEST_F(ListTest, FewerEntriesWhenMemoryIsShort) {
     size_t window = 76 * 23 * 2;
     pc::heap::SetBudget(pc::heap::Used() + window + 100 + 5 * EntryRecSize + 10);
     EXPECT_EQ(List(top + "/many/*.map", {keys::Esc}, 0x27), 0);
-    EXPECT_EQ(EntryCount, 5);
+    EXPECT_EQ(entries.EntryCount, 5);
     EXPECT_EQ(Items(feeder.shots[0]), (std::vector<std::string>{"f10.map", "f11.map", "f12.map", "f13.map", "f14.map"}));
     pc::heap::SetBudget(pc::heap::Used() + window + 100 + EntryRecSize);
     EXPECT_EQ(List(top + "/many/*.map", {}, 0x27), 4);
@@ -229,7 +229,7 @@ TEST_F(ListTest, FewerEntriesWhenMemoryIsShort) {
 }
 
 TEST_F(ListTest, ChDirModeEntersTheDirectories) {
-    ChDirMode = true;
+    options.ChDirMode = true;
     char b[4096];
     EXPECT_EQ(List("sub", {}), 0);
     EXPECT_EQ(std::string(getcwd(b, sizeof b)), root + "/sub");
@@ -238,30 +238,30 @@ TEST_F(ListTest, ChDirModeEntersTheDirectories) {
     EXPECT_EQ(List("../*.map", {keys::Enter}), 0);
     EXPECT_EQ(name, root + "/Mixed.Map");
     EXPECT_EQ(std::string(getcwd(b, sizeof b)), root);  // left in the listed directory
-    ChDirMode = false;
+    options.ChDirMode = false;
 }
 
 TEST_F(ListTest, OptionsForNames) {
-    DirsUpper = false;
-    FilesUpper = false;
+    options.DirsUpper = false;
+    options.FilesUpper = false;
     List("*.map", {keys::Enter});
     EXPECT_EQ(Items(feeder.shots[0]), (std::vector<std::string>{"../", "zdir/", "sub/", "mixed.map", "net.map",
                                                                 "alpha.map", "averyve~.map"}));
     EXPECT_EQ(name, root + "/Mixed.Map");  // the real name all the same
-    DirsUpper = FilesUpper = true;
-    ShowExtension = false;
+    options.DirsUpper = options.FilesUpper = true;
+    options.ShowExtension = false;
     feeder.shots.clear();
     List("*.map", {keys::Esc});
     EXPECT_EQ(Items(feeder.shots[0], 10), (std::vector<std::string>{"../", "Zdir/", "sub/", "Mixed", "NET", "alpha",
                                                                     "averyve~"}));
-    ShowExtension = true;
-    SeparateDirs = false;
+    options.ShowExtension = true;
+    options.SeparateDirs = false;
     feeder.shots.clear();
     List("*.map", {keys::Esc});
     EXPECT_EQ(Items(feeder.shots[0]), (std::vector<std::string>{"../", "Mixed.Map", "NET.MAP", "Zdir/", "alpha.map",
                                                                 "averyve~.map", "sub/"}));
     EXPECT_EQ(feeder.shots[0].Attr(3, 3), ChooserColors[dlpick::AltHigh]);  // the first entry
-    SeparateDirs = true;
+    options.SeparateDirs = true;
 }
 
 TEST_F(ListTest, ALongPathShowsItsEndButIsReturnedWhole) {

@@ -88,7 +88,7 @@ TEST_F(EditTest, CommandsOfTheEditor) {
         Edited e = Edit(c.def, c.ks, c.maxLen);
         EXPECT_EQ(e.s, c.want) << c.name;
         EXPECT_FALSE(e.escaped) << c.name;
-        EXPECT_EQ(RSCommand, RSenter) << c.name;
+        EXPECT_EQ(input.RSCommand, RSenter) << c.name;
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(EditTest, EscBringsBackTheDefault) {
     Edited e = Edit("hello", {keys::Home, K('x'), K('y'), keys::Esc});
     EXPECT_EQ(e.s, "hello");
     EXPECT_TRUE(e.escaped);
-    EXPECT_EQ(RSCommand, RSquit);
+    EXPECT_EQ(input.RSCommand, RSquit);
     e = Edit("abcdefgh", {K('x'), keys::Esc}, 5);
     EXPECT_EQ(e.s, "abcde");
     EXPECT_TRUE(e.escaped);
@@ -105,16 +105,16 @@ TEST_F(EditTest, EscBringsBackTheDefault) {
 }
 
 TEST_F(EditTest, TrimBlanksTrimsTheResult) {
-    TrimBlanks = true;
+    options.TrimBlanks = true;
     EXPECT_EQ(Edit("", {K(' '), K('a'), K(' '), K('b'), K(' '), keys::Enter}).s, "a b");
-    TrimBlanks = false;
+    options.TrimBlanks = false;
     EXPECT_EQ(Edit("", {K(' '), K('a'), K(' '), keys::Enter}).s, " a ");
 }
 
 TEST_F(EditTest, ClearFirstCharOffInserts) {
-    ClearFirstChar = false;
+    options.ClearFirstChar = false;
     EXPECT_EQ(Edit("hello", {K('x'), keys::Enter}).s, "hellox");
-    ClearFirstChar = true;
+    options.ClearFirstChar = true;
 }
 
 TEST_F(EditTest, ScreenDuringAndAfterTheEdit) {
@@ -127,12 +127,12 @@ TEST_F(EditTest, ScreenDuringAndAfterTheEdit) {
     tograph::TGetCrsState(r0, c0, shape0);
     static uint8_t crsRow, crsCol;
     static uint16_t shape;
-    EditKeyPtr = [] {
+    input.EditKeyPtr = [] {
         tograph::TGetCrsState(crsRow, crsCol, shape);
         return tograph::TReadKeyWord();
     };
     Edited e = Edit("abc", {keys::Enter}, 8);
-    EditKeyPtr = tograph::TReadKeyWord;
+    input.EditKeyPtr = tograph::TReadKeyWord;
     EXPECT_EQ(e.s, "abc");
     const Screen& s = feeder.shots[0];
     EXPECT_EQ(s.Text(Row, Col, 6), "Name: ");
@@ -162,11 +162,11 @@ TEST_F(EditTest, ControlCharactersShowInTheControlAttribute) {
     EXPECT_EQ(s.Char(Row, FieldCol + 1), 'z');
     EXPECT_EQ(s.Attr(Row, FieldCol + 1), 0x70);
     // Without the mapping the character itself is shown.
-    EditMapCtrls = false;
+    options.EditMapCtrls = false;
     feeder.shots.clear();
     Edit("", {keys::Ctrl('P'), keys::Ctrl('B'), keys::Enter});
     EXPECT_EQ(feeder.shots[2].Char(Row, FieldCol), 0x02);
-    EditMapCtrls = true;
+    options.EditMapCtrls = true;
 }
 
 TEST_F(EditTest, CtrlPIsIgnoredWhenControlCharactersWouldLookLikeLetters) {
@@ -175,18 +175,18 @@ TEST_F(EditTest, CtrlPIsIgnoredWhenControlCharactersWouldLookLikeLetters) {
     Edited e = Edit("ab cd", {keys::Ctrl('P'), keys::Ctrl('A'), K('x'), keys::Enter}, 20, 0x70);
     EXPECT_EQ(e.s, "ab xcd");
     // With the mapping off it is taken literally again.
-    EditMapCtrls = false;
+    options.EditMapCtrls = false;
     e = Edit("ab", {keys::End, keys::Ctrl('P'), keys::Ctrl('A'), keys::Enter}, 20, 0x70);
     EXPECT_EQ(e.s, "ab\x01");
-    EditMapCtrls = true;
+    options.EditMapCtrls = true;
 }
 
 TEST_F(EditTest, EditSizeScrollsTheText) {
-    EditSize = 5;
+    options.EditSize = 5;
     static uint8_t crsCol;
     static std::vector<uint8_t> cols;
     cols.clear();
-    EditKeyPtr = [] {
+    input.EditKeyPtr = [] {
         uint8_t r;
         uint16_t sh;
         tograph::TGetCrsState(r, crsCol, sh);
@@ -195,8 +195,8 @@ TEST_F(EditTest, EditSizeScrollsTheText) {
     };
     Edited e = Edit("abcdefghij", {keys::Home, keys::End, keys::Backspace, keys::Left, keys::Left, keys::Left,
                                    keys::Left, keys::Left, keys::Enter});
-    EditKeyPtr = tograph::TReadKeyWord;
-    EditSize = 0;
+    input.EditKeyPtr = tograph::TReadKeyWord;
+    options.EditSize = 0;
     EXPECT_EQ(e.s, "abcdefghi");
     ASSERT_EQ(feeder.shots.size(), 9u);
     // Five cells shown; the cursor at the end of the text stands after it.
@@ -216,10 +216,10 @@ TEST_F(EditTest, EditSizeScrollsTheText) {
 }
 
 TEST_F(EditTest, JustModeOneAlignsRight) {
-    JustMode = 1;
+    options.JustMode = 1;
     static std::vector<uint8_t> cols;
     cols.clear();
-    EditKeyPtr = [] {
+    input.EditKeyPtr = [] {
         uint8_t r, c;
         uint16_t sh;
         tograph::TGetCrsState(r, c, sh);
@@ -227,8 +227,8 @@ TEST_F(EditTest, JustModeOneAlignsRight) {
         return tograph::TReadKeyWord();
     };
     Edited e = Edit("abc", {keys::Home, K('x'), keys::Enter}, 10);
-    EditKeyPtr = tograph::TReadKeyWord;
-    JustMode = -1;
+    input.EditKeyPtr = tograph::TReadKeyWord;
+    options.JustMode = -1;
     EXPECT_EQ(e.s, "xabc");
     EXPECT_EQ(feeder.shots[0].Text(Row, FieldCol, 11), "       abc ");
     EXPECT_EQ(cols[0], FieldCol + 10);
@@ -241,7 +241,7 @@ TEST_F(EditTest, TheInsertBitOfTheKeyboardFlags) {
     pc::keyboard().flags = 0x03;
     static std::vector<uint8_t> flags;
     flags.clear();
-    EditKeyPtr = [] {
+    input.EditKeyPtr = [] {
         flags.push_back(pc::keyboard().flags);
         return tograph::TReadKeyWord();
     };
@@ -250,16 +250,20 @@ TEST_F(EditTest, TheInsertBitOfTheKeyboardFlags) {
     EXPECT_EQ(pc::keyboard().flags, 0x03);  // left as the last toggle set it
     flags.clear();
     Edit("a", {keys::Enter});
-    EditKeyPtr = tograph::TReadKeyWord;
+    input.EditKeyPtr = tograph::TReadKeyWord;
     EXPECT_EQ(flags, (std::vector<uint8_t>{0x83}));
     EXPECT_EQ(pc::keyboard().flags, 0x83);
 }
 
+TEST_F(EditTest, TheKeyFunctionStartsAsTReadKeyWord) {
+    input.EditKeyPtr = nullptr;
+    input = Input{};
+    EXPECT_EQ(input.EditKeyPtr, &tograph::TReadKeyWord);
+}
+
 TEST_F(EditTest, InitHidesTheCursor) {
     tograph::TSetCrsStartEnd(6, 7);
-    EditKeyPtr = nullptr;
     Init();
-    EXPECT_EQ(EditKeyPtr, &tograph::TReadKeyWord);
     uint8_t r, c;
     uint16_t shape;
     tograph::TGetCrsState(r, c, shape);

@@ -18,7 +18,7 @@ std::vector<std::string> items;
 std::set<int> altItems;
 
 std::string ItemFunc(uint16_t i) {
-    if (altItems.count(i)) AltPickAttr = true;
+    if (altItems.count(i)) options.AltPickAttr = true;
     return items[i - 1u];
 }
 
@@ -46,7 +46,7 @@ protected:
     PickRun Pick(int n, uint16_t choice, std::initializer_list<uint16_t> ks, uint8_t cols = 5, uint8_t xLow = 2,
                  uint8_t yLow = 2, uint8_t xHigh = 78, uint8_t yHigh = 25) {
         MakeItems(n);
-        PickMatrix = cols;
+        options.PickMatrix = cols;
         feeder.Keys(ks);
         bool ok = PickWindow(ItemFunc, uint16_t(n), xLow, yLow, xHigh, yHigh, colors, " Items ", choice);
         EXPECT_EQ(feeder.Pending(), 0u) << "keys left unread";
@@ -87,8 +87,8 @@ TEST_F(PickTest, OneItemStaysHighlightedUnderEveryMove) {
                       keys::Ctrl('Q'), keys::Char('r'), keys::Enter});
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.choice, 1);
-    EXPECT_EQ(PickCmdNum, PKSSelect);
-    EXPECT_EQ(PickChar, '\r');
+    EXPECT_EQ(input.PickCmdNum, PKSSelect);
+    EXPECT_EQ(input.PickChar, '\r');
     for (const Screen& s : feeder.shots) {
         EXPECT_EQ(Highlight(s), std::make_pair(3, 3));
         EXPECT_EQ(At(s, 3, 3), "Item 001");
@@ -100,7 +100,7 @@ TEST_F(PickTest, ChoiceOutsideTheItemsStartsOnTheFirst) {
         feeder.shots.clear();
         PickRun r = Pick(7, start, {keys::Esc}, 1);
         EXPECT_EQ(r.choice, 1) << start;
-        EXPECT_EQ(PickCmdNum, PKSExit);
+        EXPECT_EQ(input.PickCmdNum, PKSExit);
         ASSERT_EQ(feeder.shots.size(), 1u);
         EXPECT_EQ(Highlight(feeder.shots[0]), std::make_pair(3, 3)) << start;
     }
@@ -166,10 +166,10 @@ TEST_F(PickTest, ALongListScrollsWithTheMoreIndicator) {
 }
 
 TEST_F(PickTest, WithoutStickALongListWraps) {
-    PickStick = false;
+    options.PickStick = false;
     EXPECT_EQ(Pick(150, 1, {keys::Up, keys::Enter}).choice, 150);
     EXPECT_EQ(Pick(150, 150, {keys::Down, keys::Enter}).choice, 1);
-    PickStick = true;
+    options.PickStick = true;
 }
 
 TEST_F(PickTest, DownOnTheLastItemOfAShortColumnScrollsByOneRow) {
@@ -204,7 +204,7 @@ TEST_F(PickTest, PageMovesInALongList) {
         std::vector<uint16_t> ks(c.ks);
         ks.push_back(keys::Enter);
         MakeItems(150);
-        PickMatrix = 5;
+        options.PickMatrix = 5;
         for (uint16_t k : ks) feeder.Key(k);
         uint16_t choice = c.start;
         ASSERT_TRUE(PickWindow(ItemFunc, 150, 2, 2, 78, 25, colors, "", choice));
@@ -218,13 +218,13 @@ TEST_F(PickTest, WindowCellsFrameShadowTitleAndColours) {
     Screen before = ShownScreen();
     MakeItems(5);
     altItems = {2};
-    PickMatrix = 1;
+    options.PickMatrix = 1;
     feeder.Keys({keys::Down, keys::Enter});
     // At the first key: the colours of the pixels of a highlighted cell, a
     // frame cell and a shadow cell.
     static std::set<int> high, frame, shadow;
     high.clear(), frame.clear(), shadow.clear();
-    PickKeyPtr = [] {
+    input.PickKeyPtr = [] {
         if (high.empty()) {
             const uint8_t* px = pc::adapter().pixels();
             for (int y = 0; y < 14; ++y)
@@ -238,7 +238,7 @@ TEST_F(PickTest, WindowCellsFrameShadowTitleAndColours) {
     };
     uint16_t choice = 1;
     ASSERT_TRUE(PickWindow(ItemFunc, 5, 10, 5, 30, 15, colors, " Pick ", choice));
-    PickKeyPtr = tograph::TReadKeyWord;
+    input.PickKeyPtr = tograph::TReadKeyWord;
     EXPECT_EQ(high, (std::set<int>{0x1, 0xE}));
     EXPECT_EQ(frame, (std::set<int>{0x7, 0xF}));
     EXPECT_EQ(shadow, (std::set<int>{0x0, 0x8}));
@@ -273,7 +273,7 @@ TEST_F(PickTest, WindowCellsFrameShadowTitleAndColours) {
     // The alternate item highlighted takes AltHigh, the first goes back.
     EXPECT_EQ(feeder.shots[1].Attr(7, 11), 0x4F);
     EXPECT_EQ(feeder.shots[1].Attr(6, 11), 0x70);
-    EXPECT_EQ(AltPickAttr, false);
+    EXPECT_EQ(options.AltPickAttr, false);
     // Afterwards the screen is as it was.
     EXPECT_EQ(ShownScreen().cells, before.cells);
 }
@@ -283,13 +283,13 @@ TEST_F(PickTest, TheMoreIndicatorIsCoveredWhenThePickEnds) {
     // so the closing writes land outside the restored rectangle.
     static Feeder* f = nullptr;
     f = &feeder;
-    PickKeyPtr = [] {
+    input.PickKeyPtr = [] {
         uint16_t w = tograph::TReadKeyWord();
-        if (f->Pending() == 0) tograph::WindowTable[tograph::CurrPg] = {0, 11, 8, 69};
+        if (f->Pending() == 0) tograph::screen.WindowTable[tograph::screen.CurrPg] = {0, 11, 8, 69};
         return w;
     };
     Pick(150, 1, {keys::Down, keys::Esc}, 4, 10, 10, 70, 20);
-    PickKeyPtr = tograph::TReadKeyWord;
+    input.PickKeyPtr = tograph::TReadKeyWord;
     // Interior 58 wide, 8 rows: MoreW 14 at column 44 of the window, on
     // the frame row 8 of the window.
     Screen s = ShownScreen();
@@ -302,10 +302,10 @@ TEST_F(PickTest, TheMoreIndicatorIsCoveredWhenThePickEnds) {
 }
 
 TEST_F(PickTest, StringSearchFollowsTheTypedText) {
-    PickSrch = StringPickSrch;
+    options.PickSrch = StringPickSrch;
     MakeItems(0);
     items = {" ALPHA", " BETA", " BRAVO", " GAMMA"};
-    PickMatrix = 1;
+    options.PickMatrix = 1;
     feeder.Keys({keys::Char('b'), keys::Char('r'), keys::Char('x'), keys::Enter});
     uint16_t choice = 1;
     ASSERT_TRUE(PickWindow(ItemFunc, 4, 10, 5, 30, 15, colors, "", choice));
@@ -318,43 +318,43 @@ TEST_F(PickTest, StringSearchFollowsTheTypedText) {
     // No match: the highlight stays and the text is gone.
     EXPECT_EQ(feeder.shots[3].Text(10, 12, 4), "\xC4\xC4\xC4\xC4");
     EXPECT_EQ(Highlight(feeder.shots[3]).first, 8);
-    PickSrch = NoPickSrch;
+    options.PickSrch = NoPickSrch;
 }
 
 TEST_F(PickTest, CharPickNowChoosesOnAMatch) {
-    PickSrch = CharPickNow;
+    options.PickSrch = CharPickNow;
     items = {" ALPHA", " BETA", " GAMMA"};
     altItems.clear();
-    PickMatrix = 1;
+    options.PickMatrix = 1;
     feeder.Keys({keys::Char('q'), keys::Char('g')});
     uint16_t choice = 1;
     ASSERT_TRUE(PickWindow(ItemFunc, 3, 10, 5, 30, 15, colors, "", choice));
     EXPECT_EQ(choice, 3);
-    EXPECT_EQ(PickCmdNum, PKSSelect);
-    EXPECT_EQ(PickChar, 'g');
-    PickSrch = NoPickSrch;
+    EXPECT_EQ(input.PickCmdNum, PKSSelect);
+    EXPECT_EQ(input.PickChar, 'g');
+    options.PickSrch = NoPickSrch;
 }
 
 TEST_F(PickTest, ExtendedKeysReportTheirScanCode) {
     Pick(3, 1, {keys::F(1), keys::Esc}, 1, 10, 5, 30, 15);
-    EXPECT_EQ(PickCmdNum, PKSExit);
-    EXPECT_EQ(PickChar, '\x1B');
+    EXPECT_EQ(input.PickCmdNum, PKSExit);
+    EXPECT_EQ(input.PickChar, '\x1B');
     Pick(3, 1, {keys::Space}, 1, 10, 5, 30, 15);
-    EXPECT_EQ(PickCmdNum, PKSProbe);
+    EXPECT_EQ(input.PickCmdNum, PKSProbe);
     feeder.Keys({keys::F(2), keys::Enter});
     Pick(3, 1, {}, 1, 10, 5, 30, 15);
-    EXPECT_EQ(PickChar, '\r');
+    EXPECT_EQ(input.PickChar, '\r');
 }
 
-TEST_F(PickTest, InitSetsTheKeyFunction) {
-    PickKeyPtr = nullptr;
-    Init();
-    EXPECT_EQ(PickKeyPtr, &tograph::TReadKeyWord);
+TEST_F(PickTest, TheKeyFunctionStartsAsTReadKeyWord) {
+    input.PickKeyPtr = nullptr;
+    input = Input{};
+    EXPECT_EQ(input.PickKeyPtr, &tograph::TReadKeyWord);
 }
 
 TEST_F(PickTest, ATitleWiderThanTheWindowIsCut) {
     MakeItems(2);
-    PickMatrix = 1;
+    options.PickMatrix = 1;
     feeder.Key(keys::Enter);
     uint16_t choice = 1;
     ASSERT_TRUE(PickWindow(ItemFunc, 2, 10, 5, 20, 15, colors, " a title far too long ", choice));
@@ -368,7 +368,7 @@ TEST_F(PickTest, NoMemoryForTheWindowEndsTheProgram) {
     EXPECT_EXIT(
         {
             MakeItems(40);
-            PickMatrix = 1;
+            options.PickMatrix = 1;
             feeder.Key(keys::Enter);
             // Room for the message box, not for the list.
             pc::heap::SetBudget(pc::heap::Used() + 1000);

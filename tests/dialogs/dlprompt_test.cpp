@@ -95,8 +95,8 @@ TEST_F(PromptTest, ReadIntegerTakesAny16BitNumberWhenLowEqualsHigh) {
     EXPECT_EQ(box.Attr(9, (80 - 33) / 2 + 32), 0x4E);
     // The text stayed in the field for correction.
     EXPECT_EQ(feeder.shots[7].Text(10, 5 + 17, 6), "32768 ");
-    EXPECT_FALSE(TrimBlanks);
-    EXPECT_TRUE(EditMapCtrls);
+    EXPECT_FALSE(options.TrimBlanks);
+    EXPECT_TRUE(options.EditMapCtrls);
 }
 
 TEST_F(PromptTest, ReadIntegerRingsTheBellInANarrowField) {
@@ -266,7 +266,7 @@ TEST_F(PromptTest, InputBoxCells) {
     EXPECT_EQ(feeder.shots[3].Text(11, 23, 16), "Class 2:        ");
     EndTalk();
     EXPECT_EQ(ShownScreen().cells, before.cells);
-    EXPECT_EQ(TalkBuffer, nullptr);
+    EXPECT_EQ(input.TalkBuffer, nullptr);
 }
 
 TEST_F(PromptTest, NoMemoryForTheInputBoxEndsTheProgram) {

@@ -30,8 +30,7 @@ std::vector<int> Range(int from, int to) {
 }
 
 TEST_F(CursorTest, TextModeCursorRoutinesGoToTheAdapter) {
-    const CursorRec table[8] = {CursorTable[0], CursorTable[1], CursorTable[2], CursorTable[3],
-                                CursorTable[4], CursorTable[5], CursorTable[6], CursorTable[7]};
+    const Screen before = screen;
     TSetPgCrsPos(2, 5, 7);
     TSetCrsPos(11, 12);
     TSetCrsStartEnd(0, 7);
@@ -52,8 +51,8 @@ TEST_F(CursorTest, TextModeCursorRoutinesGoToTheAdapter) {
     TGetCrsState(row, col, shape);
     EXPECT_EQ(row, 11);
     for (int p = 0; p < 8; ++p) {
-        EXPECT_EQ(CursorTable[p].Shape, table[p].Shape);
-        EXPECT_EQ(CursorTable[p].Pos, table[p].Pos);
+        EXPECT_EQ(screen.CursorTable[p].Shape, before.CursorTable[p].Shape);
+        EXPECT_EQ(screen.CursorTable[p].Pos, before.CursorTable[p].Pos);
     }
 }
 
@@ -83,7 +82,7 @@ TEST_F(CursorTest, NoCursorIsVisibleAfterEnteringGraphics) {
     const int lit = LitPixels();
     for (int i = 0; i < 12; ++i) {
         CursorTick();
-        EXPECT_FALSE(CursorShown);
+        EXPECT_FALSE(screen.CursorShown);
         EXPECT_EQ(LitPixels(), lit);
     }
 }
@@ -107,8 +106,8 @@ TEST_F(CursorTest, BarCoversTheShapesLinesAndBlinksThreeOnThreeOff) {
         ASSERT_TRUE(LinesInColour(3, 5, 14).empty());
         TSetCrsPos(3, 5);
         TSetCrsStartEnd(uint8_t(c.shape >> 8), uint8_t(c.shape & 0xFF));
-        CursorShown = false;
-        BlinkCountdown = 1;
+        screen.CursorShown = false;
+        screen.BlinkCountdown = 1;
         std::string seen;
         for (int tick = 0; tick < 12; ++tick) {
             pc::RunTicks(1);
@@ -134,25 +133,25 @@ TEST_F(CursorTest, BarCoversTheShapesLinesAndBlinksThreeOnThreeOff) {
 TEST_F(CursorTest, TickSkipsWhileDrawBusyIsHeld) {
     Graphics();
     TSetCrsStartEnd(0, 7);
-    BlinkCountdown = 1;
+    screen.BlinkCountdown = 1;
     const uint32_t bios = pc::BiosTickCount();
     DrawBusy.lock();
     pc::RunTicks(5);
     DrawBusy.unlock();
-    EXPECT_EQ(BlinkCountdown, 1) << "the countdown is not touched";
-    EXPECT_FALSE(CursorShown);
+    EXPECT_EQ(screen.BlinkCountdown, 1) << "the countdown is not touched";
+    EXPECT_FALSE(screen.CursorShown);
     EXPECT_EQ(LitPixels(), 0);
     EXPECT_EQ(pc::BiosTickCount(), bios + 5) << "the tick is still handed on";
     pc::RunTicks(1);
-    EXPECT_TRUE(CursorShown);
+    EXPECT_TRUE(screen.CursorShown);
     EXPECT_EQ(LinesInColour(0, 0, 7), Range(0, 13));
 }
 
 TEST_F(CursorTest, TickInTextModeDoesNothing) {
-    BlinkCountdown = 2;
+    screen.BlinkCountdown = 2;
     CursorTick();
-    EXPECT_EQ(BlinkCountdown, 2);
-    EXPECT_FALSE(CursorShown);
+    EXPECT_EQ(screen.BlinkCountdown, 2);
+    EXPECT_FALSE(screen.CursorShown);
 }
 
 TEST_F(CursorTest, BarMovedWhileUpIsErasedAtItsOldPlace) {
@@ -160,14 +159,14 @@ TEST_F(CursorTest, BarMovedWhileUpIsErasedAtItsOldPlace) {
     TWriteString("ab", 7, 7, 0x2F);
     TSetCrsPos(7, 7);
     TSetCrsStartEnd(6, 7);
-    BlinkCountdown = 1;
+    screen.BlinkCountdown = 1;
     CursorTick();
     ASSERT_EQ(LinesInColour(7, 7, 15), Range(12, 13));
     TSetCrsPos(7, 8);
     CursorTick();
     CursorTick();
     CursorTick();  // erase
-    EXPECT_FALSE(CursorShown);
+    EXPECT_FALSE(screen.CursorShown);
     EXPECT_TRUE(CellDrawn(7, 7, 'a', 0x2F));
     EXPECT_TRUE(CellDrawn(7, 8, 'b', 0x2F));
     CursorTick();
@@ -181,16 +180,16 @@ TEST_F(CursorTest, DrawingOverTheBarReplacesItAndTheEraseKeepsThePicture) {
     Graphics();
     TSetCrsPos(1, 1);
     TSetCrsStartEnd(0, 7);
-    BlinkCountdown = 1;
+    screen.BlinkCountdown = 1;
     CursorTick();
-    ASSERT_TRUE(CursorShown);
+    ASSERT_TRUE(screen.CursorShown);
     TWriteString("x", 1, 1, 0x4A);
     EXPECT_TRUE(CellDrawn(1, 1, 'x', 0x4A));
-    EXPECT_TRUE(CursorShown);
+    EXPECT_TRUE(screen.CursorShown);
     CursorTick();
     CursorTick();
     CursorTick();
-    EXPECT_FALSE(CursorShown);
+    EXPECT_FALSE(screen.CursorShown);
     EXPECT_TRUE(CellDrawn(1, 1, 'x', 0x4A));
 }
 
@@ -199,9 +198,9 @@ TEST_F(CursorTest, ShapesBeyondTheCellAreCutToIt) {
     TWriteString("q", 24, 79, 0x1E);
     TSetCrsPos(24, 79);
     TSetCrsStartEnd(5, 0x3F);  // lines 10 .. 125 doubled
-    BlinkCountdown = 1;
+    screen.BlinkCountdown = 1;
     CursorTick();
-    EXPECT_TRUE(CursorShown);
+    EXPECT_TRUE(screen.CursorShown);
     EXPECT_EQ(LinesInColour(24, 79, 14), Range(10, 13));
     CursorTick();
     CursorTick();

@@ -16,12 +16,12 @@ using ModesTest = ScreenTest;
 using ModesDeathTest = ScreenTest;
 
 TEST_F(ModesTest, StartUpIsTextModeWithPagesOfTheAdapter) {
-    EXPECT_EQ(CurrVM, CrtMode);
+    EXPECT_EQ(screen.CurrVM, CrtMode);
     EXPECT_EQ(pc::adapter().mode(), 3);
-    EXPECT_EQ(CurrPg, 0);
-    EXPECT_EQ(PageBytes, 4096);
-    for (unsigned p = 0; p < 8; ++p) EXPECT_EQ(PageOffset[p], p * 4096);
-    EXPECT_EQ(CellBase, pc::adapter().textMemory());
+    EXPECT_EQ(screen.CurrPg, 0);
+    EXPECT_EQ(screen.PageBytes, 4096);
+    for (unsigned p = 0; p < 8; ++p) EXPECT_EQ(screen.PageOffset[p], p * 4096);
+    EXPECT_EQ(screen.CellBase, pc::adapter().textMemory());
     EXPECT_EQ(pc::adapter().activePage(), 0);
 }
 
@@ -34,18 +34,18 @@ TEST_F(ModesTest, FontOfExactSizeLoads) {
         WriteFont(fontPath, c.h);
         ASSERT_EQ(std::filesystem::file_size(fontPath), 2 + 256 * c.h);
         TSetGraphMode(GraphMode);
-        ASSERT_EQ(CurrVM, GraphMode);
-        EXPECT_EQ(BytePerChar, c.h);
-        ASSERT_NE(FontBits, nullptr);
+        ASSERT_EQ(screen.CurrVM, GraphMode);
+        EXPECT_EQ(screen.BytePerChar, c.h);
+        ASSERT_NE(screen.FontBits, nullptr);
         for (unsigned y = 0; y < c.h; ++y)
-            for (unsigned ch = 0; ch < 256; ++ch) ASSERT_EQ(FontBits[y * 256 + ch], Glyph(ch, y));
+            for (unsigned ch = 0; ch < 256; ++ch) ASSERT_EQ(screen.FontBits[y * 256 + ch], Glyph(ch, y));
         // A cell of row 1 covers pixel lines h .. 2h-1.
         TWriteString("Q", 1, 2, 0x1E);
         EXPECT_TRUE(CellDrawn(1, 2, 'Q', 0x1E, int(c.h)));
         EXPECT_EQ(Px(16, int(2 * c.h)), 0);
         TSetCRTMode(CrtMode);
         TDoneFont();
-        BytePerChar = 14;
+        screen.BytePerChar = 14;
     }
 }
 
@@ -67,27 +67,27 @@ TEST_F(ModesTest, FontIsReadFromTheProgramsDirectory) {
         pc::SetProgramPath(c.program);
         TSetGraphMode(GraphMode);
         std::filesystem::current_path(cwd);
-        EXPECT_EQ(BytePerChar, c.height);
+        EXPECT_EQ(screen.BytePerChar, c.height);
         TSetCRTMode(CrtMode);
         TDoneFont();
     }
-    BytePerChar = 14;
+    screen.BytePerChar = 14;
 }
 
 TEST_F(ModesTest, WriteProtectedFontLoads) {
     std::filesystem::permissions(fontPath, std::filesystem::perms::owner_read, std::filesystem::perm_options::replace);
     TSetGraphMode(GraphMode);
-    EXPECT_EQ(CurrVM, GraphMode);
+    EXPECT_EQ(screen.CurrVM, GraphMode);
 }
 
 TEST_F(ModesTest, GraphModeWithAnotherValueChangesNothing) {
     TWriteString("kept", 3, 4, 0x1F);
     for (uint8_t m : {uint8_t(3), uint8_t(0), uint8_t(18), uint8_t(255)}) {
         TSetGraphMode(m);
-        EXPECT_EQ(CurrVM, CrtMode);
+        EXPECT_EQ(screen.CurrVM, CrtMode);
         EXPECT_EQ(pc::adapter().mode(), 3);
-        EXPECT_EQ(FontBits, nullptr) << "the font is read only on entry to graphics mode";
-        EXPECT_EQ(ShadowCells, nullptr);
+        EXPECT_EQ(screen.FontBits, nullptr) << "the font is read only on entry to graphics mode";
+        EXPECT_EQ(screen.ShadowCells, nullptr);
         EXPECT_EQ(PageText(0, 3, 4, 4), "kept");
     }
 }
@@ -95,10 +95,10 @@ TEST_F(ModesTest, GraphModeWithAnotherValueChangesNothing) {
 TEST_F(ModesTest, EnteringGraphicsGivesBlankPagesHiddenCursorsAndAHookedTick) {
     const pc::TickHandler before = pc::GetTickVector();
     Graphics();
-    ASSERT_NE(ShadowCells, nullptr);
-    EXPECT_EQ(CellBase, ShadowCells);
+    ASSERT_NE(screen.ShadowCells, nullptr);
+    EXPECT_EQ(screen.CellBase, screen.ShadowCells);
     EXPECT_EQ(pc::heap::Used() - heapAtStart, 8 * 4096 + 256 * 14);
-    EXPECT_EQ(pc::adapter().shownCells(), ShadowCells);
+    EXPECT_EQ(pc::adapter().shownCells(), screen.ShadowCells);
     EXPECT_EQ(pc::adapter().shownPage(), 0);
     EXPECT_EQ(LitPixels(), 0) << "the mode set clears the screen";
     EXPECT_EQ(pc::GetTickVector(), &CursorTick);
@@ -117,21 +117,21 @@ TEST_F(ModesTest, RoundTripResetsCellsAndCursorsWithoutReopeningTheFont) {
     TSetWindow(1, 2, 3, 4);
 
     TSetCRTMode(CrtMode);
-    EXPECT_EQ(CurrVM, CrtMode);
-    EXPECT_EQ(CurrPg, 0);
-    EXPECT_EQ(ShadowCells, nullptr);
-    EXPECT_EQ(CellBase, pc::adapter().textMemory());
+    EXPECT_EQ(screen.CurrVM, CrtMode);
+    EXPECT_EQ(screen.CurrPg, 0);
+    EXPECT_EQ(screen.ShadowCells, nullptr);
+    EXPECT_EQ(screen.CellBase, pc::adapter().textMemory());
     EXPECT_EQ(pc::adapter().shownCells(), pc::adapter().textMemory());
-    EXPECT_NE(FontBits, nullptr) << "the font is kept across text mode";
+    EXPECT_NE(screen.FontBits, nullptr) << "the font is kept across text mode";
 
     // The font file is gone: the second entry must not need it.
     std::filesystem::remove(fontPath);
     Graphics();
-    EXPECT_EQ(CurrPg, 0);
+    EXPECT_EQ(screen.CurrPg, 0);
     for (unsigned p = 0; p < 8; ++p)
         for (int i = 0; i < 2000; ++i) {
-            ASSERT_EQ(CellBase[PageOffset[p] + 2 * i], ' ');
-            ASSERT_EQ(CellBase[PageOffset[p] + 2 * i + 1], 7);
+            ASSERT_EQ(screen.CellBase[screen.PageOffset[p] + 2 * i], ' ');
+            ASSERT_EQ(screen.CellBase[screen.PageOffset[p] + 2 * i + 1], 7);
         }
     for (unsigned p = 0; p < 8; ++p) {
         uint8_t row, col;
@@ -239,7 +239,7 @@ TEST_F(ModesDeathTest, TextModeWithAnotherValueIsFatal) {
 // into text mode, unhooks the tick and gives back what it holds.
 void ReportEnd(int status) {
     std::fprintf(stderr, "end status=%d mode=%d tick=%d heap=%zu font=%d\n", status, pc::adapter().mode(),
-                 pc::GetTickVector() == &pc::BiosTick ? 1 : 0, pc::heap::Used(), FontBits ? 1 : 0);
+                 pc::GetTickVector() == &pc::BiosTick ? 1 : 0, pc::heap::Used(), screen.FontBits ? 1 : 0);
 }
 
 TEST_F(ModesDeathTest, TerminationHandlerRestoresTextMode) {

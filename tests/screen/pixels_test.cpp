@@ -80,7 +80,7 @@ TEST_F(PixelTest, LinesExcludeTheirEndPoint) {
 }
 
 TEST_F(PixelTest, LinePatternIsHonoured) {
-    LinePattrn = 0xF0;
+    screen.LinePattrn = 0xF0;
     VertLine(9, 20, 16, 10);
     EXPECT_EQ(Lit(), Column(9, 20, 23) + Column(9, 28, 31));
     Bar(0, 0, 640, 350, 0);
@@ -123,9 +123,9 @@ TEST_F(PixelTest, PutModeCombinesWithTheOldPixels) {
     } cases[] = {{MovePut, 0x6}, {AndPut, 0xA & 0x6}, {OrPut, 0xA | 0x6}, {XorPut, 0xA ^ 0x6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.mode));
-        PutMode = MovePut;
+        screen.PutMode = MovePut;
         Bar(0, 0, 64, 10, 10);
-        PutMode = c.mode;
+        screen.PutMode = c.mode;
         Bar(4, 1, 60, 3, 6);
         HorizLine(1, 5, 40, 6);
         VertLine(50, 6, 2, 6);
@@ -165,7 +165,7 @@ TEST_F(PixelTest, PixelsAreNotCellsAndRedrawingCellsPaintsOverThem) {
 }
 
 TEST(PixelTextModeTest, PixelRoutinesDrawOnlyInGraphicsMode) {
-    ASSERT_EQ(CurrVM, CrtMode);
+    ASSERT_EQ(screen.CurrVM, CrtMode);
     const int before = LitPixels();
     Bar(0, 0, 640, 350, 15);
     HorizLine(0, 0, 640, 15);

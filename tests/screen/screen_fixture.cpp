@@ -142,14 +142,10 @@ void ScreenTest::SetUp() {
     pc::SetProgramPath(dir + "/teacher");
     pc::heap::SetBudget(pc::heap::Unlimited);
     pc::keyboard().buffer.keys.clear();
+    // The start values; the last test gave its blocks back, so every test
+    // reads its own font.
+    tograph::screen = tograph::Screen{};
     tograph::Init();
-    tograph::TDoneFont();  // every test reads its own font
-    tograph::FilChar = ' ';
-    tograph::LinePattrn = 0xFF;
-    tograph::PutMode = tograph::MovePut;
-    for (auto& w : tograph::WindowTable) w = {0, 0, 24, 80};
-    tograph::CursorShown = false;
-    tograph::BlinkCountdown = 1;
     heapAtStart = pc::heap::Used();
 }
 
@@ -164,7 +160,7 @@ void ScreenTest::TearDown() {
 
 void ScreenTest::Graphics() {
     tograph::TSetGraphMode(tograph::GraphMode);
-    ASSERT_EQ(tograph::CurrVM, tograph::GraphMode);
+    ASSERT_EQ(tograph::screen.CurrVM, tograph::GraphMode);
 }
 
 }  // namespace screentest

@@ -33,8 +33,12 @@ int LitPixels();
 ::testing::AssertionResult ScreenShowsPage(unsigned pg);
 
 // A cell of page pg in the current cell buffer.
-inline uint8_t CellChar(unsigned pg, int row, int col) { return tograph::CellBase[tograph::PageOffset[pg] + (row * 80 + col) * 2]; }
-inline uint8_t CellAttr(unsigned pg, int row, int col) { return tograph::CellBase[tograph::PageOffset[pg] + (row * 80 + col) * 2 + 1]; }
+inline uint8_t CellChar(unsigned pg, int row, int col) {
+    return tograph::screen.CellBase[tograph::screen.PageOffset[pg] + (row * 80 + col) * 2];
+}
+inline uint8_t CellAttr(unsigned pg, int row, int col) {
+    return tograph::screen.CellBase[tograph::screen.PageOffset[pg] + (row * 80 + col) * 2 + 1];
+}
 // The characters of n cells of a row of page pg.
 std::string PageText(unsigned pg, int row, int col, int n);
 

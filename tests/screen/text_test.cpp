@@ -62,8 +62,8 @@ TEST_F(TextTest, TextPastThePagesLastCellIsDropped) {
     TPgWriteString("overflow", 0, 24, 77, 0x1F);
     EXPECT_EQ(PageText(0, 24, 77, 3), "ove");
     EXPECT_EQ(CellChar(1, 0, 0), ' ') << "the next page is untouched";
-    EXPECT_EQ(ShadowCells[4000], ' ');
-    EXPECT_EQ(ShadowCells[4001], 7);
+    EXPECT_EQ(screen.ShadowCells[4000], ' ');
+    EXPECT_EQ(screen.ShadowCells[4001], 7);
 }
 
 TEST_F(TextTest, EmptyWritesChangeNothing) {
@@ -106,7 +106,7 @@ TEST_F(TextTest, ClearingWithTheBlankPaintsOnlyTheBackground) {
 
 TEST_F(TextTest, ClearingWithAGlyphDrawsItInEveryCell) {
     Graphics();
-    FilChar = '\xB0';
+    screen.FilChar = '\xB0';
     TClearWindow(10, 0, 12, 80, 0x3C);
     for (int row = 9; row < 13; ++row)
         for (int col = 0; col < 80; col += 13) {

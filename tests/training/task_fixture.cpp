@@ -7,7 +7,6 @@
 
 #include "book/vesk.h"
 #include "dialogs/dledit.h"
-#include "dialogs/dlpick.h"
 #include "net/net.h"
 #include "net/real6.h"
 #include "pc/heap.h"
@@ -58,7 +57,6 @@ void TaskTest::SetUp() {
     tograph::Init();
     tograph::TDoneFont();
     dledit::Init();
-    dlpick::Init();
     probl::Init();
     vesk::Init();
     tograph::TSetGraphMode(tograph::GraphMode);

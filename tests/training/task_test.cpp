@@ -135,7 +135,7 @@ TEST_F(ChangeTaskTest, F1ShowsTheHelpInTextModeAndDrainsItsKey) {
     pc::adapter().beforeModeSwitch = nullptr;
     EXPECT_EQ(modes, (std::vector<uint8_t>{3, 16}));
     EXPECT_EQ(feeder_->Pending(), 0u);
-    EXPECT_EQ(tograph::CurrVM, 16);
+    EXPECT_EQ(tograph::screen.CurrVM, 16);
 }
 
 TEST_F(ChangeTaskTest, F3MovesTheCursorsThenDiscardsWhatIsLeft) {

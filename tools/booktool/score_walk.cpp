@@ -136,7 +136,7 @@ void EndWalk() {
     probl::StatusLineSave = nullptr;
     if (vesk::HelpScreen) pc::heap::FreeMem(vesk::HelpScreen, 25 * 80 * 2);
     vesk::HelpScreen = nullptr;
-    if (tograph::CurrVM == tograph::GraphMode) tograph::TSetCRTMode(tograph::CrtMode);
+    if (tograph::screen.CurrVM == tograph::GraphMode) tograph::TSetCRTMode(tograph::CrtMode);
     tograph::TDoneFont();
 }
 
