@@ -11,8 +11,18 @@ namespace {
 
 bool IsBlank(char c) { return c == ' '; }
 
-// One ReadString call. Pos is 1-based, as Offset + 1 is the first shown.
-struct Editor {
+std::string Cut(const std::string& s, int n) { return s.substr(0, size_t(n)); }
+
+std::string TrimSpaces(const std::string& s) {
+    size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return "";
+    size_t b = s.find_last_not_of(' ');
+    return s.substr(a, b - a + 1);
+}
+
+// The text of one ReadString call and its editing commands. Pos is
+// 1-based, as Offset + 1 is the first shown.
+struct Line {
     std::string st;
     int maxLen = 0;
     int pos = 1;
@@ -22,6 +32,12 @@ struct Editor {
 
     int Len() const { return int(st.size()); }
     char At(int p) const { return st[size_t(p - 1)]; }
+
+    // The default text again, the cursor behind it.
+    void Restore(const std::string& deflt) {
+        st = deflt;
+        pos = Len() + 1;
+    }
 
     void ToggleInsert() {
         insertMode = !insertMode;
@@ -40,6 +56,14 @@ struct Editor {
             else st[size_t(pos - 1)] = c;
             ++pos;
         }
+    }
+
+    void Left() {
+        if (pos > 1) --pos;
+    }
+
+    void Right() {
+        if (pos <= Len()) ++pos;
     }
 
     void WordLeft() {
@@ -64,6 +88,22 @@ struct Editor {
         if (offset > 0 && offset + winLen >= Len()) --offset;
     }
 
+    void Del() {
+        if (pos <= Len()) st.erase(size_t(pos - 1), 1);
+    }
+
+    void DelEol() { st = Cut(st, pos - 1); }
+
+    void DelBol() {
+        st.erase(0, size_t(pos - 1));
+        pos = 1;
+    }
+
+    void DelLine() {
+        st.clear();
+        pos = 1;
+    }
+
     void DelWord() {
         if (pos > Len()) return;
         int i = pos;
@@ -74,13 +114,134 @@ struct Editor {
     }
 };
 
-std::string Cut(const std::string& s, int n) { return s.substr(0, size_t(n)); }
+// Where the field lies: after the prompt on one row, MaxLen cells long.
+struct Field {
+    uint8_t row;
+    int col;
+    int maxLen;
+    uint8_t stringAttr, ctrlAttr;
+};
 
-std::string TrimSpaces(const std::string& s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
+// Where the text goes in the field this round: its first cell (right-
+// aligned text starts further right) and the cells it may take.
+struct Placement {
+    int start;
+    int fieldLen;
+};
+
+// Places the text and sets the shown width and the scroll offset that
+// keeps the cursor in view.
+Placement PlaceText(const Field& f, Line& l) {
+    Placement p{f.col, f.maxLen + 1};
+    if (options.JustMode == 1) {
+        p.start += f.maxLen - l.Len();
+        p.fieldLen = l.Len() + 1;
+    }
+    l.winLen = (options.EditSize != 0 && options.EditSize < p.fieldLen) ? options.EditSize : p.fieldLen;
+    if (l.pos > f.maxLen) l.pos = f.maxLen + 1;
+    if (l.pos > l.offset + l.winLen) l.offset = l.pos - l.winLen;
+    else if (l.pos < l.offset + 1) l.offset = l.pos - 1;
+    return p;
+}
+
+// Draws the field: cleared with the pad character, then the shown part of
+// the text, control characters in their own attribute; the cursor on the
+// text's position.
+void DrawField(const Field& f, Line& l) {
+    using namespace tograph;
+    const Placement p = PlaceText(f, l);
+    std::string shown = l.st;
+    shown.resize(size_t(std::max(p.fieldLen, l.offset + l.winLen)), options.RSpadChar);
+    const uint8_t pg = uint8_t(screen.CurrPg);
+    TPgClearWindow(pg, f.row, uint8_t(f.col), uint8_t(f.row + 1), uint8_t(std::min(f.col + f.maxLen, 80)),
+                   f.stringAttr, options.RSpadChar);
+    for (int i = 1; i <= l.winLen; ++i) {
+        const char c = shown[size_t(l.offset + i - 1)];
+        const int x = p.start + i - 1;
+        if (x >= 80) break;
+        if (uint8_t(c) < 0x20) {
+            const char m = options.EditMapCtrls ? char(c + 0x40) : c;
+            TPgWriteChar(m, pg, f.row, uint8_t(x), f.ctrlAttr);
+        } else {
+            TPgWriteChar(c, pg, f.row, uint8_t(x), f.stringAttr);
+        }
+    }
+    TSetCrsPos(f.row, uint8_t(p.start + l.pos - 1 - l.offset));
+    TSetCrsStartEnd(6, 7);
+}
+
+// Reads one command into input.RSCommand and input.RSChWord. After ^P the
+// next key is taken literally, unless a control character would look like
+// a letter (control and text in one attribute).
+void ReadCommand(const Field& f, dlcmd::KeyFunc readKey) {
+    input.RSCommand = dlcmd::GetCommand(dlcmd::EditKeySet, readKey, input.RSChWord);
+    if (input.RSCommand != RSctrlChar) return;
+    if (f.ctrlAttr == f.stringAttr && options.EditMapCtrls) {
+        input.RSCommand = RSnone;
+    } else {
+        input.RSChWord = readKey();
+        input.RSCommand = RSchar;
+    }
+}
+
+// Carries out input.RSCommand on the line; true when it ends the edit.
+bool Dispatch(Line& l, const std::string& deflt, bool& Escaped) {
+    switch (input.RSCommand) {
+    case RSchar:
+        l.PutChar(char(input.RSChWord & 0xFF));
+        break;
+    case RSenter:
+        return true;
+    case RSquit:
+        l.Restore(deflt);
+        Escaped = true;
+        return true;
+    case RSrestore:
+        l.Restore(deflt);
+        break;
+    case RShome:
+        l.pos = 1;
+        break;
+    case RSend:
+        l.pos = l.Len() + 1;
+        break;
+    case RSleft:
+        l.Left();
+        break;
+    case RSright:
+        l.Right();
+        break;
+    case RSwordLeft:
+        l.WordLeft();
+        break;
+    case RSwordRight:
+        l.WordRight();
+        break;
+    case RSback:
+        l.Back();
+        break;
+    case RSdel:
+        l.Del();
+        break;
+    case RSdelEol:
+        l.DelEol();
+        break;
+    case RSdelBol:
+        l.DelBol();
+        break;
+    case RSdelLine:
+        l.DelLine();
+        break;
+    case RSdelWord:
+        l.DelWord();
+        break;
+    case RSins:
+        l.ToggleInsert();
+        break;
+    default:
+        return input.RSCommand >= RSuser0 && input.RSCommand <= RSuser9;
+    }
+    return false;
 }
 
 }  // namespace
@@ -91,10 +252,10 @@ void ReadString(const std::string& Prompt, uint8_t Row, uint8_t Col, uint8_t Max
     uint8_t crsRow, crsCol;
     uint16_t crsShape;
     TGetCrsState(crsRow, crsCol, crsShape);
-    int promptLen = int(Prompt.size());
+    const int promptLen = int(Prompt.size());
     // The saved line has one cell more than prompt and field: the cursor
     // stands there at the end of a full field.
-    int saveXHi = std::min(Col + promptLen + MaxLen + 1, 80);
+    const int saveXHi = std::min(Col + promptLen + MaxLen + 1, 80);
     void* saved = nullptr;
     TSaveWindow(Row, Col, uint8_t(Row + 1), uint8_t(saveXHi), saved, true);
     if (!saved) ErrMess("Out of Memory.");
@@ -102,130 +263,29 @@ void ReadString(const std::string& Prompt, uint8_t Row, uint8_t Col, uint8_t Max
     Escaped = false;
     if (!Prompt.empty()) TWriteString(Prompt, Row, Col, PromptAttr);
 
-    Editor e;
-    e.maxLen = MaxLen;
-    e.st = Cut(S, MaxLen);
-    e.pos = e.Len() + 1;
-    e.ToggleInsert();  // editing starts in insert mode
+    const Field field{Row, Col + promptLen, MaxLen, StringAttr, CtrlAttr};
+    const std::string deflt = Cut(S, MaxLen);
+    Line line;
+    line.maxLen = MaxLen;
+    line.Restore(deflt);
+    line.ToggleInsert();  // editing starts in insert mode
+    const dlcmd::KeyFunc readKey = input.EditKeyPtr ? input.EditKeyPtr : TReadKeyWord;
     bool firstCommand = true;
-    dlcmd::KeyFunc readKey = input.EditKeyPtr ? input.EditKeyPtr : TReadKeyWord;
-    int fieldCol = Col + promptLen;
-
-    for (bool done = false; !done;) {
-        int fieldStart = fieldCol;
-        int fieldLen = MaxLen + 1;
-        if (options.JustMode == 1) {
-            fieldStart += MaxLen - e.Len();
-            fieldLen = e.Len() + 1;
-        }
-        e.winLen = (options.EditSize != 0 && options.EditSize < fieldLen) ? options.EditSize : fieldLen;
-        if (e.pos > MaxLen) e.pos = MaxLen + 1;
-        if (e.pos > e.offset + e.winLen) e.offset = e.pos - e.winLen;
-        else if (e.pos < e.offset + 1) e.offset = e.pos - 1;
-
-        std::string shown = e.st;
-        shown.resize(size_t(std::max(fieldLen, e.offset + e.winLen)), options.RSpadChar);
-        TPgClearWindow(uint8_t(screen.CurrPg), Row, uint8_t(fieldCol), uint8_t(Row + 1), uint8_t(std::min(fieldCol + MaxLen, 80)), StringAttr,
-                       options.RSpadChar);
-        for (int i = 1; i <= e.winLen; ++i) {
-            char c = shown[size_t(e.offset + i - 1)];
-            int x = fieldStart + i - 1;
-            if (x >= 80) break;
-            if (uint8_t(c) < 0x20) {
-                char m = options.EditMapCtrls ? char(c + 0x40) : c;
-                TPgWriteChar(m, uint8_t(screen.CurrPg), Row, uint8_t(x), CtrlAttr);
-            } else {
-                TPgWriteChar(c, uint8_t(screen.CurrPg), Row, uint8_t(x), StringAttr);
-            }
-        }
-        TSetCrsPos(Row, uint8_t(fieldStart + e.pos - 1 - e.offset));
-        TSetCrsStartEnd(6, 7);
-
-        input.RSCommand = dlcmd::GetCommand(dlcmd::EditKeySet, readKey, input.RSChWord);
-        if (input.RSCommand == RSctrlChar) {
-            if (CtrlAttr == StringAttr && options.EditMapCtrls) {
-                // A control character would look like a letter.
-                input.RSCommand = RSnone;
-            } else {
-                input.RSChWord = readKey();
-                input.RSCommand = RSchar;
-            }
-        }
+    do {
+        DrawField(field, line);
+        ReadCommand(field, readKey);
         if (firstCommand) {
             firstCommand = false;
+            // A character typed first replaces the default text.
             if (options.ClearFirstChar && input.RSCommand == RSchar) {
-                e.st.clear();
-                e.pos = 1;
-                e.offset = 0;
+                line.DelLine();
+                line.offset = 0;
             }
         }
+    } while (!Dispatch(line, deflt, Escaped));
 
-        switch (input.RSCommand) {
-        case RSchar:
-            e.PutChar(char(input.RSChWord & 0xFF));
-            break;
-        case RSenter:
-            done = true;
-            break;
-        case RSquit:
-            e.st = Cut(S, MaxLen);
-            e.pos = e.Len() + 1;
-            Escaped = true;
-            done = true;
-            break;
-        case RSrestore:
-            e.st = Cut(S, MaxLen);
-            e.pos = e.Len() + 1;
-            break;
-        case RShome:
-            e.pos = 1;
-            break;
-        case RSend:
-            e.pos = e.Len() + 1;
-            break;
-        case RSleft:
-            if (e.pos > 1) --e.pos;
-            break;
-        case RSright:
-            if (e.pos <= e.Len()) ++e.pos;
-            break;
-        case RSwordLeft:
-            e.WordLeft();
-            break;
-        case RSwordRight:
-            e.WordRight();
-            break;
-        case RSback:
-            e.Back();
-            break;
-        case RSdel:
-            if (e.pos <= e.Len()) e.st.erase(size_t(e.pos - 1), 1);
-            break;
-        case RSdelEol:
-            e.st = Cut(e.st, e.pos - 1);
-            break;
-        case RSdelBol:
-            e.st.erase(0, size_t(e.pos - 1));
-            e.pos = 1;
-            break;
-        case RSdelLine:
-            e.st.clear();
-            e.pos = 1;
-            break;
-        case RSdelWord:
-            e.DelWord();
-            break;
-        case RSins:
-            e.ToggleInsert();
-            break;
-        default:
-            if (input.RSCommand >= RSuser0 && input.RSCommand <= RSuser9) done = true;
-            break;
-        }
-    }
-
-    if (options.TrimBlanks) e.st = TrimSpaces(e.st);
-    S = e.st;
+    if (options.TrimBlanks) line.st = TrimSpaces(line.st);
+    S = line.st;
     TRestoreWindow(Row, Col, uint8_t(Row + 1), uint8_t(saveXHi), saved, true);
     TSetCrsPos(crsRow, crsCol);
     TSetCrsStartEnd(uint8_t(crsShape >> 8), uint8_t(crsShape & 0xFF));
