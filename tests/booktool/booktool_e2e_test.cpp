@@ -1,7 +1,7 @@
 // booktool built, beside the built Teacher and Mapsmith: check refuses
 // what Teacher refuses, score gives Teacher's totals row and plot after one
 // walk, the examples import as committed, train headless and score on
-// their test books.
+// their test books; plot draws without a display.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/booktool/train_logs.h"
 #include "tests/generator/e2e_support.h"
 #include "tests/pc/png_read.h"
 #include "tests/support/bad_task_files.h"
@@ -257,6 +258,35 @@ TEST_F(BooktoolRun, XorNeedsTheBiasEntry) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(WrongAnswers(r.out), bias ? 0 : 2) << (bias ? "with" : "without") << " the bias\n" << r.out;
     }
+}
+
+// PLplot draws in memory: no display is asked for, and nothing of its own
+// reaches booktool's output.
+TEST_F(BooktoolRun, PlotNeedsNoDisplayAndKeepsItsOutputClean) {
+    e2e::WriteText(work / "long.csv", booktooltest::LongLog(3000));
+    const std::vector<std::string> displays = {"DISPLAY", "WAYLAND_DISPLAY"};
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const std::string& d : displays)
+        if (const char* v = std::getenv(d.c_str())) kept.emplace_back(d, v);
+    for (const std::string& d : displays) unsetenv(d.c_str());
+    const ToolRun r = Tool({"plot", "long.csv", "-o", "long.png", "--x", "seconds"});
+    for (const auto& [name, value] : kept) setenv(name.c_str(), value.c_str(), 1);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "booktool plot: long.png, 800 x 500, x = seconds, from 1 log\n"
+              "  long.csv: 3000 gradient walks, 8997 trials, 10 commands; error 1000 to 0, wrong answers 40 to 0\n");
+    EXPECT_EQ(e2e::Names(work.path()), (std::vector<std::string>{"long.csv", "long.png"}));
+    const booktooltest::RgbPicture p = booktooltest::ReadRgbPng(work / "long.png");
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.width, 800u);
+    EXPECT_EQ(p.height, 500u);
+    EXPECT_GT(booktooltest::Colours(p), 100u);
+
+    const ToolRun help = Tool({"plot", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--x"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "");
 }
 
 }  // namespace

@@ -10,13 +10,14 @@ void Report(const Failure& f) { std::fprintf(stderr, "%s\n", f.Text().c_str()); 
 
 int Main(int argc, char** argv) {
     CLI::App app{"Brings your own data to Teacher: import a CSV file as a task, check a task as Teacher reads it,\n"
-                 "score a trained map on a book or on new data.",
+                 "score a trained map on a book or on new data, draw the learning curves of training logs.",
                  "booktool"};
     app.require_subcommand(1);
     int status = 0;
     AddImport(app, status);
     AddCheck(app, status);
     AddScore(app, status);
+    AddPlot(app, status);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

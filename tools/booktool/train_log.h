@@ -1,0 +1,39 @@
+// A training log as Teacher writes it: a header row naming the columns
+// seconds,count,walk,error,wrong,average,average_red,average_blue,page,
+// holes,event, then one row per completed walk (walk G with gradient, H a
+// line-search trial) and one per command (event set, the numbers empty).
+// Logs appended by several runs repeat the header row where a run starts.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tools/booktool/failure.h"
+
+namespace booktool {
+
+struct LogWalk {
+    double seconds = 0, count = 0;
+    bool gradient = true;  // G; false for H
+    double error = 0;      // the walk's weighted error sum, >= 0
+    double wrong = 0;      // wrong answers
+    int run = 0;           // which run of the log, from 0
+};
+
+struct LogEvent {
+    double seconds = 0, count = 0;
+    std::string text;  // as logged: "save", "bump 0.5", ...
+    int run = 0;
+};
+
+struct TrainLog {
+    std::string path;
+    std::vector<LogWalk> walks;
+    std::vector<LogEvent> events;
+};
+
+// Reads a log; false with the place and reason of the first fault. The
+// seconds of a run appended after another go on from the last row of the
+// one before, so that time runs forward through the file.
+bool ReadTrainLog(const std::string& path, TrainLog& log, Failure& failure);
+
+}  // namespace booktool
