@@ -11,6 +11,7 @@
 #include "tests/booktool/booktool_fixture.h"
 #include "tests/booktool/train_logs.h"
 #include "tools/booktool/curve_draw.h"
+#include "tools/booktool/curve_frame.h"
 #include "tools/booktool/train_log.h"
 
 namespace {
@@ -63,6 +64,23 @@ TEST(TrainLogReader, ReadsWalksCommandsAndRunsAppendedToTheLog) {
     EXPECT_EQ(log.walks[2].error, 0);
     EXPECT_EQ(log.events[1].run, 1);
     EXPECT_EQ(log.events[1].seconds, 1.5);
+}
+
+TEST(CommandLabels, NamesThatWouldOverlapAreJoined) {
+    using booktool::CommandMark;
+    const std::vector<CommandMark> marks = {
+        {0.10, 0, "save"},   {0.101, 1, "quit"},     {0.5, 0, "save"},     {0.5005, 0, "save"},
+        {0.5008, 0, "save"}, {0.5009, 0, "bump 0.5"}, {0.502, 0, "holes 2"}, {0.9, 1, "page mode"}};
+    const std::vector<booktool::CommandLabel> labels = booktool::CommandLabels(marks, 0.01, 16);
+    ASSERT_EQ(labels.size(), 3u);
+    EXPECT_EQ(labels[0].text, "save, quit");
+    EXPECT_EQ(labels[0].at, 0.10);
+    EXPECT_FALSE(labels[0].oneLog) << "of two logs";
+    EXPECT_EQ(labels[1].text, "save x3, bump...") << "cut to 16 characters";
+    EXPECT_TRUE(labels[1].oneLog);
+    EXPECT_EQ(labels[1].log, 0u);
+    EXPECT_EQ(labels[2].text, "page mode");
+    EXPECT_EQ(labels[2].log, 1u);
 }
 
 class Plot : public ::testing::Test {
@@ -176,6 +194,36 @@ TEST_F(Plot, TheXAxisIsTheCountOrTheSeconds) {
         ASSERT_FALSE(xs.empty());
         EXPECT_LE(xs.back() - xs.front(), 8);
         EXPECT_NEAR(double(xs.front() - CurveBox.left) / width, c.at, 0.03) << (c.x.empty() ? "default" : c.x[1]);
+    }
+}
+
+TEST_F(Plot, TheLegendStandsInTheCornerTheCurvesLeaveFree) {
+    // A falling run leaves the top right free, a rising one the top left.
+    struct Case {
+        bool rising;
+        bool legendLeft;
+    } cases[] = {{false, false}, {true, true}};
+    for (const Case& c : cases) {
+        std::string log = std::string(LogHeader) + "\n";
+        for (int i = 0; i < 200; ++i) {
+            const double u = (c.rising ? i : 199 - i) / 199.0;
+            char row[128];
+            std::snprintf(row, sizeof row, "%d,%d,G,%.17g,%d,,,,0,0,\n", i, 10 * i, std::pow(10.0, 6 * u - 3),
+                          int(40 * u));
+            log += row;
+        }
+        dir.Write("run.csv", log);
+        const auto r = Booktool(dir.path(), {"plot", "run.csv", "-o", "run.png"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const RgbPicture p = ReadRgbPng(dir.Path("run.png"));
+        ASSERT_TRUE(p.ok);
+        // The legend's black frame and text, away from the box's edges and
+        // their ticks.
+        const unsigned top = CurveBox.top + 12, bottom = CurveBox.top + 45;
+        const size_t left = CountNear(p, 0x000000, CurveBox.left + 12, top, CurveBox.left + 150, bottom);
+        const size_t right = CountNear(p, 0x000000, CurveBox.right - 150, top, CurveBox.right - 12, bottom);
+        EXPECT_GT(c.legendLeft ? left : right, 20u) << (c.rising ? "rising" : "falling");
+        EXPECT_EQ(c.legendLeft ? right : left, 0u) << (c.rising ? "rising" : "falling");
     }
 }
 

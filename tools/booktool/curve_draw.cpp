@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/booktool/curve_frame.h"
 #include "tools/booktool/isolated_draw.h"
 
 namespace booktool {
@@ -22,54 +23,6 @@ constexpr double BoxLeft = double(CurveBox.left) / CurveWidth, BoxRight = double
 constexpr double BoxBottom = 1 - double(CurveBox.bottom) / CurveHeight, BoxTop = 1 - double(CurveBox.top) / CurveHeight;
 constexpr size_t LabelChars = 16;  // a command's name above the box, at most
 const char* const ZeroMark = "▼";
-
-// The world of the plot.
-struct Frame {
-    bool bySeconds = false;
-    double x0 = 0, x1 = 1;  // the x axis
-    ErrorAxis error;
-    int every = 1;                       // decades between labels of the error axis
-    double wrongTop = 1, wrongStep = 1;  // the wrong-answers axis, from 0
-};
-
-double X(const Frame& f, double seconds, double count) { return f.bySeconds ? seconds : count; }
-
-// Where an error stands on the logarithmic axis.
-double Y(const Frame& f, double error) { return error > 0 ? std::log10(error) : f.error.lo; }
-
-// 1, 2 or 5 times a power of ten: the smallest of them at least v.
-double NiceStep(double v) {
-    double p = std::pow(10.0, std::floor(std::log10(v)));
-    for (double m : {1.0, 2.0, 5.0, 10.0})
-        if (m * p >= v) return m * p;
-    return 10 * p;
-}
-
-Frame FrameOf(const std::vector<TrainLog>& logs, bool bySeconds) {
-    Frame f;
-    f.bySeconds = bySeconds;
-    f.error = ErrorAxisOf(logs);
-    f.every = std::max(1, (f.error.hi - f.error.lo + 9) / 10);
-    double x0 = HUGE_VAL, x1 = -HUGE_VAL, wrong = 1;
-    for (const TrainLog& log : logs) {
-        for (const LogWalk& w : log.walks)
-            if (w.gradient) {
-                x0 = std::min(x0, X(f, w.seconds, w.count));
-                x1 = std::max(x1, X(f, w.seconds, w.count));
-                wrong = std::max(wrong, w.wrong);
-            }
-        for (const LogEvent& e : log.events) {
-            x0 = std::min(x0, X(f, e.seconds, e.count));
-            x1 = std::max(x1, X(f, e.seconds, e.count));
-        }
-    }
-    const double margin = x1 > x0 ? (x1 - x0) * 0.01 : 1;
-    f.x0 = x0 - margin;
-    f.x1 = x1 + margin;
-    f.wrongStep = NiceStep(wrong / 8);
-    f.wrongTop = std::ceil(wrong * 1.05 / f.wrongStep) * f.wrongStep;
-    return f;
-}
 
 // PLplot reads '#' as the start of an escape.
 std::string Plain(const std::string& s) {
@@ -87,7 +40,7 @@ std::string Shortened(const std::string& path, size_t most) {
 }
 
 void LabelDecade(PLINT, PLFLT v, char* label, PLINT length, PLPointer data) {
-    const Frame& f = *static_cast<const Frame*>(data);
+    const CurveFrame& f = *static_cast<const CurveFrame*>(data);
     const int d = int(std::lround(v));
     if (f.error.zero && d == f.error.lo)
         std::snprintf(label, size_t(length), "0");
@@ -115,7 +68,7 @@ void SetPens(size_t logs) {
 
 PLINT PenOf(size_t log, bool pale = false) { return PLINT(PenFirst + 2 * (log % NColours) + (pale ? 1 : 0)); }
 
-void DrawAxes(Frame& f) {
+void DrawAxes(CurveFrame& f) {
     plschr(0, 0.8);
     plwind(f.x0, f.x1, f.error.lo, f.error.hi);
     plcol0(PenGrid);
@@ -129,7 +82,7 @@ void DrawAxes(Frame& f) {
     plbox("", 0, 0, "cmtv", f.wrongStep, 0);
     plmtex("b", 3.0, 0.5, 0.5, f.bySeconds ? "seconds" : "operation count");
     plmtex("l", 5.0, 0.5, 0.5, "error of the gradient walks");
-    plmtex("r", 3.4, 0.5, 0.5, "wrong answers (pale)");
+    plmtex("r", 4.0, 0.5, 0.5, "wrong answers (pale)");
 }
 
 // The points of one run of a log, drawn as a line (a mark for a single one).
@@ -140,7 +93,7 @@ void DrawRun(std::vector<PLFLT>& x, std::vector<PLFLT>& y) {
     y.clear();
 }
 
-void DrawLog(const Frame& f, const TrainLog& log, size_t n) {
+void DrawLog(const CurveFrame& f, const TrainLog& log, size_t n) {
     std::vector<PLFLT> x, y, zx, zy;
     for (const bool errors : {false, true}) {
         // The wrong answers first, pale and thin, so that the errors lie on top.
@@ -152,8 +105,8 @@ void DrawLog(const Frame& f, const TrainLog& log, size_t n) {
             if (!w.gradient) continue;
             if (w.run != run) DrawRun(x, y);
             run = w.run;
-            x.push_back(X(f, w.seconds, w.count));
-            y.push_back(errors ? Y(f, w.error) : w.wrong);
+            x.push_back(f.X(w.seconds, w.count));
+            y.push_back(errors ? f.Y(w.error) : w.wrong);
             if (errors && w.error == 0) {
                 zx.push_back(x.back());
                 zy.push_back(y.back());
@@ -164,25 +117,15 @@ void DrawLog(const Frame& f, const TrainLog& log, size_t n) {
     if (!zx.empty()) plstring(PLINT(zx.size()), zx.data(), zy.data(), ZeroMark);
 }
 
-struct Mark {
-    double at;  // share of the box's width
-    size_t log;
-    std::string text;
-};
-
 // The commands: a dotted line each across the box, and their names above
 // it; names that would overlap join the one before them.
-void DrawEvents(const Frame& f, const std::vector<TrainLog>& logs) {
-    std::vector<Mark> marks;
-    for (size_t n = 0; n < logs.size(); ++n)
-        for (const LogEvent& e : logs[n].events)
-            marks.push_back(Mark{(X(f, e.seconds, e.count) - f.x0) / (f.x1 - f.x0), n, e.text});
-    std::stable_sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.at < b.at; });
+void DrawEvents(const CurveFrame& f, const std::vector<TrainLog>& logs) {
+    const std::vector<CommandMark> marks = CommandMarks(f, logs);
     plwind(f.x0, f.x1, f.error.lo, f.error.hi);
     const PLINT dot = 600, gap = 1400;  // micrometres
     plstyl(1, &dot, &gap);
     plwidth(1);
-    for (const Mark& m : marks) {
+    for (const CommandMark& m : marks) {
         const PLFLT x[2] = {f.x0 + m.at * (f.x1 - f.x0), x[0]}, y[2] = {PLFLT(f.error.lo), PLFLT(f.error.hi)};
         plcol0(PenOf(m.log));
         plline(2, x, y);
@@ -194,27 +137,13 @@ void DrawEvents(const Frame& f, const std::vector<TrainLog>& logs) {
     plgchr(&def, &height);
     plgspa(&xmin, &xmax, &ymin, &ymax);
     const double apart = 1.2 * height / ((xmax - xmin) * (BoxRight - BoxLeft));
-    for (size_t i = 0; i < marks.size();) {
-        size_t j = i;
-        std::string text;
-        bool oneLog = true;
-        while (j < marks.size() && marks[j].at - marks[i].at < apart) {
-            size_t same = 1;
-            while (j + same < marks.size() && marks[j + same].text == marks[j].text &&
-                   marks[j + same].at - marks[i].at < apart)
-                ++same;
-            text += (text.empty() ? "" : ", ") + marks[j].text + (same > 1 ? " x" + std::to_string(same) : "");
-            for (size_t k = j; k < j + same; ++k) oneLog = oneLog && marks[k].log == marks[i].log;
-            j += same;
-        }
-        if (text.size() > LabelChars) text = text.substr(0, LabelChars - 3) + "...";
-        plcol0(oneLog ? PenOf(marks[i].log) : PenBlack);
-        plmtex("tv", 0.5, marks[i].at, 0.0, Plain(text).c_str());
-        i = j;
+    for (const CommandLabel& l : CommandLabels(marks, apart, LabelChars)) {
+        plcol0(l.oneLog ? PenOf(l.log) : PenBlack);
+        plmtex("tv", 0.5, l.at, 0.0, Plain(l.text).c_str());
     }
 }
 
-void DrawLegend(const std::vector<TrainLog>& logs, bool zero) {
+void DrawLegend(const CurveFrame& f, const std::vector<TrainLog>& logs) {
     std::vector<std::string> texts;
     std::vector<PLINT> opts, colours, inks, styles;
     std::vector<PLFLT> widths;
@@ -232,19 +161,29 @@ void DrawLegend(const std::vector<TrainLog>& logs, bool zero) {
     for (size_t n = 0; n < logs.size(); ++n)
         add(Shortened(logs[n].path, 40), PenOf(n), PL_LEGEND_LINE, PenOf(n), 1, 2, "");
     add("wrong answers: pale", PenBlack, PL_LEGEND_LINE, PenOf(0, true), 1, 1, "");
-    if (zero) add("error 0: bottom edge", PenBlack, PL_LEGEND_SYMBOL, PenBlack, 1, 1, ZeroMark);
+    if (f.error.zero) add("error 0: bottom edge", PenBlack, PL_LEGEND_SYMBOL, PenBlack, 1, 1, ZeroMark);
     const size_t n = texts.size();
+    // Its size in pixels, about: the line and some 6 pixels a character
+    // wide, 15 pixels an entry high.
+    size_t chars = 0;
+    for (const std::string& t : texts) chars = std::max(chars, t.size());
+    const double boxWidth = CurveBox.right - CurveBox.left, boxHeight = CurveBox.bottom - CurveBox.top;
+    const Corner corner =
+        LegendCorner(f, logs, (60 + 6.0 * double(chars)) / boxWidth, (8 + 15.0 * double(n)) / boxHeight);
+    const PLINT position =
+        PL_POSITION_INSIDE |
+        (corner == Corner::TopRight || corner == Corner::TopLeft ? PL_POSITION_TOP : PL_POSITION_BOTTOM) |
+        (corner == Corner::TopRight || corner == Corner::BottomRight ? PL_POSITION_RIGHT : PL_POSITION_LEFT);
     std::vector<const char*> text;
     for (const std::string& t : texts) text.push_back(t.c_str());
     const std::vector<PLINT> none(n, 0), one(n, 1);
     const std::vector<PLFLT> scales(n, 1.0), small(n, 0.7);
     PLFLT width = 0, height = 0;
     plschr(0, 0.7);
-    pllegend(&width, &height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
-             PL_POSITION_TOP | PL_POSITION_RIGHT | PL_POSITION_INSIDE, 0.01, 0.01, 0.06, PenWhite, PenBlack, 1, 0, 0,
-             PLINT(n), opts.data(), 0.8, 0.75, 1.6, 0.0, inks.data(), text.data(), none.data(), none.data(),
-             scales.data(), widths.data(), colours.data(), styles.data(), widths.data(), colours.data(), small.data(),
-             one.data(), symbols.data());
+    pllegend(&width, &height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX, position, 0.01, 0.01, 0.06, PenWhite,
+             PenBlack, 1, 0, 0, PLINT(n), opts.data(), 0.8, 0.75, 1.6, 0.0, inks.data(), text.data(), none.data(),
+             none.data(), scales.data(), widths.data(), colours.data(), styles.data(), widths.data(), colours.data(),
+             small.data(), one.data(), symbols.data());
 }
 
 bool HasMemoryDevice() {
@@ -265,7 +204,7 @@ int Draw(const std::vector<TrainLog>& logs, bool bySeconds, uint8_t* rgb) {
         std::fprintf(stderr, "PLplot has no memcairo device: install its cairo driver (Debian: plplot-driver-cairo)\n");
         return 2;
     }
-    Frame f = FrameOf(logs, bySeconds);
+    CurveFrame f = FrameOf(logs, bySeconds);
     plsdev("memcairo");
     plsmem(CurveWidth, CurveHeight, rgb);
     SetPens(logs.size());
@@ -275,7 +214,7 @@ int Draw(const std::vector<TrainLog>& logs, bool bySeconds, uint8_t* rgb) {
     DrawAxes(f);
     DrawEvents(f, logs);
     for (size_t n = 0; n < logs.size(); ++n) DrawLog(f, logs[n], n);
-    DrawLegend(logs, f.error.zero);
+    DrawLegend(f, logs);
     plend();
     return 0;
 }
@@ -283,25 +222,6 @@ int Draw(const std::vector<TrainLog>& logs, bool bySeconds, uint8_t* rgb) {
 }  // namespace
 
 uint32_t CurveColour(size_t n) { return Colours[n % NColours]; }
-
-ErrorAxis ErrorAxisOf(const std::vector<TrainLog>& logs) {
-    double least = HUGE_VAL, most = 0;
-    bool zero = false;
-    for (const TrainLog& log : logs)
-        for (const LogWalk& w : log.walks)
-            if (w.gradient) {
-                zero = zero || w.error == 0;
-                if (w.error > 0) least = std::min(least, w.error), most = std::max(most, w.error);
-            }
-    ErrorAxis a;
-    if (most > 0) {
-        a.lo = int(std::floor(std::log10(least)));
-        a.hi = std::max(int(std::ceil(std::log10(most))), a.lo + 1);
-    }
-    a.zero = zero;
-    if (zero) --a.lo;
-    return a;
-}
 
 bool DrawCurves(const std::vector<TrainLog>& logs, bool bySeconds, std::vector<uint8_t>& rgb, std::string& err) {
     return DrawIsolated(

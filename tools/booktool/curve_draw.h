@@ -1,6 +1,6 @@
 // The learning curves of training logs, drawn with PLplot in one picture of
 // 800 x 500 pixels: per log, the error of its gradient walks on a
-// logarithmic axis (left) and its wrong answers, dashed, on a linear one
+// logarithmic axis (left) and its wrong answers, paler, on a linear one
 // (right), over the operation count or the seconds; the commands marked by
 // dotted lines and named above the plot; a legend naming the logs.
 #pragma once
@@ -24,16 +24,6 @@ constexpr PixelBox CurveBox{80, 110, 720, 440};
 // The colour of the n-th log's curve (from 0), as 0xRRGGBB; the colours
 // repeat after eight logs.
 uint32_t CurveColour(size_t n);
-
-// The error axis: the decades 10^lo to 10^hi around the positive errors of
-// the gradient walks. An error of exactly 0, which no logarithmic axis
-// holds, is drawn on the bottom edge, a decade below the smallest positive
-// error, and the edge is labelled 0 (zero is then true).
-struct ErrorAxis {
-    int lo = -1, hi = 1;
-    bool zero = false;
-};
-ErrorAxis ErrorAxisOf(const std::vector<TrainLog>& logs);
 
 // Draws the logs (each with at least one gradient walk) as RGB pixels,
 // CurveWidth x CurveHeight, row by row; false with err when PLplot fails.
