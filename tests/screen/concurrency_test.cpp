@@ -56,16 +56,18 @@ TEST_F(ConcurrencyTest, TickThreadWhileDrawing) {
 
     // With the bar erased, every cell is on the screen as the cells say:
     // the frame's edges and the text were drawn by runs. Erasing the bar
-    // redraws its cell with the glyph, which for the test font's blank is
+    // redraws its lines with the glyph, which for the test font's blank is
     // not the bare background that clearing with the blank leaves; a bar
-    // erased after the last frame leaves its cell drawn that way.
+    // drawn before the last frame and erased after it leaves those lines of
+    // its cell drawn that way (all of them, or only the last few for a short
+    // cursor shape).
     while (screen.CursorShown) CursorTick();
     EXPECT_EQ(PageText(screen.CurrPg, 12, 37, 5), "final");
     for (int row = 0; row < 25; ++row)
         for (int col = 0; col < 80; ++col) {
             const uint8_t ch = CellChar(screen.CurrPg, row, col), attr = CellAttr(screen.CurrPg, row, col);
             if (ch == ' ' && attr == 0x17) {
-                ASSERT_TRUE(CellBackground(row, col, attr) || CellDrawn(row, col, ch, attr)) << row << "," << col;
+                ASSERT_TRUE(CellLinesDrawnOrBackground(row, col, ch, attr)) << row << "," << col;
             } else {
                 ASSERT_TRUE(CellDrawn(row, col, ch, attr));
             }

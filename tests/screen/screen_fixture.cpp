@@ -54,6 +54,22 @@ int LitPixels() {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult CellLinesDrawnOrBackground(int row, int col, uint8_t ch, uint8_t attr, int h) {
+    for (int y = 0; y < h; ++y) {
+        bool drawn = true, background = true;
+        for (int i = 0; i < 8; ++i) {
+            const bool set = (Glyph(ch, unsigned(y)) >> (7 - i)) & 1;
+            const uint8_t got = Px(col * 8 + i, row * h + y);
+            drawn = drawn && got == (set ? (attr & 15) : (attr >> 4));
+            background = background && got == (attr >> 4);
+        }
+        if (!drawn && !background)
+            return ::testing::AssertionFailure() << "cell (" << row << "," << col << ") line " << y
+                                                 << " is neither the glyph's line nor background";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult ScreenShowsPage(unsigned pg) {
     for (int row = 0; row < 25; ++row)
         for (int col = 0; col < 80; ++col) {

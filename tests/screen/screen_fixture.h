@@ -29,6 +29,9 @@ int LitPixels();
 ::testing::AssertionResult CellDrawn(int row, int col, uint8_t ch, uint8_t attr, int h = 14);
 // The cell's pixels all in the background colour of attr.
 ::testing::AssertionResult CellBackground(int row, int col, uint8_t attr, int h = 14);
+// Each pixel line of the cell is either the glyph's line of ch in attr or
+// bare background (a clear, with some lines drawn again since).
+::testing::AssertionResult CellLinesDrawnOrBackground(int row, int col, uint8_t ch, uint8_t attr, int h = 14);
 // Every cell of the screen drawn from the cells of page pg.
 ::testing::AssertionResult ScreenShowsPage(unsigned pg);
 
