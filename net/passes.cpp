@@ -1,94 +1,28 @@
 // The forward and backward passes: the kernels and their wrappers on the
 // global state.
 //
-// The kernels work on the doubles inside the Reals. Every product, sum and
-// quotient goes through FitQ, which gives exactly what the Real arithmetic
-// gives (flush below 2^-128, saturation beyond the range) but keeps the fault
-// in a local mask instead of a branch, so that the loops over independent
-// neurons vectorise. The fault flag is raised once at the end of a kernel,
-// as it would have been by the first faulty operation. No sum is reordered:
-// each accumulator adds its terms in the stated order; only independent
-// accumulators run side by side. On x86-64 the loops are also built for
-// AVX2 and chosen at run time; both forms give the same bits (no contraction
-// into fused multiply-adds, the same operations in the same order).
+// The kernels work on the doubles inside the Reals with the checked
+// arithmetic of net/checked.h (exactly what the Real arithmetic gives, the
+// fault kept in a mask and raised once at the end of a kernel, as it would
+// have been by the first faulty operation). No sum is reordered: each
+// accumulator adds its terms in the stated order; only independent
+// accumulators run side by side.
 #include "net/passes.h"
 
-#include <cmath>
-#include <type_traits>
-
+#include "net/checked.h"
 #include "net/net_private.h"
-
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(NET_NO_CLONES)
-#define NET_LOOP __attribute__((target_clones("avx2", "default")))
-#else
-#define NET_LOOP
-#endif
 
 namespace net {
 
 namespace {
 
-static_assert(sizeof(RealType) == sizeof(double) && std::is_standard_layout_v<RealType>,
-              "a Real must be its double, so that the kernels can work on the values");
-
-using real6::MaxValue;
-using real6::MinValue;
-
-// A Real's value (a standard-layout class is pointer-interconvertible with
-// its only member).
-inline double* V(RealType* p) { return reinterpret_cast<double*>(p); }
-inline const double* V(const RealType* p) { return reinterpret_cast<const double*>(p); }
-
-// One arithmetic result as real6::Fit gives it; a result beyond the range
-// sets bad.
-inline double FitQ(double r, uint64_t& bad) {
-    double a = std::fabs(r);
-    bool big = a > MaxValue;
-    bad |= uint64_t(big);
-    double s = big ? std::copysign(MaxValue, r) : r;
-    return a < MinValue ? 0.0 : s;
-}
-
-// num / den as the Real division gives it: a zero denominator saturates
-// with the sign of the numerator.
-inline double DivQ(double num, double den, uint64_t& bad) {
-    bool zero = den == 0.0;
-    bad |= uint64_t(zero);
-    double q = zero ? 1.0 : num / den;
-    return zero ? std::copysign(MaxValue, num) : FitQ(q, bad);
-}
+using checked::AddScaled;
+using checked::SlopeV;
+using checked::SquashV;
+using checked::V;
 
 inline void Report(uint64_t bad) {
     if (bad) real6::FaultFlag = true;
-}
-
-NET_LOOP void SquashV(int n, double c, double* out, const double* in, uint64_t& bad) {
-    uint64_t b = 0;
-    for (int i = 0; i < n; ++i) {
-        double v = in[i];
-        double den = FitQ(std::fabs(v) + c, b);
-        out[i] = DivQ(v, den, b);
-    }
-    bad |= b;
-}
-
-NET_LOOP void SlopeV(int n, double c, double* out, const double* e, const double* y,
-                     uint64_t& bad) {
-    uint64_t b = 0;
-    for (int i = 0; i < n; ++i) {
-        double m = FitQ(std::fabs(y[i]) - 1.0, b);
-        double f = FitQ(m * m, b);
-        double t = FitQ(e[i] * f, b);
-        out[i] = DivQ(t, c, b);
-    }
-    bad |= b;
-}
-
-// out[i] := x[i] * v + out[i] for every i.
-NET_LOOP void AddScaled(int n, const double* __restrict x, double v, double* __restrict out, uint64_t& bad) {
-    uint64_t b = 0;
-    for (int i = 0; i < n; ++i) out[i] = FitQ(FitQ(x[i] * v, b) + out[i], b);
-    bad |= b;
 }
 
 // One step forward with the weights given transposed: xt[j*n + i] is the
