@@ -1,6 +1,7 @@
 // A fixed run of the network core: load a map, fill, combine, present
-// examples forward and back, clip, and save. Built from the same sources
-// with different optimisation flags; every build must leave the same bytes.
+// examples forward and back (one by one and in blocks), clip, and save.
+// Built from the same sources with different optimisation flags; every
+// build must leave the same bytes.
 //
 //   net_same_bits_* DIR   writes DIR/net.map (the saved map) and DIR/state.bin
 //                         (the raw in-memory values of the weights, the
@@ -13,6 +14,9 @@
 #include "net/net_private.h"
 #include "screen/tograph.h"
 #if defined(NET_REAL6)
+#include <memory>
+
+#include "net/blocked.h"
 #include "net/passes.h"
 #include "net/real6.h"
 #endif
@@ -101,6 +105,36 @@ int main(int argc, char** argv) {
         net::ErrVector[n - 1] = -(net::Al[time][n - 1] + 0.5) / 2;
         net::Back(net::SV, net::ErrVector);
         for (int t = 1; t <= time; ++t) PutValues(state, net::Al[t], n);
+    }
+    // The blocked kernels on 29 presentations (some without a backward
+    // pass), once with the weights as they are (the plain form) and once
+    // with every fifth weight tiny (the checked form where products flush),
+    // the gradient in two row ranges.
+    for (double tiny : {1.0, 1e-38}) {
+        std::vector<net::RealType> x(net::X, net::X + n * n), g(size_t(n * n), net::RealType(0));
+        for (size_t k = 0; k < x.size(); k += 5) x[k] = x[k] * tiny;
+        auto w = std::make_unique<net::block::Weights>();
+        w->Pack(n, x.data());
+        net::block::Block block;
+        const int count = 29;
+        block.Shape(n, time, count);
+        for (int b = 0; b < count; ++b) {
+            for (int i = 0; i < n; ++i) block.In(b)[i] = Next() * 4;
+            for (int i = 0; i < n; ++i) block.Err(b)[i] = i >= n - 2 ? Next() : 0.0;
+            block.SetBack(b, b % 4 != 3);
+        }
+        net::block::Forw(*w, net::Characteristic, block, count);
+        net::block::Back(*w, net::Characteristic, block, count);
+        std::vector<uint8_t> faults(count, 0);
+        net::block::AccumG(block, count, 0, 23, g.data(), faults.data());
+        net::block::AccumG(block, count, 23, n, g.data(), faults.data());
+        for (int b = 0; b < count; ++b) {
+            for (int t = 1; t <= time; ++t) PutValues(state, block.Al(b, t), n);
+            for (int t = 2; t <= time && block.HasBack(b); ++t) PutValues(state, block.D(b, t), n);
+            const uint8_t fault = uint8_t(block.Fault(b) | faults[size_t(b)] << 1);
+            Put(state, &fault, 1);
+        }
+        PutValues(state, g.data(), n * n);
     }
     net::RealType g2 = net::SCPM(net::G, net::G);
     PutValues(state, &g2, 1);

@@ -1,0 +1,151 @@
+// The passes of many presentations at once (Teacher only).
+//
+// A Block holds the vectors of up to Capacity presentations, each
+// presentation's vectors next to each other: its input, its states
+// al[1..Time], its output error and its error signals d[2..Time]. The
+// kernels run them with the weights packed once per walk (Weights) and
+// give, presentation by presentation, the same bits as net::kernel::Forw
+// and net::kernel::Back, including whether the presentation's arithmetic
+// left the 6-byte range (Block::Fault, and the faults of AccumG):
+//
+//   Forw:   al[1] := f(in), al[t] := f(X . al[t-1]), t = 2..Time;
+//   Back:   for the presentations with a backward pass,
+//           d[Time] := SquashSlope(err, al[Time]),
+//           d[t] := SquashSlope(X^T . d[t+1], al[t]), t = Time-1 .. 2;
+//   AccumG: G[i][j] := d[i] * y[j] + G[i][j] for the rows i of a range, over
+//           the pairs (d[t], al[t-1]) of those presentations, presentation
+//           by presentation and t = Time down to 2: the order in which
+//           kernel::Back adds them.
+//
+// The products X . v and X^T . v and the gradient update run as plain
+// register-blocked multiply-adds wherever a range proof (net/blocked_range.h)
+// shows that the checked arithmetic would change nothing; where it cannot,
+// that product or that stretch of the update runs checked, as today's
+// kernels do. Each output still adds its terms one by one in the stated
+// order; only different outputs or presentations run side by side. The
+// squash and slope steps always run checked. Nothing here touches the
+// network's global state or Count.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "net/blocked_range.h"
+#include "net/net.h"
+
+#if !defined(NET_REAL6)
+#error "the passes exist only in Teacher's build of the network core"
+#endif
+
+namespace net::block {
+
+// Which form the kernels ran, added up over calls.
+struct Tally {
+    int64_t fastSteps = 0;     // products X . v or X^T . v of one presentation, plain
+    int64_t checkedSteps = 0;  // the same, checked
+    int64_t fastPairs = 0;     // (d, y) pairs of Update / AccumG, plain (per call)
+    int64_t checkedPairs = 0;  // the same, checked
+};
+
+// The weights of a walk, packed once.
+class Weights {
+public:
+    // Takes x (n * n values, row i-1 holding the inputs of neuron i).
+    void Pack(int n, const RealType* x);
+    int Size() const { return n_; }
+    // Forward()[j * n + i] is the synapse from neuron j+1 to neuron i+1:
+    // row j holds what in[j] adds to each output. Backward() is x itself,
+    // whose row j holds what e[j] adds to each output of X^T . e.
+    const double* Forward() const { return forward_; }
+    const double* Backward() const { return backward_; }
+    Range Magnitudes() const { return range_; }
+
+private:
+    int n_ = 0;
+    Range range_;
+    alignas(64) double forward_[MaxSize * MaxSize] = {};
+    alignas(64) double backward_[MaxSize * MaxSize] = {};
+};
+
+class Block;
+void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally);
+void Back(const Weights& w, RealType c, Block& block, int count, Tally* tally);
+
+class Block {
+public:
+    // Room for capacity presentations of n neurons and time steps; the
+    // contents are not kept.
+    void Shape(int n, int time, int capacity);
+    int Size() const { return n_; }
+    int Time() const { return time_; }
+    int Capacity() const { return capacity_; }
+
+    // The vectors of presentation b (n values each).
+    RealType* In(int b) { return At(b, 0); }
+    RealType* Al(int b, int t) { return At(b, t); }  // t = 1..Time
+    RealType* Err(int b) { return At(b, time_ + 1); }
+    RealType* D(int b, int t) { return At(b, time_ + t); }  // t = 2..Time
+    const RealType* Al(int b, int t) const { return At(b, t); }
+    const RealType* D(int b, int t) const { return At(b, time_ + t); }
+
+    // Whether presentation b has a backward pass (it is set by the caller).
+    void SetBack(int b, bool back) { back_[size_t(b)] = back; }
+    bool HasBack(int b) const { return back_[size_t(b)] != 0; }
+    // Whether the forward pass of b (Forw), or its backward error signals
+    // (Back), left the 6-byte range.
+    bool Fault(int b) const { return fault_[size_t(b)] != 0; }
+
+    // The magnitudes of al[t] and d[t] of b, as the kernels leave them.
+    const Range& AlRange(int b, int t) const { return range_[Slot(b, t)]; }
+    const Range& DRange(int b, int t) const { return range_[Slot(b, time_ + t)]; }
+
+private:
+    friend void Forw(const Weights&, RealType, Block&, int, Tally*);
+    friend void Back(const Weights&, RealType, Block&, int, Tally*);
+    Range& AlRange(int b, int t) { return range_[Slot(b, t)]; }
+    Range& DRange(int b, int t) { return range_[Slot(b, time_ + t)]; }
+    uint8_t& FaultOf(int b) { return fault_[size_t(b)]; }
+    size_t Slot(int b, int v) const { return size_t(b) * size_t(vectors_) + size_t(v); }
+    RealType* At(int b, int v) { return base_ + Slot(b, v) * size_t(stride_); }
+    const RealType* At(int b, int v) const { return base_ + Slot(b, v) * size_t(stride_); }
+
+    int n_ = 0, time_ = 0, capacity_ = 0;
+    int stride_ = 0;   // values per vector: n rounded up to whole AVX2 vectors
+    int vectors_ = 0;  // vectors per presentation: 2 * time + 1
+    std::vector<RealType> data_;
+    RealType* base_ = nullptr;  // data_ aligned to a cache line
+    std::vector<Range> range_;
+    std::vector<uint8_t> back_, fault_;
+};
+
+// The forward passes of presentations 0..count-1 (c: the characteristic).
+void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally = nullptr);
+
+// The backward error signals of those of presentations 0..count-1 that
+// have a backward pass, after Forw and with their Err set. Raises their
+// faults; does nothing for Time 1.
+void Back(const Weights& w, RealType c, Block& block, int count, Tally* tally = nullptr);
+
+// The range of v[0..n-1].
+Range RangeOf(int n, const RealType* v);
+
+// One term of a gradient update: G[i][j] := d[i] * y[j] + G[i][j], with
+// the ranges of d and y (RangeOf) and the presentation it belongs to.
+struct Pair {
+    const RealType* d;
+    const RealType* y;
+    Range dRange, yRange;
+    int owner;
+};
+
+// Rows r0..r1-1 of g (n * n values) take the terms pairs[0..k-1] in this
+// order. faults[owner] (or nullptr) gets 1 for every pair whose additions
+// here left the 6-byte range. Calls on disjoint row ranges may run at the
+// same time.
+void Update(int n, int r0, int r1, RealType* g, const Pair* pairs, int k, uint8_t* faults, Tally* tally = nullptr);
+
+// The gradient of presentations 0..count-1 after Back, added into rows
+// r0..r1-1 of g: Update over their pairs (d[t], al[t-1]), presentation by
+// presentation and t = Time down to 2; faults has count entries.
+void AccumG(const Block& block, int count, int r0, int r1, RealType* g, uint8_t* faults, Tally* tally = nullptr);
+
+}  // namespace net::block

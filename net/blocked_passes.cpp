@@ -1,0 +1,169 @@
+// The blocked forward passes and backward error signals, and the packing
+// of the weights and the block's layout.
+//
+// The presentations go in groups of up to tile::Rows: for every time step
+// the members of a group whose product is proven exact run as one tile row
+// each (their state vectors are the broadcast operand, the packed weights
+// the vector operand, the lanes different outputs), the others run the
+// checked product; then every member gets its checked squash or slope and
+// the range of the new vector for the next step's proof.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "net/blocked.h"
+#include "net/blocked_tile.h"
+#include "net/blocked_elements.h"
+#include "net/checked.h"
+
+namespace net::block {
+
+namespace {
+
+using checked::AddScaled;
+using checked::V;
+
+// The rows of a tile: presentations; a row r multiplies the vector p[r]
+// (term k: p[r][k]) with the packed weights q (term k: row k of q) into
+// c[r], from +0.
+struct Products {
+    static constexpr bool Fresh = true;
+    const double* const* p;
+    double* const* c;
+    const double* q;
+    int n;
+    double P(int r, int k) const { return p[r][k]; }
+    const double* Q(int k) const { return q + k * n; }
+    double* C(int r) const { return c[r]; }
+};
+
+// out := the product of the packed weights q with in, checked: out[i] adds
+// q[j][i] * in[j] for j increasing, as kernel::BackT and the forward step
+// do it.
+void CheckedProduct(int n, const double* q, const double* in, double* out, uint64_t& bad) {
+    for (int i = 0; i < n; ++i) out[i] = 0.0;
+    for (int j = 0; j < n; ++j) AddScaled(n, q + j * n, in[j], out, bad);
+}
+
+// The products of a group before their squash or slope.
+struct Sums {
+    alignas(64) double values[tile::Rows][MaxSize];
+    double* rows[tile::Rows];
+    Sums() {
+        for (int m = 0; m < tile::Rows; ++m) rows[m] = values[m];
+    }
+};
+
+// One step of a group: out[m] := q . in[m] for its members, plain where the
+// proof holds (x: the range of the weights, ranges[m]: that of in[m]).
+NET_LOOP void Step(int n, const double* q, Range x, int members, const double* const* in, const Range* ranges,
+                   double* const* out, uint64_t* bad, Tally* tally) {
+    const double* fastIn[tile::Rows];
+    double* fastOut[tile::Rows];
+    int fast = 0;
+    for (int m = 0; m < members; ++m) {
+        if (DotExact(n, x, ranges[m])) {
+            fastIn[fast] = in[m];
+            fastOut[fast++] = out[m];
+        } else {
+            CheckedProduct(n, q, in[m], out[m], bad[m]);
+        }
+    }
+    if (fast) tile::Panel(Products{fastIn, fastOut, q, n}, fast, n, n);
+    if (tally) {
+        tally->fastSteps += fast;
+        tally->checkedSteps += members - fast;
+    }
+}
+
+}  // namespace
+
+void Weights::Pack(int n, const RealType* x) {
+    n_ = n;
+    const double* v = V(x);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            forward_[j * n + i] = v[i * n + j];
+            backward_[i * n + j] = v[i * n + j];
+        }
+    range_ = RangeOf(n * n, v);
+}
+
+void Block::Shape(int n, int time, int capacity) {
+    n_ = n;
+    time_ = time;
+    capacity_ = capacity;
+    stride_ = (n + 3) / 4 * 4;
+    vectors_ = 2 * time + 1;
+    const size_t values = size_t(capacity) * size_t(vectors_) * size_t(stride_);
+    constexpr size_t Line = 64 / sizeof(RealType);
+    if (data_.size() < values + Line) data_.resize(values + Line);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(data_.data());
+    base_ = data_.data() + (Line - at / sizeof(RealType) % Line) % Line;
+    range_.assign(size_t(capacity) * size_t(vectors_), Range{});
+    back_.assign(size_t(capacity), 0);
+    fault_.assign(size_t(capacity), 0);
+}
+
+void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally) {
+    const int n = block.Size(), time = block.Time();
+    const double cv = c.value();
+    Sums sums;
+    for (int b0 = 0; b0 < count; b0 += tile::Rows) {
+        const int members = std::min(tile::Rows, count - b0);
+        uint64_t bad[tile::Rows] = {};
+        for (int m = 0; m < members; ++m) {
+            const int b = b0 + m;
+            block.AlRange(b, 1) = Squash(n, cv, V(block.Al(b, 1)), V(block.In(b)), bad[m]);
+        }
+        for (int t = 2; t <= time; ++t) {
+            const double* in[tile::Rows];
+            Range ranges[tile::Rows];
+            for (int m = 0; m < members; ++m) {
+                in[m] = V(block.Al(b0 + m, t - 1));
+                ranges[m] = block.AlRange(b0 + m, t - 1);
+            }
+            Step(n, w.Forward(), w.Magnitudes(), members, in, ranges, sums.rows, bad, tally);
+            for (int m = 0; m < members; ++m)
+                block.AlRange(b0 + m, t) = Squash(n, cv, V(block.Al(b0 + m, t)), sums.rows[m], bad[m]);
+        }
+        for (int m = 0; m < members; ++m) block.FaultOf(b0 + m) = bad[m] != 0;
+    }
+}
+
+void Back(const Weights& w, RealType c, Block& block, int count, Tally* tally) {
+    const int n = block.Size(), time = block.Time();
+    if (time < 2) return;  // the output does not depend on the weights
+    const double cv = c.value();
+    Sums sums;
+    int b = 0;
+    while (b < count) {
+        // The next group: up to tile::Rows presentations with a backward pass.
+        int group[tile::Rows];
+        int members = 0;
+        for (; b < count && members < tile::Rows; ++b)
+            if (block.HasBack(b)) group[members++] = b;
+        uint64_t bad[tile::Rows] = {};
+        for (int m = 0; m < members; ++m) {
+            const int g = group[m];
+            block.DRange(g, time) = Slope(n, cv, V(block.D(g, time)), V(block.Err(g)), V(block.Al(g, time)), bad[m]);
+        }
+        for (int t = time - 1; t >= 2; --t) {
+            const double* in[tile::Rows];
+            Range ranges[tile::Rows];
+            for (int m = 0; m < members; ++m) {
+                in[m] = V(block.D(group[m], t + 1));
+                ranges[m] = block.DRange(group[m], t + 1);
+            }
+            Step(n, w.Backward(), w.Magnitudes(), members, in, ranges, sums.rows, bad, tally);
+            for (int m = 0; m < members; ++m) {
+                const int g = group[m];
+                block.DRange(g, t) = Slope(n, cv, V(block.D(g, t)), sums.rows[m], V(block.Al(g, t)), bad[m]);
+            }
+        }
+        for (int m = 0; m < members; ++m)
+            if (bad[m]) block.FaultOf(group[m]) = 1;
+    }
+}
+
+}  // namespace net::block

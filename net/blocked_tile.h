@@ -1,0 +1,98 @@
+// The register-blocked multiply-add of the blocked kernels.
+//
+// A tile is M rows by V vectors of L lanes of an output C, held in
+// registers while k runs through the terms in increasing order:
+//   C[r][c] := P(r, k) * Q(k)[c] + C[r][c],  k = 0 .. K-1,
+// a separate multiply and add, as the checked form does them. Every lane
+// is a different output, so each output still adds its terms one by one in
+// the stated order; the tile only runs M * V * L such sums side by side.
+// The source S gives the operands:
+//   S::Fresh        C starts at +0 instead of its stored value;
+//   s.P(r, k)       the scalar of row r and term k;
+//   s.Q(k)          the start of term k's row of Q (columns 0 ..);
+//   s.C(r)          the start of row r of C.
+// Only for inclusion in the kernels' sources, whose functions carry
+// NET_LOOP: the tile is inlined into each form of them.
+#pragma once
+
+namespace net::block::tile {
+
+// The widest tile: 6 rows by 2 vectors of 4 lanes fill 12 of the 16 AVX2
+// registers, leaving room for the two vectors of Q, a broadcast and a
+// product.
+constexpr int Rows = 6;
+constexpr int Width = 8;
+
+template <int L>
+struct Lanes {
+    typedef double type __attribute__((vector_size(8 * L)));
+};
+
+#define NET_TILE_INLINE __attribute__((always_inline)) inline
+
+template <int M, int V, int L, class S>
+NET_TILE_INLINE void Tile(const S& s, int K, int col) {
+    using W = typename Lanes<L>::type;
+    W acc[M][V];
+#pragma GCC unroll 8
+    for (int r = 0; r < M; ++r)
+#pragma GCC unroll 4
+        for (int v = 0; v < V; ++v) {
+            if constexpr (S::Fresh)
+                acc[r][v] = W{};  // +0 in every lane
+            else
+                __builtin_memcpy(&acc[r][v], s.C(r) + col + v * L, sizeof(W));
+        }
+    for (int k = 0; k < K; ++k) {
+        const double* q = s.Q(k) + col;
+        W qv[V];
+#pragma GCC unroll 4
+        for (int v = 0; v < V; ++v) __builtin_memcpy(&qv[v], q + v * L, sizeof(W));
+#pragma GCC unroll 8
+        for (int r = 0; r < M; ++r) {
+            const double p = s.P(r, k);
+#pragma GCC unroll 4
+            for (int v = 0; v < V; ++v) acc[r][v] = qv[v] * p + acc[r][v];
+        }
+    }
+#pragma GCC unroll 8
+    for (int r = 0; r < M; ++r)
+#pragma GCC unroll 4
+        for (int v = 0; v < V; ++v) __builtin_memcpy(s.C(r) + col + v * L, &acc[r][v], sizeof(W));
+}
+
+// The columns 0 .. width-1 of M rows: tiles of Width columns, then one of
+// 4 and single columns.
+template <int M, class S>
+NET_TILE_INLINE void RowTiles(const S& s, int K, int width) {
+    int col = 0;
+    for (; col + Width <= width; col += Width) Tile<M, 2, 4>(s, K, col);
+    if (col + 4 <= width) {
+        Tile<M, 1, 4>(s, K, col);
+        col += 4;
+    }
+    switch (width - col) {
+        case 3: Tile<M, 3, 1>(s, K, col); break;
+        case 2: Tile<M, 2, 1>(s, K, col); break;
+        case 1: Tile<M, 1, 1>(s, K, col); break;
+        default: break;
+    }
+}
+
+// Rows 0 .. m-1 (m <= Rows) of the columns 0 .. width-1.
+template <class S>
+NET_TILE_INLINE void Panel(const S& s, int m, int K, int width) {
+    switch (m) {
+        case 6: RowTiles<6>(s, K, width); break;
+        case 5: RowTiles<5>(s, K, width); break;
+        case 4: RowTiles<4>(s, K, width); break;
+        case 3: RowTiles<3>(s, K, width); break;
+        case 2: RowTiles<2>(s, K, width); break;
+        case 1: RowTiles<1>(s, K, width); break;
+        default: break;
+    }
+}
+
+#undef NET_TILE_INLINE
+
+}  // namespace net::block::tile

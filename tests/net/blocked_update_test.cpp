@@ -1,0 +1,117 @@
+// The blocked gradient update over explicit pairs, against kernel::AccumG
+// pair by pair: where G's entries stop a plain stretch, and how checked
+// pairs and plain stretches follow each other.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "net/blocked.h"
+#include "net/passes.h"
+
+namespace {
+
+using net::RealType;
+using net::block::Pair;
+using Vec = std::vector<RealType>;
+
+void Put(RealType& r, double v) { std::memcpy(static_cast<void*>(&r), &v, sizeof v); }
+uint64_t Bits(RealType r) { return std::bit_cast<uint64_t>(r.value()); }
+
+struct Terms {
+    int n;
+    std::vector<Vec> d, y;
+    std::vector<Pair> Pairs() const {
+        std::vector<Pair> p;
+        for (size_t k = 0; k < d.size(); ++k)
+            p.push_back({d[k].data(), y[k].data(), net::block::RangeOf(n, d[k].data()),
+                         net::block::RangeOf(n, y[k].data()), int(k)});
+        return p;
+    }
+    // kernel::AccumG pair by pair, and which pairs faulted.
+    Vec Reference(Vec g, std::vector<uint8_t>* faults = nullptr) const {
+        for (size_t k = 0; k < d.size(); ++k) {
+            real6::ClearFault();
+            net::kernel::AccumG(n, g.data(), d[k].data(), y[k].data());
+            if (faults) faults->push_back(real6::Faulted());
+        }
+        real6::ClearFault();
+        return g;
+    }
+};
+
+// G[0][0] = -(2^-76 - 2^-129) is a Real but no multiple of 2^-128; the
+// product 2^-38 * 2^-38 = 2^-76 is proven exact, yet their sum is 2^-129,
+// which the checked sum flushes to 0 and the plain one would keep.
+TEST(BlockedUpdate, AStartThatIsNoMultipleOf2ToThe128StopsThePlainForm) {
+    Terms terms{2, {Vec(2, RealType(0x1p-38))}, {Vec(2, RealType(0x1p-38))}};
+    Vec g(4, RealType(0.25));
+    Put(g[0], -(0x1p-76 - 0x1p-129));
+    ASSERT_NE(0x1p-76 + g[0].value(), 0.0) << "the plain sum keeps what the checked one flushes";
+    const Vec want = terms.Reference(g);
+    ASSERT_EQ(want[0].value(), 0.0);
+
+    net::block::Tally tally;
+    const auto pairs = terms.Pairs();
+    net::block::Update(2, 0, 2, g.data(), pairs.data(), 1, nullptr, &tally);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(Bits(g[size_t(k)]), Bits(want[size_t(k)])) << k;
+    EXPECT_EQ(tally.checkedPairs, 1);
+    EXPECT_EQ(tally.fastPairs, 0);
+}
+
+// 200 pairs; pairs 50 and 130 have error signals of about 2^-110, whose
+// products run checked. Rows 2 and 7 of G are 0, and only pairs 50, 51, 130
+// and 131 have error signals there: pair 50 leaves entries in them that are
+// no multiples of 2^-128, so pair 51 starts from those and runs checked too;
+// it leaves every entry at least 2^-77, and the plain form resumes. Pair
+// 130 then meets ordinary entries only, so pair 131 runs plain. The rows
+// are updated in two ranges, each with one of rows 2 and 7.
+TEST(BlockedUpdate, CheckedPairsBetweenPlainStretches) {
+    const int n = 11, count = 200;
+    uint64_t s = 12345;
+    const auto next = [&](double range) {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        const double u = double(s >> 11) / 9007199254740992.0;  // [0, 1)
+        return (u < 0.5 ? -1 : 1) * range * (0.5 + u / 2);     // magnitudes in [range/2, range)
+    };
+    Terms terms{n, {}, {}};
+    for (int k = 0; k < count; ++k) {
+        const double scale = k == 50 || k == 130 ? 0x1p-110 : 1.0;
+        Vec d(n), y(n);
+        for (auto& v : d) v = next(scale);
+        for (auto& v : y) v = next(0.9);
+        if (k != 51 && k != 131 && scale == 1.0) d[2] = d[7] = 0;
+        terms.d.push_back(d);
+        terms.y.push_back(y);
+    }
+    Vec g(size_t(n * n));
+    for (int k = 0; k < n * n; ++k) g[size_t(k)] = k / n == 2 || k / n == 7 ? 0.0 : next(0.01);
+    const Vec want = terms.Reference(g);
+
+    net::block::Tally tally;
+    const auto pairs = terms.Pairs();
+    net::block::Update(n, 0, 4, g.data(), pairs.data(), count, nullptr, &tally);
+    net::block::Update(n, 4, n, g.data(), pairs.data(), count, nullptr, &tally);
+    for (int k = 0; k < n * n; ++k) ASSERT_EQ(Bits(g[size_t(k)]), Bits(want[size_t(k)])) << k;
+    // Per call: pairs 50, 51 and 130 checked.
+    EXPECT_EQ(tally.checkedPairs, 2 * 3);
+    EXPECT_EQ(tally.fastPairs, 2 * (count - 3));
+}
+
+// A fault belongs to the pair that raised it: G saturates on pair 1 only.
+TEST(BlockedUpdate, FaultsGoToTheirPresentation) {
+    Terms terms{3, {Vec(3, RealType(1)), Vec(3, RealType(1e38)), Vec(3, RealType(1))}, {Vec(3, RealType(0.5)),
+                Vec(3, RealType(0.75)), Vec(3, RealType(0.5))}};
+    Vec g(9, RealType(1.5e38));
+    std::vector<uint8_t> wantFaults;
+    const Vec want = terms.Reference(g, &wantFaults);
+    ASSERT_EQ(wantFaults, (std::vector<uint8_t>{0, 1, 0}));
+    std::vector<uint8_t> faults(3, 0);
+    const auto pairs = terms.Pairs();
+    net::block::Update(3, 0, 3, g.data(), pairs.data(), 3, faults.data());
+    EXPECT_EQ(faults, wantFaults);
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(Bits(g[size_t(k)]), Bits(want[size_t(k)])) << k;
+}
+
+}  // namespace
