@@ -1,9 +1,12 @@
-// Speed of one presentation: Forw + Back for Size 64 and Time 10, on the
-// global state and on private buffers.
+// Speed of one presentation for Size 64 and Time 10: Forw + Back on the
+// global state and on private buffers, and the blocked kernels on a batch
+// of presentations. items_per_second is presentations per second.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
+#include "net/blocked.h"
 #include "net/net_private.h"
 #include "net/passes.h"
 
@@ -73,6 +76,88 @@ void BM_ForwBackPrivate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ForwBackPrivate)->Threads(1)->Threads(4);
+
+// A batch of range(0) presentations of the network above, laid out and
+// run forward once, every one with a backward pass and an output error.
+struct Batch {
+    explicit Batch(int count) : count(count) {
+        Setup();
+        g.assign(size_t(net::Size * net::Size), net::RealType(0));
+        faults.assign(size_t(count), 0);
+        w->Pack(net::Size, net::X);
+        block.Shape(net::Size, net::Time, count);
+        uint32_t s = 11;
+        for (int b = 0; b < count; ++b) {
+            for (int i = 0; i < net::Size; ++i) {
+                s = s * 1103515245u + 12345u;
+                block.In(b)[i] = double(s >> 8) / 16777216.0 * 4 - 2;
+                block.Err(b)[i] = i >= net::Size - 2 ? 0.1 * (i - net::Size + 1.5) : 0.0;
+            }
+            block.SetBack(b, true);
+        }
+        net::block::Forw(*w, net::Characteristic, block, count, &tally);
+        net::block::Back(*w, net::Characteristic, block, count, &tally);
+    }
+    // Every product and pair of the batch ran plain (the figures are those
+    // of the plain kernels).
+    bool Plain() const { return tally.checkedSteps == 0 && tally.checkedPairs == 0; }
+
+    int count;
+    std::unique_ptr<net::block::Weights> w = std::make_unique<net::block::Weights>();
+    net::block::Block block;
+    std::vector<net::RealType> g;
+    std::vector<uint8_t> faults;
+    net::block::Tally tally;
+};
+
+void Finish(benchmark::State& state, const Batch& b) {
+    state.SetItemsProcessed(state.iterations() * b.count);
+    if (!b.Plain()) state.SkipWithError("the batch did not run plain");
+}
+
+void BM_BlockForw(benchmark::State& state) {
+    Batch b(int(state.range(0)));
+    for (auto _ : state) {
+        net::block::Forw(*b.w, net::Characteristic, b.block, b.count, &b.tally);
+        benchmark::DoNotOptimize(b.block.Al(0, net::Time)[0]);
+    }
+    Finish(state, b);
+}
+BENCHMARK(BM_BlockForw)->Arg(6)->Arg(16)->Arg(64);
+
+void BM_BlockBack(benchmark::State& state) {
+    Batch b(int(state.range(0)));
+    for (auto _ : state) {
+        net::block::Back(*b.w, net::Characteristic, b.block, b.count, &b.tally);
+        benchmark::DoNotOptimize(b.block.D(0, 2)[0]);
+    }
+    Finish(state, b);
+}
+BENCHMARK(BM_BlockBack)->Arg(6)->Arg(16)->Arg(64);
+
+void BM_BlockAccumG(benchmark::State& state) {
+    Batch b(int(state.range(0)));
+    for (auto _ : state) {
+        net::block::AccumG(b.block, b.count, 0, net::Size, b.g.data(), b.faults.data(), &b.tally);
+        benchmark::DoNotOptimize(b.g[0]);
+    }
+    Finish(state, b);
+}
+BENCHMARK(BM_BlockAccumG)->Arg(6)->Arg(16)->Arg(32)->Arg(64);
+
+// Forward, backward and gradient: what a walk with gradient does for each
+// presentation.
+void BM_BlockForwBackG(benchmark::State& state) {
+    Batch b(int(state.range(0)));
+    for (auto _ : state) {
+        net::block::Forw(*b.w, net::Characteristic, b.block, b.count, &b.tally);
+        net::block::Back(*b.w, net::Characteristic, b.block, b.count, &b.tally);
+        net::block::AccumG(b.block, b.count, 0, net::Size, b.g.data(), b.faults.data(), &b.tally);
+        benchmark::DoNotOptimize(b.g[0]);
+    }
+    Finish(state, b);
+}
+BENCHMARK(BM_BlockForwBackG)->Arg(6)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
 
 }  // namespace
 
