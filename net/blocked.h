@@ -140,7 +140,7 @@ struct Pair {
 // Rows r0..r1-1 of g (n * n values) take the terms pairs[0..k-1] in this
 // order. faults[owner] (or nullptr) gets 1 for every pair whose additions
 // here left the 6-byte range. Calls on disjoint row ranges may run at the
-// same time.
+// same time, each with faults and tally of its own.
 void Update(int n, int r0, int r1, RealType* g, const Pair* pairs, int k, uint8_t* faults, Tally* tally = nullptr);
 
 // The gradient of presentations 0..count-1 after Back, added into rows

@@ -59,7 +59,10 @@ struct Checked {
 
 // The same steps without the FitQs and the zero test, and keep: the lanes
 // where each of them would have changed nothing. Where every lane is
-// kept, the result is the checked one and there is no fault.
+// kept, the result is the checked one and there is no fault. Only for
+// c >= MinValue (Steps), which spares some tests: |in| + c is then at
+// least c, so FitQ leaves it alone unless it is beyond the range, and at
+// least |in| (rounding is monotone), so the quotient is at most 1.
 template <int L>
 struct Plain {
     using D = typename lanes::Of<L>::D;
@@ -67,34 +70,37 @@ struct Plain {
     I keep = I{} - 1;
     lanes::Ranges<L> range;
 
-    void Store(double* p, const D& v) {
-        __builtin_memcpy(p, &v, sizeof v);
-        range.Add(v);
+    // Stores r at p; keep &= FitQ leaves r alone: r is +0 or Min <= |r|,
+    // and |r| <= Max unless the caller knows it (Small). (A -0 is not kept,
+    // so the zeros that reach the range here are +0.)
+    template <bool Small>
+    void Keep(double* p, const D& r) {
+        const I a = (I)r & lanes::NoSign;
+        const I zero = (I)r == 0;
+        I in = (D)a >= real6::MinValue;
+        if constexpr (!Small) in &= (D)a <= real6::MaxValue;
+        keep &= in | zero;
+        __builtin_memcpy(p, &r, sizeof r);
+        range.Add(a, zero);
     }
     void Squash(double c, double* out, const double* in) {
         D v, den;
         __builtin_memcpy(&v, in, sizeof v);
         lanes::Abs<D, I>(v, den);
         den = den + c;
-        keep &= (den >= real6::MinValue) & (den <= real6::MaxValue);  // FitQ(den) = den, not 0
-        const D q = v / den;
-        lanes::Kept<D, I>(q, keep);
-        Store(out, q);
+        keep &= den <= real6::MaxValue;
+        Keep<true>(out, v / den);
     }
     void Slope(double c, double* out, const double* e, const double* y) {
         D m, t;
         __builtin_memcpy(&m, y, sizeof m);
         lanes::Abs<D, I>(m, m);
-        m = m - 1.0;  // a multiple of 2^-53: FitQ changes it only beyond the range
-        keep &= m <= real6::MaxValue;
-        const D f = m * m;  // 0 or at least 2^-106
-        keep &= f <= real6::MaxValue;
+        keep &= m <= 1.0;  // then |y| - 1 is +0 or in [-1, -2^-53], its square +0 or in [2^-106, 1]
+        m = m - 1.0;
         __builtin_memcpy(&t, e, sizeof t);
-        t = t * f;
+        t = t * (m * m);
         lanes::Kept<D, I>(t, keep);
-        const D q = t / c;  // run only for c != 0 (Slope)
-        lanes::Kept<D, I>(q, keep);
-        Store(out, q);
+        Keep<false>(out, t / c);
     }
     bool Kept() const { return lanes::All<I, L>(keep); }
     void Into(Magnitudes& m) const { range.Into(m); }
@@ -134,12 +140,11 @@ __attribute__((always_inline)) inline Range Steps(int n, bool plain, uint64_t& b
 }  // namespace
 
 NET_LOOP Range Squash(int n, double c, double* out, const double* in, uint64_t& bad) {
-    return Steps(n, true, bad, [&](auto& s, int i) { s.Squash(c, out + i, in + i); });
+    return Steps(n, c >= real6::MinValue, bad, [&](auto& s, int i) { s.Squash(c, out + i, in + i); });
 }
 
-// The plain slope divides by c unchecked, so it runs only for c != 0.
 NET_LOOP Range Slope(int n, double c, double* out, const double* e, const double* y, uint64_t& bad) {
-    return Steps(n, c != 0.0, bad, [&](auto& s, int i) { s.Slope(c, out + i, e + i, y + i); });
+    return Steps(n, c >= real6::MinValue, bad, [&](auto& s, int i) { s.Slope(c, out + i, e + i, y + i); });
 }
 
 }  // namespace net::block

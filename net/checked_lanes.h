@@ -88,8 +88,12 @@ struct Ranges {
     I lo = I{} + NoSign, hi = I{};  // lo: NoSign until a non-zero value
     NET_LANES_INLINE void Add(const D& v) {
         const I a = (I)v & NoSign;
+        Add(a, a == 0);
+    }
+    // The same for the magnitude's pattern a, zero: the lanes where it is 0.
+    NET_LANES_INLINE void Add(const I& a, const I& zero) {
         hi = hi < a ? a : hi;
-        const I nz = a == 0 ? I{} + NoSign : a;
+        const I nz = zero ? I{} + NoSign : a;
         lo = nz < lo ? nz : lo;
     }
     // The lanes' ranges joined into m.

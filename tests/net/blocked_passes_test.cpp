@@ -283,10 +283,11 @@ std::vector<Case> Cases() {
                  }
              },
          .checkedPairs = true},
-        {.name = "NaN and infinite inputs",
-         .n = 5, .time = 4, .count = 4,
+        {.name = "NaN, infinite and too large inputs",
+         .n = 5, .time = 4, .count = 5,
          .tweak =
              [](Material& m) {
+                 Put(m.in[4][1], 1e300);
                  Put(m.in[1][2], std::nan(""));
                  Put(m.in[2][0], INFINITY);
                  Put(m.in[3][4], -INFINITY);
