@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "net/blocked.h"
+#include "net/blocked_tile.h"
+#include "net/checked.h"
 #include "net/net_private.h"
 #include "net/passes.h"
 
@@ -158,6 +160,44 @@ void BM_BlockForwBackG(benchmark::State& state) {
     Finish(state, b);
 }
 BENCHMARK(BM_BlockForwBackG)->Arg(6)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
+
+// The limit of the kernels: the 106496 multiply-adds of one presentation
+// (Size 64, Time 10: 9 forward steps, 8 backward steps, 9 gradient terms)
+// as the same register-blocked tiles on plain data, without range proofs,
+// squash or slope: 26 products of a 64 x 64 matrix with the vectors of a
+// batch of 60 presentations.
+struct Rows {
+    static constexpr bool Fresh = true;
+    const double* const* p;
+    double* const* c;
+    const double* q;
+    int n;
+    double P(int r, int k) const { return p[r][k]; }
+    const double* Q(int k) const { return q + k * n; }
+    double* C(int r) const { return c[r]; }
+};
+
+NET_LOOP void PlainTiles(int n, int count, double* const* in, double* const* out, const double* q) {
+    namespace tile = net::block::tile;
+    for (int step = 0; step < 26; ++step)
+        for (int b = 0; b < count; b += tile::Rows) tile::Panel(Rows{in + b, out + b, q, n}, tile::Rows, n, n);
+}
+
+void BM_PlainTiles(benchmark::State& state) {
+    const int n = 64, count = 60;
+    std::vector<double> data(size_t(2 * count * n), 0.01), q(size_t(n * n), 0.02);
+    std::vector<double*> in(count), out(count);
+    for (int b = 0; b < count; ++b) {
+        in[size_t(b)] = data.data() + 2 * b * n;
+        out[size_t(b)] = in[size_t(b)] + n;
+    }
+    for (auto _ : state) {
+        PlainTiles(n, count, in.data(), out.data(), q.data());
+        benchmark::DoNotOptimize(data[size_t(n)]);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_PlainTiles);
 
 }  // namespace
 
