@@ -23,20 +23,6 @@ namespace {
 using checked::AddScaled;
 using checked::V;
 
-// The rows of a tile: presentations; a row r multiplies the vector p[r]
-// (term k: p[r][k]) with the packed weights q (term k: row k of q) into
-// c[r], from +0.
-struct Products {
-    static constexpr bool Fresh = true;
-    const double* const* p;
-    double* const* c;
-    const double* q;
-    int n;
-    double P(int r, int k) const { return p[r][k]; }
-    const double* Q(int k) const { return q + k * n; }
-    double* C(int r) const { return c[r]; }
-};
-
 // out := the product of the packed weights q with in, checked: out[i] adds
 // q[j][i] * in[j] for j increasing, as kernel::BackT and the forward step
 // do it.
@@ -69,7 +55,9 @@ NET_LOOP void Step(int n, const double* q, Range x, int members, const double* c
             CheckedProduct(n, q, in[m], out[m], bad[m]);
         }
     }
-    if (fast) tile::Panel(Products{fastIn, fastOut, q, n}, fast, n, n);
+    // The rows of the tiles: the presentations' vectors times the packed
+    // weights.
+    if (fast) tile::Panel(tile::VectorsTimesMatrix{fastIn, fastOut, q, n}, fast, n, n);
     if (tally) {
         tally->fastSteps += fast;
         tally->checkedSteps += members - fast;

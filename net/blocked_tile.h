@@ -61,6 +61,19 @@ NET_TILE_INLINE void Tile(const S& s, int K, int col) {
         for (int v = 0; v < V; ++v) __builtin_memcpy(s.C(r) + col + v * L, &acc[r][v], sizeof(W));
 }
 
+// A source of tiles: row r is vector p[r] times matrix q (term k: p[r][k]
+// times row k of q, n columns) into c[r], from +0.
+struct VectorsTimesMatrix {
+    static constexpr bool Fresh = true;
+    const double* const* p;
+    double* const* c;
+    const double* q;
+    int n;
+    double P(int r, int k) const { return p[r][k]; }
+    const double* Q(int k) const { return q + k * n; }
+    double* C(int r) const { return c[r]; }
+};
+
 // The columns 0 .. width-1 of M rows: tiles of Width columns, then one of
 // 4 and single columns.
 template <int M, class S>

@@ -166,21 +166,11 @@ BENCHMARK(BM_BlockForwBackG)->Arg(6)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
 // as the same register-blocked tiles on plain data, without range proofs,
 // squash or slope: 26 products of a 64 x 64 matrix with the vectors of a
 // batch of 60 presentations.
-struct Rows {
-    static constexpr bool Fresh = true;
-    const double* const* p;
-    double* const* c;
-    const double* q;
-    int n;
-    double P(int r, int k) const { return p[r][k]; }
-    const double* Q(int k) const { return q + k * n; }
-    double* C(int r) const { return c[r]; }
-};
-
 NET_LOOP void PlainTiles(int n, int count, double* const* in, double* const* out, const double* q) {
     namespace tile = net::block::tile;
     for (int step = 0; step < 26; ++step)
-        for (int b = 0; b < count; b += tile::Rows) tile::Panel(Rows{in + b, out + b, q, n}, tile::Rows, n, n);
+        for (int b = 0; b < count; b += tile::Rows)
+            tile::Panel(tile::VectorsTimesMatrix{in + b, out + b, q, n}, tile::Rows, n, n);
 }
 
 void BM_PlainTiles(benchmark::State& state) {

@@ -71,7 +71,8 @@ TEST(BlockedElements, SquashGivesTodaysBitsFaultAndRange) {
                     uint64_t wantBad = 0, gotBad = 0;
                     net::checked::SquashV(int(n), c, want.data(), in.data(), wantBad);
                     const Range r = net::block::Squash(int(n), c, got.data(), in.data(), gotBad);
-                    for (size_t i = 0; i < n; ++i) ASSERT_TRUE(Same(got[i], want[i])) << i << ": " << got[i] << " " << want[i];
+                    for (size_t i = 0; i < n; ++i)
+                        ASSERT_TRUE(Same(got[i], want[i])) << i << ": " << got[i] << " " << want[i];
                     EXPECT_EQ(gotBad != 0, wantBad != 0);
                     ExpectSameRange(r, Expected(want));
                 }
@@ -99,7 +100,8 @@ TEST(BlockedElements, SlopeGivesTodaysBitsFaultAndRange) {
                     uint64_t wantBad = 0, gotBad = 0;
                     net::checked::SlopeV(int(n), c, want.data(), es.data(), ys.data(), wantBad);
                     const Range r = net::block::Slope(int(n), c, got.data(), es.data(), ys.data(), gotBad);
-                    for (size_t i = 0; i < n; ++i) ASSERT_TRUE(Same(got[i], want[i])) << i << ": " << got[i] << " " << want[i];
+                    for (size_t i = 0; i < n; ++i)
+                        ASSERT_TRUE(Same(got[i], want[i])) << i << ": " << got[i] << " " << want[i];
                     EXPECT_EQ(gotBad != 0, wantBad != 0);
                     ExpectSameRange(r, Expected(want));
                 }

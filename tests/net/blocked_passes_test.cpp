@@ -21,7 +21,6 @@
 namespace {
 
 using net::RealType;
-using net::block::Range;
 using Vec = std::vector<RealType>;
 
 constexpr double Tiny = 0x1p-128;  // the smallest Real
@@ -347,8 +346,10 @@ TEST_P(BlockedPasses, SameBitsAsThePerPresentationKernels) {
         // The form each part ran in.
         const auto& tl = r.tally;
         if (m.time >= 2) {
-            EXPECT_EQ(tl.checkedSteps > 0, k.checkedSteps) << tl.checkedSteps << " of " << tl.fastSteps + tl.checkedSteps;
-            EXPECT_EQ(tl.checkedPairs > 0, k.checkedPairs) << tl.checkedPairs << " of " << tl.fastPairs + tl.checkedPairs;
+            EXPECT_EQ(tl.checkedSteps > 0, k.checkedSteps) << tl.checkedSteps
+                                                            << " of " << tl.fastSteps + tl.checkedSteps;
+            EXPECT_EQ(tl.checkedPairs > 0, k.checkedPairs) << tl.checkedPairs
+                                                            << " of " << tl.fastPairs + tl.checkedPairs;
             if (!k.checkedSteps) {
                 EXPECT_GT(tl.fastSteps, 0);
             }
