@@ -3,7 +3,10 @@
 // Every product, sum and quotient goes through FitQ, which gives exactly
 // what the Real arithmetic gives (flush below 2^-128, saturation beyond the
 // range) but keeps the fault in a mask instead of a branch, so that loops
-// over independent entries vectorise. The loops below are built for AVX2 as
+// over independent entries can vectorise. AddScaled does; SquashV and
+// SlopeV do not (the compiler keeps their division, whose denominator may
+// be 0, behind a branch); net/checked_lanes.h has the same steps in a form
+// that vectorises. The loops below are built for AVX2 as
 // well as for the base instruction set and chosen at run time (unless
 // NET_NO_CLONES is defined); both forms give the same bits: no contraction
 // into fused multiply-adds, the same operations in the same order.
