@@ -4,6 +4,7 @@
 
 #include "dialogs/dldir.h"
 #include "dialogs/dledit.h"
+#include "generator/answers.h"
 #include "generator/gener_texts.h"
 #include "generator/mapsmith.h"
 #include "generator/net_additions.h"
@@ -128,30 +129,25 @@ bool AskParams(const std::string& Shown, NetParams& P) {
     bool ok = true, correct = false;
     dledit::StartTalk(" =" + Shown + "= ");
     do {
-        std::string text = "64";
-        ok = AskUntil("Size of the NET :      ", text, P.Size, ReadWhole,
-                      [](int16_t v) { return v >= 2 && v <= net::MaxSize; });
+        std::string text = OfferedSize;
+        ok = AskUntil("Size of the NET :      ", text, P.Size, ReadWhole, SizeAccepted);
         if (ok) {
-            text = "10";
-            ok = AskUntil("Response Time :        ", text, P.Time, ReadWhole,
-                          [](int16_t v) { return v >= 1 && v <= net::MaxTime; });
+            text = OfferedTime;
+            ok = AskUntil("Response Time :        ", text, P.Time, ReadWhole, TimeAccepted);
         }
         if (ok) {
-            text = "0.1";
-            // The header must hold the characteristic as it was typed.
-            ok = AskUntil("Characteristics :      ", text, P.Char, ReadSingle,
-                          [](float v) { return v > 0 && HeaderHolds(v); });
+            text = OfferedChar;
+            ok = AskUntil("Characteristics :      ", text, P.Char, ReadSingle, CharAccepted);
         }
         if (ok) {
-            text = "-0.01";
-            ok = AskUntil("Low Synaps Bound :     ", text, P.Low, ReadSingle,
-                          [](float v) { return v >= -1.0f && v < 1.0f; });
+            text = OfferedLow;
+            ok = AskUntil("Low Synaps Bound :     ", text, P.Low, ReadSingle, LowAccepted);
         }
         if (ok) {
-            if (0.01f >= P.Low) text = "0.01";  // otherwise the text accepted for Low
+            text = OfferedHigh(P.Low, text);
             const float low = P.Low;
             ok = AskUntil("High Synaps Bound :    ", text, P.High, ReadSingle,
-                          [low](float v) { return v <= 1.0f && low < v; });
+                          [low](float v) { return HighAccepted(low, v); });
         }
         if (ok) correct = Confirmed(Shown, P);
     } while (ok && !correct);

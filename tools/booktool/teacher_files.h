@@ -6,17 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "tools/answered_pc/answered_pc.h"
 #include "tools/booktool/failure.h"
 
 namespace booktool {
 
-// Starts the screen layer in text mode and a keyboard that answers every
-// message box with Enter and otherwise has no key waiting (a walk is never
-// interrupted). Runs once; later calls do nothing.
-void StartMachine();
-
-// The text of every message box shown since the machine started.
-const std::vector<std::string>& Messages();
+// The machine the readers run on: every message box answered at once with
+// Enter, and otherwise no key waiting (a walk is never interrupted).
+using answeredpc::Messages;
+using answeredpc::StartMachine;
 
 // Reads the map into the network core (net::X and the rest); false with the
 // failure.
