@@ -10,7 +10,8 @@ void Report(const Failure& f) { std::fprintf(stderr, "%s\n", f.Text().c_str()); 
 
 int Main(int argc, char** argv) {
     CLI::App app{"Brings your own data to Teacher: import a CSV file as a task, check a task as Teacher reads it,\n"
-                 "score a trained map on a book or on new data, draw the learning curves of training logs.",
+                 "score a trained map on a book or on new data, draw the learning curves of training logs,\n"
+                 "sweep over sizes, times and characteristics.",
                  "booktool"};
     app.require_subcommand(1);
     int status = 0;
@@ -18,6 +19,8 @@ int Main(int argc, char** argv) {
     AddCheck(app, status);
     AddScore(app, status);
     AddPlot(app, status);
+    AddSweep(app, status);
+    AddSweepJob(app, status);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

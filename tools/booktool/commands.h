@@ -11,6 +11,8 @@ void AddImport(CLI::App& app, int& status);
 void AddCheck(CLI::App& app, int& status);
 void AddScore(CLI::App& app, int& status);
 void AddPlot(CLI::App& app, int& status);
+void AddSweep(CLI::App& app, int& status);
+void AddSweepJob(CLI::App& app, int& status);
 
 // The whole program: parses the command line, runs the subcommand, gives
 // the exit status (0, or 1 after a message on standard error).

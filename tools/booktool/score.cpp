@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "net/net.h"
 #include "pc/program.h"
 #include "pc/snapshot.h"
 #include "problem/ptn.h"
@@ -15,6 +14,7 @@
 #include "tools/booktool/commands.h"
 #include "tools/booktool/import_task.h"
 #include "tools/booktool/output_files.h"
+#include "tools/booktool/score_book.h"
 #include "tools/booktool/score_walk.h"
 #include "tools/booktool/teacher_files.h"
 
@@ -157,13 +157,7 @@ int RunScore(const ScoreSpec& spec) {
         return 1;
     }
     std::vector<LooseExample> loose;
-    bool ok = LoadNet(spec.net, f) && LoadTask(spec.task, f);
-    if (ok && probl::Ptn->EntrySize > net::Size) {
-        f = Failure{spec.task, 1, 1, "its " + std::to_string(probl::Ptn->EntrySize) + " entries do not fit the net of " +
-                                         std::to_string(net::Size) + " neurons (Teacher: \"Problem and Net Sizes are "
-                                         "in conflict.\")"};
-        ok = false;
-    }
+    bool ok = LoadNetAndTask(spec.net, spec.task, f);
     if (ok) ok = spec.scale.empty() ? LoadBook(spec.data, f) : LooseFromCsv(spec, loose, f);
     if (!ok) {
         Report(f);
