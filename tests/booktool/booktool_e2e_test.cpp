@@ -4,15 +4,12 @@
 // their test books; plot draws without a display.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tests/booktool/tool_process.h"
 #include "tests/booktool/train_logs.h"
 #include "tests/generator/e2e_support.h"
 #include "tests/pc/png_read.h"
@@ -25,10 +22,7 @@ using e2e::TempDir;
 
 const std::string Examples = EXAMPLES_DIR;
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
+using booktooltest::ToolRun;
 
 std::string Text(const std::string& path) {
     const e2e::Bytes b = e2e::ReadBytes(path);
@@ -37,26 +31,9 @@ std::string Text(const std::string& path) {
 
 // Runs the built booktool in cwd; its output goes through files in scratch.
 ToolRun RunBooktool(const std::string& cwd, const std::string& scratch, const std::vector<std::string>& args) {
-    const std::string out = scratch + "/tool.out", err = scratch + "/tool.err";
-    std::vector<std::string> words = {BOOKTOOL_BIN};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    ToolRun r;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(cwd.c_str()) != 0) _exit(125);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int ws = 0;
-    if (pid > 0 && waitpid(pid, &ws, 0) == pid && WIFEXITED(ws)) r.status = WEXITSTATUS(ws);
-    r.out = Text(out);
-    r.err = Text(err);
-    return r;
+    std::vector<std::string> argv = {BOOKTOOL_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return booktooltest::RunTool(argv, cwd, scratch);
 }
 
 void Copy(const std::string& from, const std::string& to) { e2e::WriteBytes(to, e2e::ReadBytes(from)); }

@@ -29,6 +29,7 @@ struct SweepSpec {
     SweepOptions options;
     int jobs = 0;
     std::string dir, emit, collect;
+    bool listsGiven = false;  // --size and --time
 };
 
 std::string DefaultDir(const std::string& task) {
@@ -160,7 +161,7 @@ int RunEmit(const Plan& plan, const std::string& dir, const std::string& file) {
 int RunSweep(const SweepSpec& spec) {
     if (!spec.collect.empty()) return RunCollect(spec.collect);
     const SweepOptions& o = spec.options;
-    if (o.task.empty() || o.book.empty() || o.test.empty() || o.sizes.empty() || o.times.empty()) {
+    if (o.task.empty() || o.book.empty() || o.test.empty() || !spec.listsGiven) {
         std::fprintf(stderr, "booktool sweep: TASK, BOOK, --test, --size and --time are required, or --collect DIR "
                              "alone (see booktool sweep --help)\n");
         return 1;
@@ -218,6 +219,7 @@ void AddSweep(CLI::App& app, int& status) {
             status = 1;
             return;
         }
+        spec->listsGiven = c->count("--size") > 0 && c->count("--time") > 0;
         status = RunSweep(*spec);
     });
 }

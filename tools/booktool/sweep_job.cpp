@@ -150,7 +150,7 @@ bool Train(const Job& job, Row& row) {
 
 int RunJob(const Job& job) {
     const std::string rowPath = RowPath(job.dir, job.t);
-    if (access(rowPath.c_str(), F_OK) == 0) return 0;  // done before
+    if (ReadRow(job.dir, job.t)) return 0;  // done before
     CatchStops();
     const auto began = std::chrono::steady_clock::now();
     Row row;

@@ -62,7 +62,7 @@ LocalRun RunLocal(const Plan& plan, const std::string& dir, int jobs) {
     LocalRun run;
     std::vector<const Training*> todo;
     for (const Training& t : plan.trainings)
-        if (access(RowPath(dir, t).c_str(), F_OK) == 0) ++run.before;
+        if (ReadRow(dir, t)) ++run.before;
         else todo.push_back(&t);
     CatchStops();
     const auto began = Clock::now();
@@ -89,7 +89,7 @@ LocalRun RunLocal(const Plan& plan, const std::string& dir, int jobs) {
         if (pid > 0 && running.count(pid)) {
             const Training* t = running[pid];
             running.erase(pid);
-            if (access(RowPath(dir, *t).c_str(), F_OK) == 0) {
+            if (ReadRow(dir, *t)) {
                 ++run.ran;
                 std::string err;
                 if (!WriteResults(plan, dir, err)) std::fprintf(stderr, "booktool sweep: %s\n", err.c_str());

@@ -56,17 +56,18 @@ bool ParseRow(const std::string& line, Row& r) {
     return !r.status.empty();
 }
 
+std::optional<Row> ReadRow(const std::string& dir, const Training& t) {
+    std::ifstream in(RowPath(dir, t));
+    std::string line;
+    Row r;
+    // A row is whole with its newline: rows are renamed into place complete.
+    if (!in || !std::getline(in, line) || in.eof() || !ParseRow(line, r) || r.training.Name() != t.Name()) return {};
+    return r;
+}
+
 std::vector<std::optional<Row>> ReadRows(const Plan& plan, const std::string& dir) {
     std::vector<std::optional<Row>> rows;
-    for (const Training& t : plan.trainings) {
-        std::ifstream in(RowPath(dir, t));
-        std::string line;
-        Row r;
-        if (in && std::getline(in, line) && ParseRow(line, r) && r.training.Name() == t.Name())
-            rows.emplace_back(r);
-        else
-            rows.emplace_back();
-    }
+    for (const Training& t : plan.trainings) rows.push_back(ReadRow(dir, t));
     return rows;
 }
 

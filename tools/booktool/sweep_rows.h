@@ -34,6 +34,9 @@ std::string RowLine(const Row& row);
 // A line of a row file read back; false when it is none.
 bool ParseRow(const std::string& line, Row& row);
 
+// The row of a training read from its file; none when there is no whole row.
+std::optional<Row> ReadRow(const std::string& dir, const Training& t);
+
 // The rows the plan's trainings have in dir, in the plan's order (none
 // where a training has no row file yet).
 std::vector<std::optional<Row>> ReadRows(const Plan& plan, const std::string& dir);
