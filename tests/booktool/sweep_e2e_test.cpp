@@ -198,13 +198,31 @@ TEST_F(Sweep, EveryMapIsTeachersFromMapsmithsOrMkmapsStartAndScoredAsScoreDoes) 
 }
 
 TEST_F(Sweep, OneJobAndFourJobsGiveTheSameResults) {
-    ASSERT_EQ(Run(Args(FewPolls, {"-j", "1", "-o", work / "one"})).status, 0);
-    ASSERT_EQ(Run(Args(FewPolls, {"-j", "4", "-o", work / "four"})).status, 0);
+    for (const char* jobs : {"1", "4"}) {
+        const ToolRun r = Run(Args(FewPolls, {"-j", jobs, "-o", work / (jobs[0] == '1' ? "one" : "four")}));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "") << "no progress line off a terminal";
+    }
     const std::string one = Text(work / "one/results.csv");
     EXPECT_EQ(Lines(one).size(), 9u);
     EXPECT_EQ(WithoutSeconds(one), WithoutSeconds(Text(work / "four/results.csv")));
     for (const std::string& m : e2e::Names(work / "one/maps"))
         EXPECT_EQ(e2e::ReadBytes(work / ("one/maps/" + m)), e2e::ReadBytes(work / ("four/maps/" + m))) << m;
+}
+
+// On a terminal (script gives the sweep one) a progress line says how far
+// it is, and the best so far.
+TEST_F(Sweep, OnATerminalAProgressLineShowsDoneElapsedLeftAndTheBest) {
+    if (access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "script (bsdutils) is not installed";
+    std::string line;
+    for (const std::string& w : Args(FewPolls, {"-j", "2", "-o", work / "s"})) line += "'" + w + "' ";
+    const ToolRun r = RunTool({"/usr/bin/script", "-qec", line + ">/dev/null", "/dev/null"}, work.path(),
+                              scratch.path(), Env());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\r\033[K[0/8] 0:00 elapsed, ? left"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\r\033[K[8/8] "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" left; best s"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": test "), std::string::npos) << r.out;
 }
 
 // Ctrl-C (SIGINT to the whole job, as a terminal sends it) and kill (SIGTERM

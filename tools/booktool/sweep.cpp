@@ -199,18 +199,22 @@ void AddSweep(CLI::App& app, int& status) {
     spec->jobs = int(std::max(1u, std::thread::hardware_concurrency()));
     c->add_option("task", o.task, "the pattern file (.ptn)");
     c->add_option("book", o.book, "the training book (.pbl)");
-    c->add_option("--test", o.test, "the book each map is scored on: a validation book that selects the best");
-    c->add_option("--size", o.sizes, "sizes of the net, e.g. 33,40: the task's entry size to 64");
-    c->add_option("--time", o.times, "response times, e.g. 2,3: 1 to 10");
-    c->add_option("--characteristic", o.characteristics, "characteristics, e.g. 0.3,1: reals above 0 (default 0.1)");
-    c->add_option("--low", o.low, "Low Synaps Bound of every map (default -0.01)");
-    c->add_option("--high", o.high, "High Synaps Bound (default 0.01, as Mapsmith offers it)");
-    c->add_option("--starts", o.starts, "random starts of each net (default 1): start 0 is Mapsmith's map");
-    c->add_option("--polls", o.polls, "keyboard tests of training, the N of \"wait N\" (default 300000)");
-    c->add_option("-j,--jobs", spec->jobs, "trainings at a time (default: the number of cores)");
-    c->add_option("-o,--output", spec->dir, "the sweep's directory (default: TASK's name with -sweep)");
-    c->add_option("--emit-jobs", spec->emit, "write one shell command per training to FILE instead of running them");
-    c->add_option("--collect", spec->collect, "merge the rows in DIR into DIR/results.csv (nothing else is given)");
+    c->add_option("--test", o.test, "the book each map is scored on: a validation book that selects the best")
+        ->type_name("FILE");
+    c->add_option("--size", o.sizes, "sizes of the net, e.g. 33,40: the task's entry size to 64")->type_name("LIST");
+    c->add_option("--time", o.times, "response times, e.g. 2,3: 1 to 10")->type_name("LIST");
+    c->add_option("--characteristic", o.characteristics, "characteristics, e.g. 0.3,1: reals above 0 (default 0.1)")
+        ->type_name("LIST");
+    c->add_option("--low", o.low, "Low Synaps Bound of every map (default -0.01)")->type_name("REAL");
+    c->add_option("--high", o.high, "High Synaps Bound (default 0.01, as Mapsmith offers it)")->type_name("REAL");
+    c->add_option("--starts", o.starts, "random starts of each net (default 1): start 0 is Mapsmith's map")->type_name("K");
+    c->add_option("--polls", o.polls, "keyboard tests of training, the N of \"wait N\" (default 300000)")->type_name("N");
+    c->add_option("-j,--jobs", spec->jobs, "trainings at a time (default: the number of cores)")->type_name("JOBS");
+    c->add_option("-o,--output", spec->dir, "the sweep's directory (default: TASK's name with -sweep)")->type_name("DIR");
+    c->add_option("--emit-jobs", spec->emit, "write one shell command per training to FILE instead of running them")
+        ->type_name("FILE");
+    c->add_option("--collect", spec->collect, "merge the rows in DIR into DIR/results.csv (nothing else is given)")
+        ->type_name("DIR");
     c->callback([c, spec, &status] {
         size_t given = 0;
         for (const CLI::Option* opt : c->get_options()) given += opt->get_name() != "--collect" ? opt->count() : 0;
