@@ -115,12 +115,12 @@ void PrintBest(const Plan& plan, const std::string& dir, const std::vector<std::
 
 // The rows there are, results.csv written from them, and the summary.
 bool Finish(const Plan& plan, const std::string& dir, const std::string& how) {
+    const auto rows = ReadRows(plan, dir);
     std::string err;
-    if (!WriteResults(plan, dir, err)) {
+    if (!WriteResults(dir, rows, err)) {
         std::fprintf(stderr, "booktool sweep: %s\n", err.c_str());
         return false;
     }
-    const auto rows = ReadRows(plan, dir);
     size_t with = 0;
     for (const auto& r : rows) with += r.has_value();
     std::printf("booktool sweep: %s: %zu of %zu trainings have their row%s\n", ResultsPath(dir).c_str(), with,

@@ -47,9 +47,8 @@ private:
     bool on_;
 };
 
-std::string BestSoFar(const Plan& plan, const std::string& dir) {
+std::string BestSoFar(const std::vector<std::optional<Row>>& rows) {
     const Row* best = nullptr;
-    const auto rows = ReadRows(plan, dir);
     for (const auto& r : rows)
         if (r && r->Scored() && (!best || Better(*r, *best))) best = &*r;
     if (!best) return "";
@@ -60,43 +59,46 @@ std::string BestSoFar(const Plan& plan, const std::string& dir) {
 
 LocalRun RunLocal(const Plan& plan, const std::string& dir, int jobs) {
     LocalRun run;
-    std::vector<const Training*> todo;
-    for (const Training& t : plan.trainings)
-        if (ReadRow(dir, t)) ++run.before;
-        else todo.push_back(&t);
+    std::vector<std::optional<Row>> rows = ReadRows(plan, dir);
+    std::vector<size_t> todo;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i]) ++run.before;
+        else todo.push_back(i);
     CatchStops();
     const auto began = Clock::now();
     const auto elapsed = [&began] { return std::chrono::duration<double>(Clock::now() - began).count(); };
     Progress progress(int(plan.trainings.size()));
-    std::string best = BestSoFar(plan, dir);
-    std::map<pid_t, const Training*> running;
+    std::string best = BestSoFar(rows);
+    std::map<pid_t, size_t> running;
     size_t next = 0;
     double shown = -1;
     while (next < todo.size() || !running.empty()) {
         if (StopRequested() && !run.stopped) {
             run.stopped = true;
-            for (const auto& [pid, t] : running) kill(pid, SIGTERM);
+            for (const auto& [pid, i] : running) kill(pid, SIGTERM);
         }
         while (!run.stopped && next < todo.size() && int(running.size()) < jobs) {
-            const Training* t = todo[next++];
-            const pid_t pid = Spawn(JobCommand(plan, *t, dir), "", "", true);
-            if (pid > 0) running[pid] = t;
+            const size_t i = todo[next++];
+            const pid_t pid = Spawn(JobCommand(plan, plan.trainings[i], dir), "", "", true);
+            if (pid > 0) running[pid] = i;
             else ++run.lost;
         }
         if (running.empty()) break;
         int status = 0;
         const pid_t pid = waitpid(-1, &status, WNOHANG);
         if (pid > 0 && running.count(pid)) {
-            const Training* t = running[pid];
+            const size_t i = running[pid];
             running.erase(pid);
-            if (ReadRow(dir, *t)) {
+            rows[i] = ReadRow(dir, plan.trainings[i]);
+            if (rows[i]) {
                 ++run.ran;
                 std::string err;
-                if (!WriteResults(plan, dir, err)) std::fprintf(stderr, "booktool sweep: %s\n", err.c_str());
-                best = BestSoFar(plan, dir);
+                if (!WriteResults(dir, rows, err)) std::fprintf(stderr, "booktool sweep: %s\n", err.c_str());
+                best = BestSoFar(rows);
             } else if (!EndedByStop(status) && !run.stopped) {
                 ++run.lost;
-                std::fprintf(stderr, "booktool sweep: %s: its job ended (%s) without a row\n", t->Name().c_str(),
+                std::fprintf(stderr, "booktool sweep: %s: its job ended (%s) without a row\n",
+                             plan.trainings[i].Name().c_str(),
                              StatusText(status).c_str());
             }
             progress.Show(run.before + run.ran, run.ran, int(todo.size()), elapsed(), best);

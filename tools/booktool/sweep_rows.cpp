@@ -78,9 +78,9 @@ std::string ResultsText(const std::vector<std::optional<Row>>& rows) {
     return s;
 }
 
-bool WriteResults(const Plan& plan, const std::string& dir, std::string& err) {
+bool WriteResults(const std::string& dir, const std::vector<std::optional<Row>>& rows, std::string& err) {
     OutputFiles out;
-    return out.Add(ResultsPath(dir), ResultsText(ReadRows(plan, dir)), err) && out.Commit(err);
+    return out.Add(ResultsPath(dir), ResultsText(rows), err) && out.Commit(err);
 }
 
 bool Better(const Row& a, const Row& b) {

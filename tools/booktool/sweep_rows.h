@@ -43,8 +43,8 @@ std::vector<std::optional<Row>> ReadRows(const Plan& plan, const std::string& di
 // results.csv: the header and every row there is, in the plan's order.
 std::string ResultsText(const std::vector<std::optional<Row>>& rows);
 
-// Writes results.csv from the row files there are; false with err.
-bool WriteResults(const Plan& plan, const std::string& dir, std::string& err);
+// Writes dir/results.csv of the rows; false with err.
+bool WriteResults(const std::string& dir, const std::vector<std::optional<Row>>& rows, std::string& err);
 
 // The order of the best: fewer wrong answers on the test book, then a
 // smaller average error there; rows not scored come last.
