@@ -10,7 +10,7 @@
 #include <string>
 
 #include "net/real_type.h"
-#include "problem/text_file.h"
+#include "text/text_file.h"
 
 namespace vesk {
 
@@ -24,7 +24,7 @@ public:
     // weight "1", Red. nullptr when the entries do not fit (shown).
     static TExample* Make();
     // As Make, then one example read from f. nullptr after a failure (shown).
-    static TExample* Load(probl::TextFile& f);
+    static TExample* Load(text::TextFile& f);
     // Frees the entries and the object.
     void Done();
 
@@ -46,7 +46,7 @@ class TPage {
 public:
     // One page header and its examples read from f. nullptr after a
     // failure (shown).
-    static TPage* Load(probl::TextFile& f);
+    static TPage* Load(text::TextFile& f);
     // Destroys the page's NEx examples from FirstEx on, then the page.
     void Done();
 
@@ -70,12 +70,13 @@ inline uint8_t PageNum = 0;         // the current page, from 1; 0 before any bo
 inline bool PageOn = false;         // true: work on the current page only
 inline int16_t EntrySize = 0;       // entries of every example of the loaded book
 inline std::string PblPath;         // path of the loaded book (kept whole); empty when none
-inline probl::TextFile ProblFile;   // the book file, open until the book is disposed of
+inline text::TextFile ProblFile;   // the book file, open until the book is disposed of
 
-// Reads the book in PathName, replacing the loaded one. A file that cannot
+// Reads the book in PathName, replacing the loaded one, with EntrySize
+// entries in every example (the pattern's entry size). A file that cannot
 // be opened is shown and leaves the loaded book as it was; a book that fails
 // to read brings the previous one back (when it had another path).
-void GetProblBook(const std::string& PathName);
+void GetProblBook(const std::string& PathName, int16_t EntrySize);
 // Destroys every page, closes ProblFile; PblPath, PageNum, CurrEx stay.
 void DisposePbl();
 // The following page, or from the last page the first.

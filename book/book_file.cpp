@@ -4,9 +4,8 @@
 
 #include "book/book.h"
 #include "pc/heap.h"
-#include "problem/ptn.h"
-#include "problem/read_fault.h"
 #include "screen/tograph.h"
+#include "text/read_fault.h"
 
 namespace vesk {
 
@@ -18,28 +17,28 @@ template <class T>
 void* NewBlock() {
     void* mem = pc::heap::GetMem(sizeof(T));
     if (!mem) {
-        probl::RecordFault(0, 0, "out of memory");  // the caller knows the place
+        text::RecordFault(0, 0, "out of memory");  // the caller knows the place
         tograph::ErrMess(PblOutOfMemory);
     }
     return mem;
 }
 
 // Skips empty lines (a line of blanks is not empty), stopping at the end.
-void SkipEmptyLines(probl::TextFile& f) {
+void SkipEmptyLines(text::TextFile& f) {
     while (!f.Eof() && f.Eoln()) f.ReadLn();
 }
 
 char UpCase(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 
-// --- where and why a book is refused (probl::LastFault) ---------------------------------
-using Place = probl::TextFile::Place;
+// --- where and why a book is refused (text::LastFault) ---------------------------------
+using Place = text::TextFile::Place;
 
-void Refuse(Place at, std::string what) { probl::RecordFault(at.Line, at.Column, std::move(what)); }
+void Refuse(Place at, std::string what) { text::RecordFault(at.Line, at.Column, std::move(what)); }
 
 std::string Quoted(const std::string& token) { return "\"" + token + "\""; }
 
 // A value that did not convert is pending: it is the reason, at its token.
-void RefuseBadValue(const probl::TextFile& f) {
+void RefuseBadValue(const text::TextFile& f) {
     Refuse(f.TokenPlace(), Quoted(f.Token()) + " is not a number; expected a decimal real such as -0.25 or 3e-2, " +
                                "at most 1.7e38 in size");
 }
@@ -71,7 +70,7 @@ TExample* TExample::Make() {
         const size_t n = size_t(EntrySize);
         void* ex = pc::heap::MaxAvail() >= n * net::RealTypeBytes ? pc::heap::GetMem(n * sizeof(RealType)) : nullptr;
         if (!ex) {
-            probl::RecordFault(0, 0, "out of memory");
+            text::RecordFault(0, 0, "out of memory");
             tograph::ErrMess(PblOutOfMemory);
             e->Done();
             return nullptr;
@@ -83,7 +82,7 @@ TExample* TExample::Make() {
     return e;
 }
 
-TExample* TExample::Load(probl::TextFile& f) {
+TExample* TExample::Load(text::TextFile& f) {
     TExample* e = Make();
     if (!e) return nullptr;
     const auto failed = [e] {
@@ -137,11 +136,11 @@ void TExample::Done() {
 
 // --- TPage ----------------------------------------------------------------------------
 
-TPage* TPage::Load(probl::TextFile& f) {
+TPage* TPage::Load(text::TextFile& f) {
     void* mem = NewBlock<TPage>();
     if (!mem) {
-        probl::LastFault.Line = f.Here().Line;
-        probl::LastFault.Column = f.Here().Column;
+        text::LastFault.Line = f.Here().Line;
+        text::LastFault.Column = f.Here().Column;
         return nullptr;
     }
     TPage* p = new (mem) TPage;
@@ -189,7 +188,7 @@ TPage* TPage::Load(probl::TextFile& f) {
         const Place exampleAt = f.Here();
         TExample* e = TExample::Load(f);
         if (!e) {
-            if (probl::LastFault.Line == 0) Refuse(exampleAt, probl::LastFault.What);  // out of memory
+            if (text::LastFault.Line == 0) Refuse(exampleAt, text::LastFault.What);  // out of memory
             return failed(false);
         }
         ++p->NEx;
@@ -243,18 +242,18 @@ void NextPage() {
     }
 }
 
-void GetProblBook(const std::string& PathName) {
+void GetProblBook(const std::string& PathName, int16_t Entries) {
     // Open first: a file that cannot be opened leaves the loaded book alone.
-    probl::TextFile file;
+    text::TextFile file;
     if (!file.Open(PathName)) {
-        probl::RecordFault(1, 1, "the file cannot be opened for reading; expected a problem book");
+        text::RecordFault(1, 1, "the file cannot be opened for reading; expected a problem book");
         tograph::ErrMess(CantOpenPbl);
         return;
     }
     const uint8_t remembered = PageNum;
     DisposePbl();
     ProblFile = std::move(file);
-    EntrySize = probl::Ptn ? probl::Ptn->EntrySize : 0;
+    EntrySize = Entries;
 
     while (!ProblFile.Eof()) {
         TPage* page = TPage::Load(ProblFile);
@@ -262,7 +261,7 @@ void GetProblBook(const std::string& PathName) {
             DisposePbl();
             if (PathName != PblPath && !PblPath.empty()) {
                 const std::string previous = PblPath;
-                GetProblBook(previous);
+                GetProblBook(previous, Entries);
                 while (CurrPage && PageNum != remembered && CurrPage->Next) NextPage();
                 // The previous book may have become unreadable as well.
                 if (!FirstPage) PblPath.clear();
@@ -283,7 +282,7 @@ void GetProblBook(const std::string& PathName) {
     // A book without a page (an empty file, or one whose reading failed at
     // once) has nothing to train on: it is said, not passed over in silence.
     if (!FirstPage) {
-        probl::RecordFault(1, 1, "the book holds no page; expected at least one page header and its examples");
+        text::RecordFault(1, 1, "the book holds no page; expected at least one page header and its examples");
         tograph::ErrMess(IncorrectPbl);
     }
     PageNum = 1;

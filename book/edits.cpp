@@ -6,7 +6,6 @@
 #include "dialogs/dledit.h"
 #include "net/net.h"
 #include "pc/machine.h"
-#include "problem/ptn.h"
 #include "screen/tograph.h"
 
 namespace vesk {
@@ -59,11 +58,10 @@ void Bump() {
     Redraw();
 }
 
-void Entropy() {
+void Entropy(int16_t HardNeurons) {
     FillScreen(134);
     bool escaped = false;
-    const int16_t hard = probl::Ptn ? probl::Ptn->HardNeurons : 0;
-    dledit::ReadInteger("  How many entries are to set as 'unknown'? ", 6, 15, 10, 48, 62, 0, hard, escaped,
+    dledit::ReadInteger("  How many entries are to set as 'unknown'? ", 6, 15, 10, 48, 62, 0, HardNeurons, escaped,
                         MaxNumbOfHoles);
     Redraw();
 }

@@ -3,14 +3,15 @@
 // weights of the current page's examples, and the save before quitting.
 // They change memory only; the problem-book file is never written.
 #pragma once
+#include <cstdint>
 
 namespace vesk {
 
 // Asks for a level L (0 .. 1) and adds L times uniform noise in [-0.5, 0.5)
 // to the synapse map X.
 void Bump();
-// Asks for MaxNumbOfHoles (0 .. the task's hole-able entries).
-void Entropy();
+// Asks for MaxNumbOfHoles, 0 .. HardNeurons (the task's hole-able entries).
+void Entropy(int16_t HardNeurons);
 // The weight editor of the current page (page mode only): arrows move the
 // selection within and between the class columns, a digit becomes the
 // selected example's weight, Enter ends (and so does a close of the

@@ -5,8 +5,8 @@
 
 #include "pc/heap.h"
 #include "problem/ptn.h"
-#include "problem/read_fault.h"
 #include "screen/tograph.h"
+#include "text/read_fault.h"
 
 namespace probl {
 
@@ -24,7 +24,7 @@ TPattrn* Fail(const std::string& message) {
 
 // Records why a pattern line is refused, at a column of the line (from 1);
 // Load adds the line's number.
-void Refuse(size_t column, std::string what) { RecordFault(0, int(column), std::move(what)); }
+void Refuse(size_t column, std::string what) { text::RecordFault(0, int(column), std::move(what)); }
 
 // Why the count of a line (the text from `from` to `to`, of which count was
 // converted) is refused.
@@ -74,7 +74,7 @@ TPattrn* TPattrn::MkPtnLine(const std::string& Text, TPtn& Owner) {
     const std::string count = Line.substr(from, std::min<size_t>(3, to - from));
     const std::string label = Line.substr(to);
 
-    const bool converted = StrToInt(count, p->NVal);
+    const bool converted = text::StrToInt(count, p->NVal);
     if (!converted || p->NVal < 0 || p->NValBeg + p->NVal > MaxEntries) {
         Refuse(from + 1, CountFault(count, from, to, converted, p->NValBeg, p->NVal));
         return failed(IncorrectPtn);
@@ -156,8 +156,8 @@ TPtn* TPtn::Load(const std::string& PathName) {
 
     // A line refused: its number added to the fault MkPtnLine recorded.
     const auto lineFailed = [&failed](int at, const std::string& line) {
-        LastFault.Line = at;
-        if (line.size() == LineBuffer) LastFault.What += " (only the first 80 characters of a line are read)";
+        text::LastFault.Line = at;
+        if (line.size() == LineBuffer) text::LastFault.What += " (only the first 80 characters of a line are read)";
         return failed(nullptr);
     };
 
@@ -167,7 +167,7 @@ TPtn* TPtn::Load(const std::string& PathName) {
     const std::string line2 = p->f.ReadLine(LineBuffer);
     const std::string line3 = p->f.Eof() ? std::string() : p->f.ReadLine(LineBuffer);
     if (p->f.IOResult() != 0) {
-        RecordFault(1, 1, "the file cannot be opened for reading; expected a pattern file");
+        text::RecordFault(1, 1, "the file cannot be opened for reading; expected a pattern file");
         return failed(&PtnIOError);
     }
 
@@ -185,7 +185,7 @@ TPtn* TPtn::Load(const std::string& PathName) {
             if (blue != std::string::npos) p->BlueName = line1.substr(blue, NameLength);
         }
         if (pc::heap::MaxAvail() < HeaderReserve) {
-            RecordFault(2, 1, "out of memory");
+            text::RecordFault(2, 1, "out of memory");
             return failed(&PtnOutOfMemory);
         }
         if (!p->AddLine(line2, 0)) return lineFailed(2, line2);
@@ -197,7 +197,7 @@ TPtn* TPtn::Load(const std::string& PathName) {
         const int at = p->f.Here().Line;
         const std::string line = p->f.ReadLine(LineBuffer);
         if (p->f.IOResult() != 0) {
-            RecordFault(at, 1, "the line cannot be read");
+            text::RecordFault(at, 1, "the line cannot be read");
             return failed(&PtnIOError);
         }
         if (!p->AddLine(line, LineReserve)) return lineFailed(at, line);

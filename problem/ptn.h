@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "problem/text_file.h"
+#include "text/text_file.h"
 
 namespace probl {
 
@@ -61,7 +61,7 @@ public:
     int16_t HoleList[MaxEntries] = {};  // HoleList[k-1]: the k-th hole-able position (1-based)
     TPattrn* FirstPattrn = nullptr;
     TPattrn* LastPattrn = nullptr;
-    TextFile f;
+    text::TextFile f;
 
     // Appends a line built by MkPtnLine behind LastPattrn.
     void Append(TPattrn* p);

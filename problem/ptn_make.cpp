@@ -26,7 +26,7 @@ TPtn* TPtn::Make() {
             p->Done();
             return nullptr;
         }
-        if (StrToInt(answer, n) && n >= 1 && n <= MaxEntries) break;
+        if (text::StrToInt(answer, n) && n >= 1 && n <= MaxEntries) break;
     }
     p->NPtrns = n;
     dledit::EndTalk();

@@ -54,7 +54,7 @@ bool SwitchPageMode() {
     if (!vesk::PageOn) {
         const uint8_t remembered = vesk::PageNum;
         const std::string path = vesk::PblPath;  // the read may clear PblPath
-        vesk::GetProblBook(path);
+        vesk::GetProblBook(path, Ptn ? Ptn->EntrySize : 0);
         if (!vesk::CurrPage) return false;
         while (vesk::PageNum != remembered && vesk::CurrPage->Next) vesk::NextPage();
     }
@@ -77,7 +77,7 @@ void Command(uint8_t scan) {
             }
             break;
         case F6: AskBump(); break;
-        case F7: vesk::Entropy(); break;
+        case F7: vesk::Entropy(Ptn ? Ptn->HardNeurons : 0); break;
         default: break;
     }
 }
@@ -98,7 +98,7 @@ void PatrnInit() {
 
 void ProblInit() {
     const std::string path = dldir::FileName("Choose ProblemBook", "pbl");
-    if (!path.empty()) vesk::GetProblBook(path);
+    if (!path.empty()) vesk::GetProblBook(path, Ptn ? Ptn->EntrySize : 0);
 }
 
 void ChangeTask() {

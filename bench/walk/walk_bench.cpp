@@ -61,7 +61,7 @@ void Setup() {
                 book += k % 2 ? "\nL\n" : "\nR\n";
             }
         }
-        vesk::GetProblBook(Write(dir, "bench.pbl", book));
+        if (probl::Ptn) vesk::GetProblBook(Write(dir, "bench.pbl", book), probl::Ptn->EntrySize);
         vesk::LawnDraw();
         return net::X && probl::Ptn && vesk::CurrPage;
     }();

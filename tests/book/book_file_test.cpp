@@ -10,9 +10,9 @@
 #include "pc/heap.h"
 #include "pc/program.h"
 #include "problem/ptn.h"
-#include "problem/read_fault.h"
 #include "tests/problem/probl_fixture.h"
 #include "tests/support/bad_task_files.h"
+#include "text/read_fault.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ protected:
         ASSERT_EQ(probl::Ptn->EntrySize, n);
     }
     std::string Book(const std::string& name, const std::string& text) { return dir.Write(name, text); }
-    void Read(const std::string& text) { vesk::GetProblBook(Book("b.pbl", text)); }
+    void Read(const std::string& text) { GetBook(Book("b.pbl", text)); }
     std::vector<std::string> Messages() {
         auto m = keys.messages;
         keys.messages.clear();
@@ -167,25 +167,25 @@ TEST_F(BookTest, NoEntriesStillTakesAValuesLine) {
 TEST_F(BookTest, EveryIncorrectBookFailsAndSaysWhere) {
     SetPtn(dir, badfiles::TwoEntries);
     for (const badfiles::BadFile& bad : badfiles::Books) {
-        probl::ClearFault();
+        text::ClearFault();
         Read(bad.text);
         EXPECT_EQ(Messages(), Incorrect) << bad.why;
         EXPECT_EQ(vesk::FirstPage, nullptr) << bad.why;
         EXPECT_EQ(vesk::CurrPage, nullptr) << bad.why;
         EXPECT_EQ(vesk::PblPath, "") << bad.why;
-        EXPECT_EQ(probl::LastFault.Line, bad.line) << bad.why;
-        EXPECT_EQ(probl::LastFault.Column, bad.column) << bad.why;
-        EXPECT_FALSE(probl::LastFault.What.empty()) << bad.why;
+        EXPECT_EQ(text::LastFault.Line, bad.line) << bad.why;
+        EXPECT_EQ(text::LastFault.Column, bad.column) << bad.why;
+        EXPECT_FALSE(text::LastFault.What.empty()) << bad.why;
     }
 }
 
 TEST_F(BookTest, EmptyFileIsAnEmptyBook) {
-    probl::ClearFault();
+    text::ClearFault();
     Read("");
     EXPECT_EQ(Messages(), Incorrect) << "an empty book is reported";
-    EXPECT_EQ(probl::LastFault.Line, 1);
-    EXPECT_EQ(probl::LastFault.Column, 1);
-    EXPECT_NE(probl::LastFault.What.find("no page"), std::string::npos) << probl::LastFault.What;
+    EXPECT_EQ(text::LastFault.Line, 1);
+    EXPECT_EQ(text::LastFault.Column, 1);
+    EXPECT_NE(text::LastFault.What.find("no page"), std::string::npos) << text::LastFault.What;
     EXPECT_EQ(vesk::FirstPage, nullptr);
     EXPECT_EQ(vesk::CurrPage, nullptr);
     EXPECT_EQ(vesk::PageNum, 1);
@@ -199,18 +199,18 @@ TEST_F(BookTest, EmptyFileIsAnEmptyBook) {
 TEST_F(BookTest, LongPathIsKeptWhole) {
     const std::string name = std::string(90, 'p') + ".pbl";
     const std::string path = Book(name, "1 1\n1 1\nR\n1 1\nL\n");
-    vesk::GetProblBook(path);
+    GetBook(path);
     EXPECT_EQ(vesk::PblPath, path);
     ASSERT_GT(path.size(), 72u);
     // Reading it again finds the same file.
-    vesk::GetProblBook(vesk::PblPath);
+    GetBook(vesk::PblPath);
     EXPECT_TRUE(Messages().empty());
     EXPECT_NE(vesk::FirstPage, nullptr);
 }
 
 TEST_F(BookTest, FileThatCannotBeOpenedLeavesTheBook) {
     const std::string good = Book("good.pbl", "1 1\n1 1\nR\n1 1\nL\n1 1\n2 2\nR\n2 2\nL\n");
-    vesk::GetProblBook(good);
+    GetBook(good);
     vesk::NextPage();
     TPage* page = vesk::CurrPage;
     // Nor can a FIFO or /dev/zero (also through a link): they are refused
@@ -219,11 +219,11 @@ TEST_F(BookTest, FileThatCannotBeOpenedLeavesTheBook) {
     ASSERT_EQ(symlink("/dev/zero", dir.Path("zero.pbl").c_str()), 0);
     for (const std::string& path : {dir.Path("missing.pbl"), dir.Path("fifo.pbl"), std::string("/dev/zero"),
                                     dir.Path("zero.pbl")}) {
-        probl::ClearFault();
-        vesk::GetProblBook(path);
+        text::ClearFault();
+        GetBook(path);
         EXPECT_EQ(Messages(), std::vector<std::string>{vesk::CantOpenPbl}) << path;
-        EXPECT_EQ(probl::LastFault.Line, 1) << path;
-        EXPECT_EQ(probl::LastFault.Column, 1) << path;
+        EXPECT_EQ(text::LastFault.Line, 1) << path;
+        EXPECT_EQ(text::LastFault.Column, 1) << path;
         EXPECT_EQ(vesk::CurrPage, page);
         EXPECT_EQ(vesk::PageNum, 2);
         EXPECT_EQ(vesk::PblPath, good);
@@ -234,7 +234,7 @@ TEST_F(BookTest, FileThatCannotBeOpenedLeavesTheBook) {
     // Also when no book was loaded.
     ResetUnits();
     UseTask(2);
-    vesk::GetProblBook(dir.Path("missing.pbl"));
+    GetBook(dir.Path("missing.pbl"));
     EXPECT_EQ(Messages(), std::vector<std::string>{vesk::CantOpenPbl});
     EXPECT_EQ(vesk::FirstPage, nullptr);
     EXPECT_EQ(vesk::PblPath, "");
@@ -245,12 +245,12 @@ TEST_F(BookTest, FailedBookBringsThePreviousOneBack) {
     const std::string three = "1 1\n1 1\nR\n1 1\nL\n1 1\n2 2\nR\n2 2\nL\n1 1\n3 3\nR\n3 3\nL\n";
     const std::string a = Book("a.pbl", three);
     const std::string b = Book("b.pbl", "1 1\n1 1\nR\n");
-    vesk::GetProblBook(a);
+    GetBook(a);
     vesk::NextPage();
     vesk::NextPage();
     ASSERT_EQ(vesk::PageNum, 3);
 
-    vesk::GetProblBook(b);
+    GetBook(b);
     EXPECT_EQ(Messages(), Incorrect);
     EXPECT_EQ(vesk::PblPath, a);
     ASSERT_EQ(Pages(), 3);
@@ -259,7 +259,7 @@ TEST_F(BookTest, FailedBookBringsThePreviousOneBack) {
 
     // The previous book now has fewer pages: its last page is current.
     Book("a.pbl", "1 1\n1 1\nR\n1 1\nL\n\n1 1\n2 2\nR\n2 2\nL\n");
-    vesk::GetProblBook(b);
+    GetBook(b);
     EXPECT_EQ(Messages(), Incorrect);
     EXPECT_EQ(vesk::PblPath, a);
     ASSERT_EQ(Pages(), 2);
@@ -269,10 +269,10 @@ TEST_F(BookTest, FailedBookBringsThePreviousOneBack) {
 
 TEST_F(BookTest, FailureUnderItsOwnPathLeavesNoBook) {
     const std::string a = Book("a.pbl", "1 1\n1 1\nR\n1 1\nL\n");
-    vesk::GetProblBook(a);
+    GetBook(a);
     ASSERT_NE(vesk::FirstPage, nullptr);
     Book("a.pbl", "1 1\n1 1\nR\n");
-    vesk::GetProblBook(a);
+    GetBook(a);
     EXPECT_EQ(Messages(), Incorrect);
     EXPECT_EQ(vesk::FirstPage, nullptr);
     EXPECT_EQ(vesk::CurrPage, nullptr);
@@ -281,9 +281,9 @@ TEST_F(BookTest, FailureUnderItsOwnPathLeavesNoBook) {
 
 TEST_F(BookTest, PreviousBookGoneAsWell) {
     const std::string a = Book("a.pbl", "1 1\n1 1\nR\n1 1\nL\n");
-    vesk::GetProblBook(a);
+    GetBook(a);
     std::remove(a.c_str());
-    vesk::GetProblBook(Book("b.pbl", "x"));
+    GetBook(Book("b.pbl", "x"));
     EXPECT_EQ(Messages(), (std::vector<std::string>{vesk::IncorrectPbl, vesk::CantOpenPbl}));
     EXPECT_EQ(vesk::FirstPage, nullptr);
     EXPECT_EQ(vesk::PblPath, "");
@@ -312,7 +312,7 @@ TEST_F(BookTest, EntriesThatDoNotFitAreOutOfMemory) {
     // box still fits.
     pc::heap::SetBudget(pc::heap::Used() + sizeof(TPage) + sizeof(TExample) + 64 * sizeof(net::RealType) +
                         sizeof(TExample) + 64 * 6 - 1);
-    vesk::GetProblBook(path);
+    GetBook(path);
     pc::heap::SetBudget(pc::heap::Unlimited);
     EXPECT_EQ(Messages(), std::vector<std::string>{vesk::PblOutOfMemory});
     EXPECT_EQ(vesk::FirstPage, nullptr);
@@ -330,7 +330,7 @@ TEST_F(BookDeathTest, ExampleNeeds22Bytes) {
         {
             StderrKeys k;
             pc::heap::SetBudget(pc::heap::Used() + sizeof(TPage) + 21);
-            vesk::GetProblBook(path);
+            GetBook(path);
             pc::Halt(0);
         },
         ::testing::ExitedWithCode(0), "shown: \\[Out of Memory!\\]");

@@ -60,7 +60,7 @@ protected:
     void Book(const std::string& entries, const std::string& text) {
         SetPtn(dir, "A\nB\n\n" + entries);
         ASSERT_NE(probl::Ptn, nullptr);
-        vesk::GetProblBook(dir.Write("b.pbl", text));
+        GetBook(dir.Write("b.pbl", text));
         ASSERT_NE(vesk::CurrPage, nullptr);
     }
     std::vector<vesk::TExample*> Examples() const {

@@ -86,12 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         text += "\n" + text;  // two pages
         good = fuzzsupport::WriteFile("good.pbl", reinterpret_cast<const uint8_t*>(text.data()), text.size());
-        vesk::GetProblBook(good);
+        vesk::GetProblBook(good, probl::Ptn->EntrySize);
         Check(vesk::FirstPage && vesk::FirstPage->Next && vesk::PblPath == good);
         vesk::NextPage();
     }
     const std::string path = fuzzsupport::WriteFile("in.pbl", data + 1, size - 1);
-    vesk::GetProblBook(path);
+    vesk::GetProblBook(path, probl::Ptn->EntrySize);
     CheckBook();
     if (vesk::PblPath == path) {
         Check(vesk::PageNum == 1 && vesk::CurrPage == vesk::FirstPage);

@@ -135,6 +135,8 @@ void SetPtn(const TempDir& dir, const std::string& text) {
     probl::Ptn = probl::TPtn::Load(dir.Write("task.ptn", text));
 }
 
+void GetBook(const std::string& path) { vesk::GetProblBook(path, probl::Ptn ? probl::Ptn->EntrySize : 0); }
+
 void ResetUnits() {
     vesk::DisposePbl();
     vesk::PblPath.clear();

@@ -84,6 +84,9 @@ void LoadNet(int n, int time, double c, const std::vector<double>& weights);
 // Loads the pattern description from text (nullptr on failure) into Ptn,
 // destroying the previous one.
 void SetPtn(const TempDir& dir, const std::string& text);
+// Reads the book at path with the entry size of Ptn (0 without one), as
+// the task selection reads it.
+void GetBook(const std::string& path);
 // Destroys Ptn and the book and puts the globals of both units back.
 void ResetUnits();
 

@@ -9,9 +9,9 @@
 #include "pc/heap.h"
 #include "pc/program.h"
 #include "problem/ptn.h"
-#include "problem/read_fault.h"
 #include "tests/problem/probl_fixture.h"
 #include "tests/support/bad_task_files.h"
+#include "text/read_fault.h"
 
 namespace {
 
@@ -151,12 +151,12 @@ TEST_F(PtnTest, CountsAndMarkers) {
 TEST_F(PtnTest, EveryRefusedLineSaysIncorrectAndWhere) {
     for (const badfiles::BadFile& bad : badfiles::Patterns) {
         keys.messages.clear();
-        probl::ClearFault();
+        text::ClearFault();
         EXPECT_EQ(Load(bad.text), nullptr) << bad.why;
         EXPECT_EQ(keys.messages, std::vector<std::string>{probl::IncorrectPtn}) << bad.why;
-        EXPECT_EQ(probl::LastFault.Line, bad.line) << bad.why;
-        EXPECT_EQ(probl::LastFault.Column, bad.column) << bad.why;
-        EXPECT_FALSE(probl::LastFault.What.empty()) << bad.why;
+        EXPECT_EQ(text::LastFault.Line, bad.line) << bad.why;
+        EXPECT_EQ(text::LastFault.Column, bad.column) << bad.why;
+        EXPECT_FALSE(text::LastFault.What.empty()) << bad.why;
     }
     // 64 entries exactly are accepted.
     ASSERT_NE(Load("A\nB\n\nx 60\ny 4\nz 0\n"), nullptr);
@@ -196,8 +196,8 @@ TEST_F(PtnTest, UnreadableFileIsAnIOError) {
         keys.messages.clear();
         EXPECT_EQ(TPtn::Load(path), nullptr) << path;
         EXPECT_EQ(keys.messages, std::vector<std::string>{probl::PtnIOError}) << path;
-        EXPECT_EQ(probl::LastFault.Line, 1) << path;
-        EXPECT_EQ(probl::LastFault.Column, 1) << path;
+        EXPECT_EQ(text::LastFault.Line, 1) << path;
+        EXPECT_EQ(text::LastFault.Column, 1) << path;
     }
 }
 

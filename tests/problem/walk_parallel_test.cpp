@@ -86,7 +86,7 @@ protected:
     // The book read afresh, its weights set, the screen drawn, the counters
     // and flags as the training loop leaves them before a walk.
     void Prepare(bool pageMode) {
-        vesk::GetProblBook(bookPath);
+        GetBook(bookPath);
         ASSERT_NE(vesk::CurrPage, nullptr);
         int i = 0;
         for (vesk::TExample* e = vesk::FirstPage->FirstEx; e; e = e->Next, ++i) e->Weight = "1302"[i % 4];

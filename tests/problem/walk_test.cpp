@@ -36,7 +36,7 @@ protected:
         ASSERT_NE(probl::Ptn, nullptr);
     }
     void Book(const std::string& text) {
-        vesk::GetProblBook(dir.Write("b.pbl", text));
+        GetBook(dir.Write("b.pbl", text));
         ASSERT_NE(vesk::CurrPage, nullptr);
     }
     // The inputs of every presentation of one walk without backward passes.
@@ -312,7 +312,7 @@ TEST_F(WalkTest, EmptyBookHasNothingToPresent) {
     LoadNet(3, 1, 1.0, {});
     Task("A\nB\n\n 1 a\n");
     k.Key(keys::Enter);  // for the message that reports the empty book
-    vesk::GetProblBook(dir.Write("e.pbl", ""));
+    GetBook(dir.Write("e.pbl", ""));
     ASSERT_EQ(vesk::FirstPage, nullptr);
     EXPECT_EQ(k.Pending(), 0u);
     for (bool page : {false, true}) {

@@ -73,7 +73,7 @@ void TaskTest::SetUp() {
     ASSERT_NE(net::X, nullptr);
     probl::Ptn = probl::TPtn::Load(ptnPath_);
     ASSERT_NE(probl::Ptn, nullptr);
-    vesk::GetProblBook(pblPath_);
+    vesk::GetProblBook(pblPath_, probl::Ptn->EntrySize);
     ASSERT_NE(vesk::CurrPage, nullptr);
     vesk::VeskInit();
     probl::LastKey = 0;

@@ -317,7 +317,7 @@ TEST_F(EditsTest, BumpWithoutMemoryForTheNoiseLeavesTheWeights) {
 TEST_F(EditsTest, EntropyKeepsToTheHoleAbleEntries) {
     feeder_->Text("3").Key(keys::Enter).Key(keys::Enter);  // refused (2 hole-able entries); the message
     feeder_->Text("1").Key(keys::Enter);
-    vesk::Entropy();
+    vesk::Entropy(probl::Ptn->HardNeurons);
     EXPECT_EQ(vesk::MaxNumbOfHoles, 1);
     EXPECT_EQ(feeder_->Pending(), 0u);
     EXPECT_NE(feeder_->screens[0][6].find("  How many entries are to set as 'unknown'? "), std::string::npos);
@@ -326,7 +326,7 @@ TEST_F(EditsTest, EntropyKeepsToTheHoleAbleEntries) {
 TEST_F(EditsTest, EntropyWithoutHoleAbleEntriesAcceptsAnyNumber) {
     probl::Ptn->HardNeurons = 0;
     feeder_->Text("40").Key(keys::Enter);
-    vesk::Entropy();
+    vesk::Entropy(probl::Ptn->HardNeurons);
     EXPECT_EQ(vesk::MaxNumbOfHoles, 40);
 }
 

@@ -10,9 +10,9 @@
 #include "pc/heap.h"
 #include "pc/numtext.h"
 #include "problem/ptn.h"
-#include "problem/text_file.h"
 #include "problem/walk.h"
 #include "screen/tograph.h"
+#include "text/text_file.h"
 #include "tools/booktool/teacher_files.h"
 
 namespace booktool {
@@ -97,7 +97,7 @@ WalkResult WalkLoose(const std::vector<LooseExample>& examples) {
         vesk::TExample* e = vesk::TExample::Make();
         if (!e) break;
         made.push_back(e);
-        for (int i = 0; i < vesk::EntrySize && i < int(l.values.size()); ++i) probl::StrToReal(l.values[size_t(i)], e->Ex[i]);
+        for (int i = 0; i < vesk::EntrySize && i < int(l.values.size()); ++i) text::StrToReal(l.values[size_t(i)], e->Ex[i]);
         e->ExType = l.cls == 1;
         vesk::CurrEx = e;
         probl::TakeExample();

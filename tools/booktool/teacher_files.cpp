@@ -5,7 +5,7 @@
 #include "net/net_private.h"
 #include "pc/cp866.h"
 #include "problem/ptn.h"
-#include "problem/read_fault.h"
+#include "text/read_fault.h"
 
 namespace booktool {
 
@@ -14,7 +14,7 @@ namespace {
 // The failure of a reader: where it stopped and why, and Teacher's message.
 Failure FromFault(const std::string& path, size_t shownBefore) {
     Failure f{path, 1, 1, "refused"};
-    const probl::ReadFault& r = probl::LastFault;
+    const text::ReadFault& r = text::LastFault;
     if (r.Line > 0) {
         f.line = r.Line;
         f.field = r.Column > 0 ? r.Column : 1;
@@ -40,7 +40,7 @@ bool LoadNet(const std::string& path, Failure& failure) {
 bool LoadTask(const std::string& path, Failure& failure) {
     StartMachine();
     const size_t before = Messages().size();
-    probl::ClearFault();
+    text::ClearFault();
     probl::TPtn* p = probl::TPtn::Load(path);
     if (!p) {
         failure = FromFault(path, before);
@@ -54,11 +54,11 @@ bool LoadTask(const std::string& path, Failure& failure) {
 bool LoadBook(const std::string& path, Failure& failure) {
     StartMachine();
     const size_t before = Messages().size();
-    probl::ClearFault();
+    text::ClearFault();
     // Nothing to fall back on: a refused book leaves no book.
     vesk::DisposePbl();
     vesk::PblPath.clear();
-    vesk::GetProblBook(path);
+    vesk::GetProblBook(path, probl::Ptn ? probl::Ptn->EntrySize : 0);
     if (vesk::FirstPage) return true;
     if (Messages().size() == before) {
         failure = Failure{path, 1, 1, "the book holds no page; expected at least one page (Teacher does not train "

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-namespace probl {
+namespace text {
 
 struct ReadFault {
     int Line = 0;      // from 1; 0: nothing recorded
@@ -24,4 +24,4 @@ inline void RecordFault(int line, int column, std::string what) {
 
 inline void ClearFault() { LastFault = ReadFault{}; }
 
-}  // namespace probl
+}  // namespace text

@@ -2,13 +2,13 @@
 // deferred error that makes the end tests answer true, and the conversions.
 #include <gtest/gtest.h>
 
-#include "problem/text_file.h"
-#include "tests/problem/probl_fixture.h"
+#include "tests/support/files.h"
+#include "text/text_file.h"
 
 namespace {
 
-using namespace probltest;
-using probl::TextFile;
+using testsupport::TempDir;
+using text::TextFile;
 
 class TextFileTest : public ::testing::Test {
 protected:
@@ -40,8 +40,8 @@ TEST_F(TextFileTest, NumbersSkipBlanksTabsAndLineEnds) {
     EXPECT_TRUE(f.Eoln());
     EXPECT_EQ(f.ReadInteger(), 31);
     EXPECT_TRUE(f.Eoln());
-    EXPECT_EQ(f.ReadReal(), net::RealType(25.0));
-    EXPECT_EQ(f.ReadReal(), net::RealType(-0.125));
+    EXPECT_EQ(f.ReadReal(), real6::Real(25.0));
+    EXPECT_EQ(f.ReadReal(), real6::Real(-0.125));
     EXPECT_EQ(f.ReadInteger(), 7);
     EXPECT_TRUE(f.Eof());
     EXPECT_EQ(f.ReadInteger(), 0);  // at the end of the file: 0 without an error
@@ -116,9 +116,9 @@ TEST_F(TextFileTest, PlacesCountLinesOfEveryEndAndColumnsFromOne) {
     EXPECT_EQ(f.TokenPlace().Column, 3);
     EXPECT_EQ(f.Here().Column, 5);
     // A token that fails stays the one named while its error is pending.
-    EXPECT_EQ(f.ReadReal(), net::RealType(0));
+    EXPECT_EQ(f.ReadReal(), real6::Real(0));
     EXPECT_EQ(f.Pending(), TextFile::InvalidNumber);
-    EXPECT_EQ(f.ReadReal(), net::RealType(0));
+    EXPECT_EQ(f.ReadReal(), real6::Real(0));
     EXPECT_EQ(f.Token(), "x9");
     EXPECT_EQ(f.TokenPlace().Column, 6);
     EXPECT_EQ(f.Pending(), TextFile::InvalidNumber) << "asking does not clear";
@@ -144,7 +144,7 @@ TEST(StrToInt, StandardIntegerConversion) {
     };
     for (const Case& c : cases) {
         int16_t v = 1234;
-        EXPECT_EQ(probl::StrToInt(c.text, v), c.ok) << c.text;
+        EXPECT_EQ(text::StrToInt(c.text, v), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
         }
@@ -166,8 +166,8 @@ TEST(StrToReal, DecimalReals) {
         {"--1", false, 0},    {"1.5.2", false, 0},
     };
     for (const Case& c : cases) {
-        net::RealType v = 99;
-        EXPECT_EQ(probl::StrToReal(c.text, v), c.ok) << c.text;
+        real6::Real v = 99;
+        EXPECT_EQ(text::StrToReal(c.text, v), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(v.value(), c.value) << c.text;
         }

@@ -1,10 +1,12 @@
-#include "problem/text_file.h"
+// The text file of the pattern-file and problem-book readers, and the
+// number conversions they share.
+#include "text/text_file.h"
 
 #include <cmath>
 
 #include "pc/numtext.h"
 
-namespace probl {
+namespace text {
 
 namespace {
 constexpr int CtrlZ = 26;
@@ -18,10 +20,10 @@ bool StrToInt(const std::string& s, int16_t& v) {
     return true;
 }
 
-bool StrToReal(const std::string& s, net::RealType& v) {
+bool StrToReal(const std::string& s, real6::Real& v) {
     double d = 0;
     if (!pc::ValReal(s, d) || !(std::fabs(d) <= real6::MaxValue)) return false;
-    v = net::RealType(d);  // below the 6-byte range: 0
+    v = real6::Real(d);  // below the 6-byte range: 0
     return true;
 }
 
@@ -185,11 +187,11 @@ int16_t TextFile::ReadInteger() {
     return v;
 }
 
-net::RealType TextFile::ReadReal() {
+real6::Real TextFile::ReadReal() {
     const bool pending = error_ != 0;
     const std::string t = ReadToken();
     if (pending || error_ || t.empty()) return 0;
-    net::RealType v = 0;
+    real6::Real v = 0;
     if (!StrToReal(t, v)) {
         error_ = InvalidNumber;
         return 0;
@@ -197,4 +199,4 @@ net::RealType TextFile::ReadReal() {
     return v;
 }
 
-}  // namespace probl
+}  // namespace text

@@ -1,5 +1,7 @@
 // A text file read the way the pattern file and the problem book are read:
-// line by line or token by token, with deferred error checks.
+// line by line or token by token, with deferred error checks. The readers
+// of both (units Probl and Vesk) share it and the record of their last
+// refusal (text/read_fault.h).
 //
 // A read that fails (a number that does not convert) leaves an error
 // pending instead of reporting it. While an error is pending every further
@@ -15,10 +17,10 @@
 #include <memory>
 #include <string>
 
-#include "net/real_type.h"
+#include "net/real6.h"
 #include "pc/dos.h"
 
-namespace probl {
+namespace text {
 
 class TextFile {
 public:
@@ -61,7 +63,7 @@ public:
     // the file the number is 0. A token that does not convert leaves the
     // error InvalidNumber pending and yields 0.
     int16_t ReadInteger();
-    net::RealType ReadReal();
+    real6::Real ReadReal();
 
     // Where reading stands: the line (from 1) and the character column
     // (from 1) of the next character. Both only report; nothing read
@@ -106,6 +108,6 @@ private:
 bool StrToInt(const std::string& s, int16_t& v);
 // A decimal real: optional sign, digits with an optional fraction (at least
 // one digit), an optional exponent; the value must fit the 6-byte real.
-bool StrToReal(const std::string& s, net::RealType& v);
+bool StrToReal(const std::string& s, real6::Real& v);
 
-}  // namespace probl
+}  // namespace text
