@@ -51,7 +51,7 @@ void Bump() {
         if (M) {
             net::RNDM(M);
             BumpLevel = L;
-            net::LCM(net::X, 1, net::X, L, M);
+            net::LCM(net::state.X, 1, net::state.X, L, M);
             net::DisposeMap(M);
         }
     }
@@ -97,8 +97,8 @@ void Weights() {
 }
 
 bool Quit() {
-    pc::BeginSave(net::fNet.Name);
-    const bool saved = net::SAVENET(net::fNet);
+    pc::BeginSave(net::state.fNet.Name);
+    const bool saved = net::SAVENET(net::state.fNet);
     pc::EndSave();
     return saved;
 }

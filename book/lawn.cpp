@@ -113,7 +113,7 @@ void EstDraw() {
 void DisplayExample(RealType X, RealType Y, RealType E) {
     const bool t = CurrEx->ExType;
     TWriteString(" Count = ", 24, 59, 3);
-    TWriteString(StrInt(net::Count, 9) + " ", 24, 68, 11);
+    TWriteString(StrInt(net::state.Count, 9) + " ", 24, 68, 11);
     if ((X < Y) == t) ++ErrCount;
     DrawCross(CurrEx->Xp, CurrEx->Yp, LawnColour);
     const uint16_t xp = MarkPixel(X, 120), yp = MarkPixel(Y, 130);

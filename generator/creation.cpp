@@ -15,23 +15,23 @@ constexpr char Quote = '"';
 
 SavedCoreState KeepCoreState() {
     SavedCoreState s;
-    s.Prefix = net::Prefix;
-    s.HeaderSize = net::HeaderSize;
-    s.RealSize = net::RealSize;
-    s.X = net::X;
-    s.Count = net::Count;
+    s.Prefix = net::state.Prefix;
+    s.HeaderSize = net::state.HeaderSize;
+    s.RealSize = net::state.RealSize;
+    s.X = net::state.X;
+    s.Count = net::state.Count;
     return s;
 }
 
 void PutBackCoreState(const SavedCoreState& S) {
-    net::X = S.X;
-    net::Prefix = S.Prefix;
+    net::state.X = S.X;
+    net::state.Prefix = S.Prefix;
     // The header's sizes go back with it, so that a network still loaded is
     // saved again in its own encoding.
-    net::HeaderSize = S.HeaderSize;
-    net::RealSize = S.RealSize;
-    if (net::X) net::DecodeHeader();
-    net::Count = S.Count;
+    net::state.HeaderSize = S.HeaderSize;
+    net::state.RealSize = S.RealSize;
+    if (net::state.X) net::DecodeHeader();
+    net::state.Count = S.Count;
 }
 
 uint64_t MapFingerprint(net::SynapsMap M) {
@@ -44,8 +44,8 @@ uint64_t MapFingerprint(net::SynapsMap M) {
             h *= 0x100000001b3ull;
         }
     };
-    mix(M, size_t(net::SynapsCount) * sizeof(net::RealType));
-    mix(&net::Count, sizeof net::Count);
+    mix(M, size_t(net::state.SynapsCount) * sizeof(net::RealType));
+    mix(&net::state.Count, sizeof net::state.Count);
     return h;
 }
 
@@ -56,20 +56,20 @@ bool CreateMap(const NetParams& P, const std::string& Shown, uint64_t& Written) 
     bool written = false;
     MakeNetPrefix(P.Size, P.Time, P.Char, NewMapStep);
     DecodeHeader();
-    NewMap(X);
-    if (!Locked) {
-        RNDM(X);
-        LCM(X, 0.0f, X, float(double(P.High) - double(P.Low)), X);
-        SHM(X, float((double(P.High) + double(P.Low)) / 2));
-        Count = 0;  // a new map has done no operations
-        written = SAVENET(fNet);
-        Written = MapFingerprint(X);
-        DisposeMap(X);
+    NewMap(net::state.X);
+    if (!net::state.Locked) {
+        RNDM(net::state.X);
+        LCM(net::state.X, 0.0f, net::state.X, float(double(P.High) - double(P.Low)), net::state.X);
+        SHM(net::state.X, float((double(P.High) + double(P.Low)) / 2));
+        net::state.Count = 0;  // a new map has done no operations
+        written = SAVENET(net::state.fNet);
+        Written = MapFingerprint(net::state.X);
+        DisposeMap(net::state.X);
     }
     PutBackCoreState(saved);
-    if (Locked) {
+    if (net::state.Locked) {
         tograph::ErrMess(std::string("Not enough memory to create ") + Quote + Shown + Quote + ".");
-        Locked = false;
+        net::state.Locked = false;
         return false;
     }
     return written;
@@ -78,9 +78,10 @@ bool CreateMap(const NetParams& P, const std::string& Shown, uint64_t& Written) 
 bool ReadBack(const std::string& MapPath, const NetParams& P, uint64_t Written) {
     using namespace net;
     BUILDNET(MapPath);
-    if (Locked || !X) return false;
-    bool same = Size == P.Size && Time == P.Time && Characteristic == P.Char && Step == NewMapStep &&
-                MapFingerprint(X) == Written;
+    const State& s = net::state;
+    if (s.Locked || !s.X) return false;
+    bool same = s.Size == P.Size && s.Time == P.Time && s.Characteristic == P.Char && s.Step == NewMapStep &&
+                MapFingerprint(s.X) == Written;
     net::FreeNetwork();
     if (!same) tograph::ErrMess(" Incorrect map. ");
     return same;

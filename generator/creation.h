@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "net/net_private.h"
+#include "net/net.h"
 
 namespace mapsmith {
 
@@ -40,7 +40,7 @@ void PutBackCoreState(const SavedCoreState& S);
 // map read back from the one that was written.
 uint64_t MapFingerprint(net::SynapsMap M);
 
-// Creates the map at net::fNet: header, weights uniform in [Low, High),
+// Creates the map at net::state.fNet: header, weights uniform in [Low, High),
 // Count 0, written by SAVENET; the core's state is put back afterwards.
 // True when the map was written. When memory is short, shows the messages,
 // clears Locked and returns false; a failed save has shown its own message

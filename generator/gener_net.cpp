@@ -100,7 +100,7 @@ bool HeaderHolds(float v) {
 }
 
 bool MayWrite(const std::string& MapPath, const std::string& Shown) {
-    net::Assign(net::fNet, MapPath);
+    net::Assign(net::state.fNet, MapPath);
     pc::dos::File probe;
     // The file exists when it opens for reading and writing, as the save
     // will need it; a link is followed to its file.

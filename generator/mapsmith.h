@@ -26,7 +26,7 @@ void MainBody();
 
 // --- the steps of GenerNet (exposed for their tests) -----------------------------
 // Whether the file at MapPath may be written: the overwrite question when it
-// exists, else a trial creation (erased again). Binds net::fNet to MapPath.
+// exists, else a trial creation (erased again). Binds net::state.fNet to MapPath.
 bool MayWrite(const std::string& MapPath, const std::string& Shown);
 // The parameter dialog in the input box: false when the user gave up (Esc).
 bool AskParams(const std::string& Shown, NetParams& P);

@@ -1,6 +1,5 @@
 #include "generator/net_additions.h"
 
-#include "net/net_private.h"
 #include "net/real6.h"
 
 namespace net {
@@ -12,18 +11,18 @@ void HeaderSingle(double v, uint8_t out[4]) {
 }
 
 void MakeNetPrefix(int16_t Size, int16_t Time, RealType Characteristic, RealType Step) {
-    MapTag = 0;
-    SecondWord = 0;
+    state.Prefix.MapTag = 0;
+    state.Prefix.SecondWord = 0;
     const double values[4] = {double(Size), double(Time), double(Characteristic), double(Step)};
-    for (int i = 0; i < 4; ++i) HeaderSingle(values[i], MapHeader + 4 * i);
-    HeaderSize = 16;
-    RealSize = 4;
+    for (int i = 0; i < 4; ++i) HeaderSingle(values[i], state.Prefix.MapHeader + 4 * i);
+    state.HeaderSize = 16;
+    state.RealSize = 4;
 }
 
 void SHM(SynapsMap M, RealType A) {
     // The sum of two singles formed in double is exact enough that rounding
     // it to single gives the singly rounded sum.
-    for (int k = 0; k < SynapsCount; ++k) M[k] = float(double(M[k]) + double(A));
+    for (int k = 0; k < state.SynapsCount; ++k) M[k] = float(double(M[k]) + double(A));
     AddCount(1);
 }
 

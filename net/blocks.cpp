@@ -1,6 +1,6 @@
 // The blocks of the network core: signal vectors and synapse maps from the
 // emulated heap, each behind the free-memory check.
-#include "net/net_private.h"
+#include "net/net.h"
 #include "pc/heap.h"
 #include "screen/tograph.h"
 
@@ -12,11 +12,11 @@ namespace {
 // system's size; the block holds n values of the in-memory type. A block
 // that passes the check and still cannot be had counts as out of memory too.
 RealType* NewBlock(size_t n) {
-    if (Locked) return nullptr;
+    if (state.Locked) return nullptr;
     void* p = nullptr;
     if (pc::heap::MaxAvail() >= n * RealTypeBytes) p = pc::heap::GetMem(n * sizeof(RealType));
     if (!p) {
-        Locked = true;
+        state.Locked = true;
         tograph::ErrMess("   Out of memory!   ");
         return nullptr;
     }
@@ -27,20 +27,20 @@ RealType* NewBlock(size_t n) {
 
 void NewMap(SynapsMap& M) {
     M = nullptr;
-    M = NewBlock(size_t(SynapsCount));
+    M = NewBlock(size_t(state.SynapsCount));
 }
 
 void NewSV(SignalVector& V) {
     V = nullptr;
-    V = NewBlock(size_t(Size));
+    V = NewBlock(size_t(state.Size));
 }
 
 void DisposeMap(SynapsMap M) {
-    if (M) pc::heap::FreeMem(M, size_t(SynapsCount) * sizeof(RealType));
+    if (M) pc::heap::FreeMem(M, size_t(state.SynapsCount) * sizeof(RealType));
 }
 
 void DisposeSV(SignalVector V) {
-    if (V) pc::heap::FreeMem(V, size_t(Size) * sizeof(RealType));
+    if (V) pc::heap::FreeMem(V, size_t(state.Size) * sizeof(RealType));
 }
 
 }  // namespace net

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "net/net_private.h"
+#include "net/net.h"
 #include "net/real6.h"
 #include "screen/tograph.h"
 
@@ -57,30 +57,30 @@ bool RoundWhole(double v, long& out) {
 bool DecodeHeader() {
     RealType v[4];
     bool known = true;
-    if (MapTag == 0) {
-        for (int i = 0; i < 4; ++i) v[i] = SingleValue(MapHeader + 4 * i);
-    } else if (MapTag == 129) {
-        for (int i = 0; i < 4; ++i) v[i] = SixByteValue(MapHeader + 6 * i);
+    if (state.Prefix.MapTag == 0) {
+        for (int i = 0; i < 4; ++i) v[i] = SingleValue(state.Prefix.MapHeader + 4 * i);
+    } else if (state.Prefix.MapTag == 129) {
+        for (int i = 0; i < 4; ++i) v[i] = SixByteValue(state.Prefix.MapHeader + 6 * i);
     } else {
         known = false;
     }
     bool ok = false;
     long size = 0, time = 0;
     if (known) {
-        Characteristic = v[2];
-        Step = v[3];
+        state.Characteristic = v[2];
+        state.Step = v[3];
         ok = RoundWhole(ValueOf(v[0]), size) && RoundWhole(ValueOf(v[1]), time) &&
-             Characteristic > RealType(0) && Step > RealType(0) && size >= 2 && size <= MaxSize &&
+             state.Characteristic > RealType(0) && state.Step > RealType(0) && size >= 2 && size <= MaxSize &&
              time >= 1 && time <= MaxTime;
     }
     if (!ok) {
         tograph::ErrMess(" Incorrect map. ");
-        Locked = true;
+        state.Locked = true;
         return false;
     }
-    Size = int16_t(size);
-    Time = int16_t(time);
-    SynapsCount = int16_t(size * size);
+    state.Size = int16_t(size);
+    state.Time = int16_t(time);
+    state.SynapsCount = int16_t(size * size);
     return true;
 }
 

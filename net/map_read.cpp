@@ -1,9 +1,9 @@
 // BUILDNET: the map file read, recognised, checked and built into the
-// global state.
+// unit's state; the network freed again.
 #include <cstring>
 #include <vector>
 
-#include "net/net_private.h"
+#include "net/net.h"
 #include "net/real6.h"
 #include "pc/dos.h"
 #include "screen/tograph.h"
@@ -11,36 +11,41 @@
 namespace net {
 
 void FreeNetwork() {
-    for (int t = 1; t <= Time; ++t) {
-        DisposeSV(Al[t]);
-        Al[t] = nullptr;
+    for (int t = 1; t <= state.Time; ++t) {
+        DisposeSV(state.Al[t]);
+        state.Al[t] = nullptr;
     }
-    for (SignalVector* v : {&ErrVector, &Example, &SV, &WorkSV}) {
+    for (SignalVector* v : {&state.ErrVector, &state.Example, &state.SV, &state.WorkSV}) {
         DisposeSV(*v);
         *v = nullptr;
     }
-    DisposeMap(X);
-    X = nullptr;
+    DisposeMap(state.X);
+    state.X = nullptr;
+}
+
+void Done() {
+    FreeNetwork();
+    state = State{};
 }
 
 namespace {
 
 void AllocateNetwork() {
-    for (int t = 1; t <= Time; ++t) NewSV(Al[t]);
-    NewSV(ErrVector);
-    if (ErrVector)
-        for (int i = 0; i < Size; ++i) ErrVector[i] = RealType(0);
-    NewSV(Example);
-    if (Example)
-        for (int i = 0; i < Size; ++i) Example[i] = RealType(0);
-    NewSV(SV);
-    NewSV(WorkSV);
-    NewMap(X);
+    for (int t = 1; t <= state.Time; ++t) NewSV(state.Al[t]);
+    NewSV(state.ErrVector);
+    if (state.ErrVector)
+        for (int i = 0; i < state.Size; ++i) state.ErrVector[i] = RealType(0);
+    NewSV(state.Example);
+    if (state.Example)
+        for (int i = 0; i < state.Size; ++i) state.Example[i] = RealType(0);
+    NewSV(state.SV);
+    NewSV(state.WorkSV);
+    NewMap(state.X);
 }
 
 // One stored weight as the in-memory value.
 RealType StoredValue(const uint8_t* p) {
-    if (RealSize == 6) {
+    if (state.RealSize == 6) {
 #if defined(NET_REAL6)
         return real6::FromBytes(p);
 #else
@@ -62,75 +67,76 @@ RealType StoredValue(const uint8_t* p) {
 bool ReadPrefix(pc::dos::File& f) {
     uint8_t w[4];
     if (f.Read(w, 4) < 4) return false;
-    MapTag = uint16_t(w[0] | w[1] << 8);
-    SecondWord = uint16_t(w[2] | w[3] << 8);
-    if (MapTag == 0) {
-        HeaderSize = 16;
-        RealSize = 4;
-    } else if (MapTag >= 129 && MapTag <= 135) {
-        if (SecondWord != 0) return false;
-        MapTag = 129;
-        HeaderSize = 24;
-        RealSize = 6;
+    state.Prefix.MapTag = uint16_t(w[0] | w[1] << 8);
+    state.Prefix.SecondWord = uint16_t(w[2] | w[3] << 8);
+    if (state.Prefix.MapTag == 0) {
+        state.HeaderSize = 16;
+        state.RealSize = 4;
+    } else if (state.Prefix.MapTag >= 129 && state.Prefix.MapTag <= 135) {
+        if (state.Prefix.SecondWord != 0) return false;
+        state.Prefix.MapTag = 129;
+        state.HeaderSize = 24;
+        state.RealSize = 6;
     } else {
         return true;  // DecodeHeader refuses it
     }
-    std::memcpy(MapHeader, w, 4);
-    size_t rest = size_t(HeaderSize) - 4;
-    return f.Read(MapHeader + 4, rest) == rest;
+    std::memcpy(state.Prefix.MapHeader, w, 4);
+    size_t rest = size_t(state.HeaderSize) - 4;
+    return f.Read(state.Prefix.MapHeader + 4, rest) == rest;
 }
 
 }  // namespace
 
 void BUILDNET(const std::string& path) {
-    if (Locked) return;
-    Assign(fNet, path);
-    const MapPrefix saved = Prefix;
+    if (state.Locked) return;
+    Assign(state.fNet, path);
+    const MapPrefix saved = state.Prefix;
     // The header's sizes go back with it, so that a network still loaded
     // is saved in its own encoding after a refused attempt.
-    const int16_t savedHeaderSize = HeaderSize, savedRealSize = RealSize;
+    const int16_t savedHeaderSize = state.HeaderSize, savedRealSize = state.RealSize;
 
     pc::dos::File f;
     if (!f.OpenRead(path) || !ReadPrefix(f)) {
         tograph::ErrMess(" Incorrect map. ");
-        Locked = true;
-        Prefix = saved;
-        HeaderSize = savedHeaderSize;
-        RealSize = savedRealSize;
+        state.Locked = true;
+        state.Prefix = saved;
+        state.HeaderSize = savedHeaderSize;
+        state.RealSize = savedRealSize;
         f.Close();
         return;
     }
 
-    if (X) FreeNetwork();
+    if (state.X) FreeNetwork();
 
     if (DecodeHeader()) {
         AllocateNetwork();
-        if (!Locked) {
-            size_t n = size_t(SynapsCount) * size_t(RealSize);
+        if (!state.Locked) {
+            size_t n = size_t(state.SynapsCount) * size_t(state.RealSize);
             std::vector<uint8_t> bytes(n);
             if (f.Read(bytes.data(), n) < n) {
                 tograph::ErrMess(" Incorrect map. ");
-                Locked = true;
+                state.Locked = true;
             } else {
-                for (int k = 0; k < SynapsCount; ++k) X[k] = StoredValue(bytes.data() + size_t(k) * size_t(RealSize));
+                for (int k = 0; k < state.SynapsCount; ++k)
+                    state.X[k] = StoredValue(bytes.data() + size_t(k) * size_t(state.RealSize));
             }
         }
     }
 
-    LongMapFile.clear();
-    if (Locked) {
+    state.LongMapFile.clear();
+    if (state.Locked) {
         FreeNetwork();
     } else {
         uint8_t c[4];
         if (f.Read(c, 4) == 4) {
-            Count = int32_t(uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24);
+            state.Count = int32_t(uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24);
             // More bytes than the map: a save must not drop them unseen.
             uint8_t more;
-            if (f.Read(&more, 1) == 1) LongMapFile = path;
+            if (f.Read(&more, 1) == 1) state.LongMapFile = path;
         } else {
-            Count = 0;
+            state.Count = 0;
         }
-        NetName = path.substr(0, 72);
+        state.NetName = path.substr(0, 72);
     }
     f.Close();
 }

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "net/net_private.h"
+#include "net/net.h"
 #include "net/real6.h"
 #include "pc/new_file.h"
 #include "screen/tograph.h"
@@ -25,12 +25,12 @@ void PutWeight(RealType v, uint8_t* p) {
 #if defined(NET_REAL6)
     uint8_t r[6];
     real6::ToBytes(v, r);
-    if (MapTag == 129)
+    if (state.Prefix.MapTag == 129)
         std::memcpy(p, r, 6);
     else
         real6::RealToSingle(r, p);
 #else
-    if (MapTag == 129)
+    if (state.Prefix.MapTag == 129)
         real6::ToBytes(real6::Real(double(v)), p);
     else
         std::memcpy(p, &v, 4);
@@ -39,11 +39,11 @@ void PutWeight(RealType v, uint8_t* p) {
 
 // The whole file: header as read, weights, Count.
 std::vector<uint8_t> MapBytes() {
-    std::vector<uint8_t> out(size_t(HeaderSize) + size_t(SynapsCount) * size_t(RealSize) + 4);
-    std::memcpy(out.data(), MapHeader, size_t(HeaderSize));
-    uint8_t* p = out.data() + HeaderSize;
-    for (int k = 0; k < SynapsCount; ++k, p += RealSize) PutWeight(X[k], p);
-    uint32_t c = uint32_t(Count);
+    std::vector<uint8_t> out(size_t(state.HeaderSize) + size_t(state.SynapsCount) * size_t(state.RealSize) + 4);
+    std::memcpy(out.data(), state.Prefix.MapHeader, size_t(state.HeaderSize));
+    uint8_t* p = out.data() + state.HeaderSize;
+    for (int k = 0; k < state.SynapsCount; ++k, p += state.RealSize) PutWeight(state.X[k], p);
+    uint32_t c = uint32_t(state.Count);
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(c >> (8 * i));
     return out;
 }
@@ -69,7 +69,7 @@ const char* ReplaceFailure(int err) {
 }  // namespace
 
 bool SAVENET(const NetSaveFile& f) {
-    if (!X || (MapTag != 0 && MapTag != 129)) {
+    if (!state.X || (state.Prefix.MapTag != 0 && state.Prefix.MapTag != 129)) {
         tograph::ErrMess(" Can't save the map: no network is loaded. ");
         return false;
     }
@@ -92,7 +92,7 @@ bool SAVENET(const NetSaveFile& f) {
     }
     // The bytes after the map that was read are kept, with the whole old
     // file, before the first save drops them.
-    const bool keepOld = !LongMapFile.empty() && LongMapFile == f.Name;
+    const bool keepOld = !state.LongMapFile.empty() && state.LongMapFile == f.Name;
     if (keepOld && !pc::dos::KeepCopy(path, path + "~")) {
         const int err = errno;
         tograph::ErrMess(err == ENOSPC || err == EDQUOT ? WriteFailure(err)
@@ -118,7 +118,7 @@ bool SAVENET(const NetSaveFile& f) {
         tograph::ErrMess(ReplaceFailure(errno));
         return false;
     }
-    if (keepOld) LongMapFile.clear();
+    if (keepOld) state.LongMapFile.clear();
     return true;
 }
 

@@ -10,7 +10,7 @@
 #include "net/passes.h"
 
 #include "net/checked.h"
-#include "net/net_private.h"
+#include "net/net.h"
 
 namespace net {
 
@@ -110,37 +110,37 @@ void Back(int n, int time, RealType c, const RealType* x, const RealType* const*
 
 }  // namespace kernel
 
-void Squash(SignalVector Out, SignalVector In) { kernel::Squash(Size, Characteristic, Out, In); }
+void Squash(SignalVector Out, SignalVector In) { kernel::Squash(state.Size, state.Characteristic, Out, In); }
 
 void SquashSlope(SignalVector Out, SignalVector E, SignalVector Y) {
-    kernel::SquashSlope(Size, Characteristic, Out, E, Y);
+    kernel::SquashSlope(state.Size, state.Characteristic, Out, E, Y);
 }
 
-void BackT(SignalVector In, SignalVector Out) { kernel::BackT(Size, X, In, Out); }
+void BackT(SignalVector In, SignalVector Out) { kernel::BackT(state.Size, state.X, In, Out); }
 
 void AccumG(SignalVector D, SignalVector Y) {
-    kernel::AccumG(Size, G, D, Y);
+    kernel::AccumG(state.Size, state.G, D, Y);
     AddCount(1);
 }
 
 void FW(SignalVector Out, SignalVector In) {
-    kernel::FW(Size, Characteristic, X, Out, In);
+    kernel::FW(state.Size, state.Characteristic, state.X, Out, In);
     AddCount(1);
 }
 
 void BK(SignalVector D, SignalVector E, SignalVector Y) {
-    kernel::BK(Size, Characteristic, X, D, E, Y, WorkSV);
+    kernel::BK(state.Size, state.Characteristic, state.X, D, E, Y, state.WorkSV);
     AddCount(1);
 }
 
 void Forw(SignalVector Out, SignalVector In) {
-    kernel::Forw(Size, Time, Characteristic, X, Al, Out, In);
-    AddCount(kernel::ForwCount(Time));
+    kernel::Forw(state.Size, state.Time, state.Characteristic, state.X, state.Al, Out, In);
+    AddCount(kernel::ForwCount(state.Time));
 }
 
 void Back(SignalVector D, SignalVector E) {
-    kernel::Back(Size, Time, Characteristic, X, Al, D, E, WorkSV, G);
-    AddCount(kernel::BackCount(Time));
+    kernel::Back(state.Size, state.Time, state.Characteristic, state.X, state.Al, D, E, state.WorkSV, state.G);
+    AddCount(kernel::BackCount(state.Time));
 }
 
 }  // namespace net

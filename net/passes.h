@@ -6,7 +6,7 @@
 // state and add nothing to Count, so a caller may run several presentations
 // at once on private buffers and add ForwCount / BackCount to Count itself.
 // The routines of net/net.h (Forw, FW, Back, BK) and the inner ones below
-// are the same kernels run on the global state, and give the same bits.
+// are the same kernels run on the unit's state, and give the same bits.
 //
 // Order of operations, kept exactly (no sum is reordered):
 //   FW:          out[i] := 0; out[i] := x[i][j] * in[j] + out[i], j increasing;
@@ -50,7 +50,7 @@ constexpr uint32_t BackCount(int time) { return time >= 2 ? uint32_t(2 * time - 
 
 }  // namespace kernel
 
-// The inner operations on the global state (Size, Characteristic, X, G,
+// The inner operations on the unit's state (Size, Characteristic, X, G,
 // WorkSV). Squash, SquashSlope and BackT add nothing to Count, AccumG adds 1.
 void Squash(SignalVector Out, SignalVector In);
 void SquashSlope(SignalVector Out, SignalVector E, SignalVector Y);

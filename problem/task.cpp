@@ -33,8 +33,8 @@ void ShadeStatus(uint8_t first, uint8_t last) {
 
 void Save() {
     tograph::TWriteString("         Save          ", StatusRow, 29, 4);
-    pc::BeginSave(net::fNet.Name);
-    net::SAVENET(net::fNet);
+    pc::BeginSave(net::state.fNet.Name);
+    net::SAVENET(net::state.fNet);
     pc::EndSave();
     ShadeStatus(29, 51);
 }

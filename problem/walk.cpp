@@ -27,7 +27,7 @@ void Init() {
 void TakeExample() {
     CurrExWeight = core::Weight(*CurrEx);
     const int n = Ptn ? Ptn->EntrySize : 0;
-    for (int i = 0; i < n; ++i) net::Example[i] = CurrEx->Ex[i];
+    for (int i = 0; i < n; ++i) net::state.Example[i] = CurrEx->Ex[i];
     CurrEx->H = 0;
     core::Target(CurrEx->ExType, vesk::Rx, vesk::Ry);
     NumberOfHoles = 0;
@@ -48,7 +48,7 @@ void StartExample() {
 
 void NextExample() {
     const bool complete =
-        !Ptn || core::StepHoles({NumberOfHoles, HolePos, HoleSet}, *Ptn, vesk::MaxNumbOfHoles, net::Example, CurrEx->Ex);
+        !Ptn || core::StepHoles({NumberOfHoles, HolePos, HoleSet}, *Ptn, vesk::MaxNumbOfHoles, net::state.Example, CurrEx->Ex);
     if (complete) {
         const bool t = CurrEx->ExType;
         ++vesk::ExCount[t];
@@ -59,7 +59,7 @@ void NextExample() {
 }
 
 void Est() {
-    core::Estimate(net::Size, net::Al[net::Time], vesk::Rx, vesk::Ry, CurrExWeight, net::ErrVector, HH);
+    core::Estimate(net::state.Size, net::state.Al[net::state.Time], vesk::Rx, vesk::Ry, CurrExWeight, net::state.ErrVector, HH);
 }
 
 bool LastExample() {
@@ -83,8 +83,8 @@ bool LastExample() {
             return true;
         }
     }
-    const RealType* out = net::Al[net::Time];
-    vesk::DisplayExample(out[net::Size - 2], out[net::Size - 1], HH);
+    const RealType* out = net::state.Al[net::state.Time];
+    vesk::DisplayExample(out[net::state.Size - 2], out[net::state.Size - 1], HH);
     NextExample();
     bool over = false;
     if (NumberOfHoles == 0) {
@@ -110,16 +110,16 @@ RealType detail::PlainTotalG(net::SynapsMap Grad) {
     StartExample();
     if (!CurrEx) return S;
     // The backward pass adds into G: let it add into Grad.
-    const net::SynapsMap keep = net::G;
-    net::G = Grad;
+    const net::SynapsMap keep = net::state.G;
+    net::state.G = Grad;
     do {
-        net::Forw(net::SV, net::Example);
+        net::Forw(net::state.SV, net::state.Example);
         Est();
         S = CurrExWeight * HH + S;
-        if (CurrExWeight > RealType(0)) net::Back(net::SV, net::ErrVector);
+        if (CurrExWeight > RealType(0)) net::Back(net::state.SV, net::state.ErrVector);
         ShowCount(CurrEx->ExType);
     } while (!LastExample());
-    net::G = keep;
+    net::state.G = keep;
     return S;
 }
 
@@ -128,7 +128,7 @@ RealType detail::PlainTotalH() {
     StartExample();
     if (!CurrEx) return S;
     do {
-        net::Forw(net::SV, net::Example);
+        net::Forw(net::state.SV, net::state.Example);
         Est();
         S = CurrExWeight * HH + S;
     } while (!LastExample());
@@ -139,7 +139,7 @@ int WalkThreads() {
     // Below this much work per presentation the threads cost more than they
     // give; more threads than rows of the gradient find nothing to share.
     constexpr int MinWork = 4096;  // neurons squared times time steps
-    if (int(net::Size) * net::Size * net::Time < MinWork) return 1;
+    if (int(net::state.Size) * net::state.Size * net::state.Time < MinWork) return 1;
     return std::clamp(pc::Threads(), 1, int(net::MaxSize));
 }
 

@@ -70,7 +70,7 @@ public:
     // Begins where StartExample has left the walk.
     explicit Presentations(int n) : n_(n), holes_{number_, pos_, set_} {
         ex_ = CurrEx;
-        for (int i = 0; i < n; ++i) in_[i] = net::Example[i];
+        for (int i = 0; i < n; ++i) in_[i] = net::state.Example[i];
         number_ = NumberOfHoles;
         pos_ = HolePos;
         std::copy(HoleSet, HoleSet + 64, set_);
@@ -190,9 +190,9 @@ RealType Walk(net::SynapsMap grad, int threads) {
     StartExample();
     if (!CurrEx) return S;
 
-    const int n = net::Size, time = net::Time;
-    const RealType c = net::Characteristic;
-    const RealType* x = net::X;
+    const int n = net::state.Size, time = net::state.Time;
+    const RealType c = net::state.Characteristic;
+    const RealType* x = net::state.X;
     const int slots = std::max(16, 4 * threads);
     WorkerPool& pool = Pool(threads);
     Batch* cur = &Buffers(0);
@@ -247,7 +247,7 @@ RealType Walk(net::SynapsMap grad, int threads) {
             if (slot.back) net::AddCount(net::kernel::BackCount(time));
             if (slot.fault) real6::FaultFlag = true;
             if (grad) ShowCount(CurrEx->ExType);
-            std::copy(cur->Al(s, time), cur->Al(s, time) + n, net::Al[time]);
+            std::copy(cur->Al(s, time), cur->Al(s, time) + n, net::state.Al[time]);
             over = LastExample();
         }
         if (aheadCount) pool.Finish();
@@ -272,10 +272,10 @@ RealType Walk(net::SynapsMap grad, int threads) {
         if (over || aheadCount == 0) {
             // The signal vectors as the plain walk leaves them.
             const int s = committed - 1;
-            for (int t = 1; t <= time; ++t) std::copy(cur->Al(s, t), cur->Al(s, t) + n, net::Al[t]);
-            std::copy(cur->Err(s), cur->Err(s) + n, net::ErrVector);
+            for (int t = 1; t <= time; ++t) std::copy(cur->Al(s, t), cur->Al(s, t) + n, net::state.Al[t]);
+            std::copy(cur->Err(s), cur->Err(s) + n, net::state.ErrVector);
             const RealType* sv = cur->At(s).back && time >= 2 ? cur->D(s, 2) : cur->Al(s, time);
-            std::copy(sv, sv + n, net::SV);
+            std::copy(sv, sv + n, net::state.SV);
             return S;
         }
         std::swap(cur, ahead);

@@ -115,8 +115,8 @@ struct Search {
 }  // namespace
 
 RealType TryStep(SynapsMap X0, RealType t) {
-    net::LCM(net::X, 1, X0, t, net::G);
-    net::TRNCM(net::X);
+    net::LCM(net::state.X, 1, X0, t, net::state.G);
+    net::TRNCM(net::state.X);
     net::AddCount(1);
     return probl::TotalH();
 }
@@ -133,8 +133,8 @@ void LineSearch(SynapsMap X0, RealType t0, RealType F0, RealType Eps, RealType& 
 
     if (!probl::ChangeFlag && F <= s.Fbest) return;  // X holds the last trial, the best
     F = s.Fbest;
-    net::LCM(net::X, 1, X0, s.tbest, net::G);
-    net::TRNCM(net::X);
+    net::LCM(net::state.X, 1, X0, s.tbest, net::state.G);
+    net::TRNCM(net::state.X);
 }
 
 }  // namespace bfgs

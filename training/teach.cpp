@@ -37,8 +37,8 @@ bool Correction() {
     const RealType ys = net::SCPM(GOld, XOld);
     if (ys == RealType(0)) return false;
     const RealType Rho = RealType(1) / ys;
-    const RealType SG = net::SCPM(XOld, net::G);
-    const RealType YG = net::SCPM(GOld, net::G);
+    const RealType SG = net::SCPM(XOld, net::state.G);
+    const RealType YG = net::SCPM(GOld, net::state.G);
     const RealType YY = net::SCPM(GOld, GOld);
     const RealType a = -Rho * SG;
     const RealType b = Rho * (((Rho * YY + RealType(1)) * SG) - YG);
@@ -56,53 +56,53 @@ enum class Outcome { Restart, Finish };
 Outcome Run() {
     RealType FCur, FNew, NewStep;
     Label(" Gradient 1  ");
-    FCur = probl::TotalG(net::G);
+    FCur = probl::TotalG(net::state.G);
     if (Interrupted()) return Outcome::Restart;
     if (FCur == RealType(0)) return Outcome::Finish;
-    std::swap(net::X, XOld);
-    LineSearch(XOld, net::Step, FCur, SearchEps, NewStep, FNew);
-    if (NewStep > RealType(0)) net::Step = NewStep;
+    std::swap(net::state.X, XOld);
+    LineSearch(XOld, net::state.Step, FCur, SearchEps, NewStep, FNew);
+    if (NewStep > RealType(0)) net::state.Step = NewStep;
     if (Interrupted()) return Outcome::Restart;
     if (FNew == RealType(0)) return Outcome::Finish;
-    std::swap(net::G, GOld);
+    std::swap(net::state.G, GOld);
 
     for (;;) {
-        net::SUBM(XOld, net::X, XOld);  // s
+        net::SUBM(XOld, net::state.X, XOld);  // s
         Label(" Gradient    ");
-        FCur = probl::TotalG(net::G);
+        FCur = probl::TotalG(net::state.G);
         if (probl::ChangeFlag) return Outcome::Restart;  // a first key alone waits for the search
         if (FCur == RealType(0)) return Outcome::Finish;
-        net::SUBM(GOld, GOld, net::G);  // y
+        net::SUBM(GOld, GOld, net::state.G);  // y
         if (!Correction()) return Outcome::Restart;
-        std::swap(net::G, GOld);
-        net::ADDM(net::G, GOld, XOld);  // d = g + correction
-        std::swap(net::X, XOld);
+        std::swap(net::state.G, GOld);
+        net::ADDM(net::state.G, GOld, XOld);  // d = g + correction
+        std::swap(net::state.X, XOld);
         Label(" BFGS        ");
-        LineSearch(XOld, net::Step, FCur, SearchEps, NewStep, FNew);
-        if (NewStep > RealType(0)) net::Step = NewStep;
+        LineSearch(XOld, net::state.Step, FCur, SearchEps, NewStep, FNew);
+        if (NewStep > RealType(0)) net::state.Step = NewStep;
         if (Interrupted()) return Outcome::Restart;
         if (FNew == RealType(0)) return Outcome::Finish;
     }
 }
 
 void FreeMaps() {
-    net::DisposeMap(net::G);
+    net::DisposeMap(net::state.G);
     net::DisposeMap(GOld);
     net::DisposeMap(XOld);
-    net::G = GOld = XOld = nullptr;
+    net::state.G = GOld = XOld = nullptr;
 }
 
 }  // namespace
 
 void Teach() {
-    net::NewMap(net::G);
+    net::NewMap(net::state.G);
     net::NewMap(GOld);
     net::NewMap(XOld);
-    if (net::Locked) {
+    if (net::state.Locked) {
         FreeMaps();
         return;
     }
-    for (int i = 0; i < net::Size; ++i) net::ErrVector[i] = net::Example[i] = RealType(0);
+    for (int i = 0; i < net::state.Size; ++i) net::state.ErrVector[i] = net::state.Example[i] = RealType(0);
     probl::ChangeFlag = probl::KeyPressed = false;
     probl::LastKey = 0;
     DrainKeys();

@@ -4,7 +4,7 @@
 #include "dialogs/dldir.h"
 #include "dialogs/dledit.h"
 #include "dialogs/dlpick.h"
-#include "net/net_private.h"
+#include "net/net.h"
 #include "pc/heap.h"
 #include "pc/machine.h"
 #include "problem/ptn.h"
@@ -58,12 +58,12 @@ void MainBody() {
     path = dldir::FileName("Choose Map", "map");
     if (path.empty()) pc::Halt(0);
     net::BUILDNET(path);
-    if (!net::X) pc::Halt(0);
+    if (!net::state.X) pc::Halt(0);
     probl::PatrnInit();
     if (!probl::Ptn) pc::Halt(0);
     probl::ProblInit();
     if (!vesk::CurrPage) pc::Halt(0);
-    if (probl::Ptn->EntrySize > net::Size || probl::Ptn->EntrySize > vesk::EntrySize) {
+    if (probl::Ptn->EntrySize > net::state.Size || probl::Ptn->EntrySize > vesk::EntrySize) {
         tograph::ErrMess(" Problem and Net Sizes are in conflict.");
         pc::Halt(0);
     }
@@ -74,7 +74,7 @@ void MainBody() {
     bfgs::Teach();
     // Left on: the program ends now, and a close meanwhile is not to cut
     // that short (only one during a save may).
-    if (probl::MapUnsaved) pc::HaltUnsaved("teacher: the map " + net::fNet.Name + " was not saved");
+    if (probl::MapUnsaved) pc::HaltUnsaved("teacher: the map " + net::state.fNet.Name + " was not saved");
 }
 
 }  // namespace teacher

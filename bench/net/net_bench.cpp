@@ -9,32 +9,33 @@
 #include "net/blocked.h"
 #include "net/blocked_tile.h"
 #include "net/checked.h"
-#include "net/net_private.h"
+#include "net/net.h"
 #include "net/passes.h"
 
 namespace {
 
 struct Network {
     Network() {
-        net::Size = 64;
-        net::Time = 10;
-        net::SynapsCount = 64 * 64;
-        net::Characteristic = 0.35;
-        for (int t = 1; t <= net::Time; ++t) net::NewSV(net::Al[t]);
-        for (net::SignalVector* v : {&net::SV, &net::WorkSV, &net::Example, &net::ErrVector}) net::NewSV(*v);
-        net::NewMap(net::X);
-        net::NewMap(net::G);
-        net::RNDM(net::X);
-        net::LCM(net::X, 0, net::X, 3, net::X);
-        net::CLRM(net::G);
+        net::state.Size = 64;
+        net::state.Time = 10;
+        net::state.SynapsCount = 64 * 64;
+        net::state.Characteristic = 0.35;
+        for (int t = 1; t <= net::state.Time; ++t) net::NewSV(net::state.Al[t]);
+        for (net::SignalVector* v : {&net::state.SV, &net::state.WorkSV, &net::state.Example, &net::state.ErrVector})
+            net::NewSV(*v);
+        net::NewMap(net::state.X);
+        net::NewMap(net::state.G);
+        net::RNDM(net::state.X);
+        net::LCM(net::state.X, 0, net::state.X, 3, net::state.X);
+        net::CLRM(net::state.G);
         uint32_t s = 7;
         for (int i = 0; i < 64; ++i) {
             s = s * 1103515245u + 12345u;
-            net::Example[i] = double(s >> 8) / 16777216.0 * 4 - 2;
-            net::ErrVector[i] = 0;
+            net::state.Example[i] = double(s >> 8) / 16777216.0 * 4 - 2;
+            net::state.ErrVector[i] = 0;
         }
-        net::ErrVector[62] = 0.1;
-        net::ErrVector[63] = -0.2;
+        net::state.ErrVector[62] = 0.1;
+        net::state.ErrVector[63] = -0.2;
     }
 };
 
@@ -44,9 +45,9 @@ void Setup() { static Network n; }
 void BM_ForwBack(benchmark::State& state) {
     Setup();
     for (auto _ : state) {
-        net::Forw(net::SV, net::Example);
-        net::Back(net::SV, net::ErrVector);
-        benchmark::DoNotOptimize(net::G[0]);
+        net::Forw(net::state.SV, net::state.Example);
+        net::Back(net::state.SV, net::state.ErrVector);
+        benchmark::DoNotOptimize(net::state.G[0]);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -55,8 +56,8 @@ BENCHMARK(BM_ForwBack);
 void BM_Forw(benchmark::State& state) {
     Setup();
     for (auto _ : state) {
-        net::Forw(net::SV, net::Example);
-        benchmark::DoNotOptimize(net::SV[0]);
+        net::Forw(net::state.SV, net::state.Example);
+        benchmark::DoNotOptimize(net::state.SV[0]);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -71,8 +72,9 @@ void BM_ForwBackPrivate(benchmark::State& state) {
     for (int t = 1; t <= time; ++t) alp[t] = al[size_t(t)].data();
     std::vector<net::RealType> out(size), d(size), work(size), g(size * size);
     for (auto _ : state) {
-        net::kernel::Forw(size, time, net::Characteristic, net::X, alp, out.data(), net::Example);
-        net::kernel::Back(size, time, net::Characteristic, net::X, alp, d.data(), net::ErrVector, work.data(), g.data());
+        net::kernel::Forw(size, time, net::state.Characteristic, net::state.X, alp, out.data(), net::state.Example);
+        net::kernel::Back(size, time, net::state.Characteristic, net::state.X, alp, d.data(), net::state.ErrVector,
+                          work.data(), g.data());
         benchmark::DoNotOptimize(g[0]);
     }
     state.SetItemsProcessed(state.iterations());
@@ -84,21 +86,21 @@ BENCHMARK(BM_ForwBackPrivate)->Threads(1)->Threads(4);
 struct Batch {
     explicit Batch(int count) : count(count) {
         Setup();
-        g.assign(size_t(net::Size * net::Size), net::RealType(0));
+        g.assign(size_t(net::state.Size * net::state.Size), net::RealType(0));
         faults.assign(size_t(count), 0);
-        w->Pack(net::Size, net::X);
-        block.Shape(net::Size, net::Time, count);
+        w->Pack(net::state.Size, net::state.X);
+        block.Shape(net::state.Size, net::state.Time, count);
         uint32_t s = 11;
         for (int b = 0; b < count; ++b) {
-            for (int i = 0; i < net::Size; ++i) {
+            for (int i = 0; i < net::state.Size; ++i) {
                 s = s * 1103515245u + 12345u;
                 block.In(b)[i] = double(s >> 8) / 16777216.0 * 4 - 2;
-                block.Err(b)[i] = i >= net::Size - 2 ? 0.1 * (i - net::Size + 1.5) : 0.0;
+                block.Err(b)[i] = i >= net::state.Size - 2 ? 0.1 * (i - net::state.Size + 1.5) : 0.0;
             }
             block.SetBack(b, true);
         }
-        net::block::Forw(*w, net::Characteristic, block, count, &tally);
-        net::block::Back(*w, net::Characteristic, block, count, &tally);
+        net::block::Forw(*w, net::state.Characteristic, block, count, &tally);
+        net::block::Back(*w, net::state.Characteristic, block, count, &tally);
     }
     // Every product and pair of the batch ran plain (the figures are those
     // of the plain kernels).
@@ -120,8 +122,8 @@ void Finish(benchmark::State& state, const Batch& b) {
 void BM_BlockForw(benchmark::State& state) {
     Batch b(int(state.range(0)));
     for (auto _ : state) {
-        net::block::Forw(*b.w, net::Characteristic, b.block, b.count, &b.tally);
-        benchmark::DoNotOptimize(b.block.Al(0, net::Time)[0]);
+        net::block::Forw(*b.w, net::state.Characteristic, b.block, b.count, &b.tally);
+        benchmark::DoNotOptimize(b.block.Al(0, net::state.Time)[0]);
     }
     Finish(state, b);
 }
@@ -130,7 +132,7 @@ BENCHMARK(BM_BlockForw)->Arg(6)->Arg(16)->Arg(64);
 void BM_BlockBack(benchmark::State& state) {
     Batch b(int(state.range(0)));
     for (auto _ : state) {
-        net::block::Back(*b.w, net::Characteristic, b.block, b.count, &b.tally);
+        net::block::Back(*b.w, net::state.Characteristic, b.block, b.count, &b.tally);
         benchmark::DoNotOptimize(b.block.D(0, 2)[0]);
     }
     Finish(state, b);
@@ -140,7 +142,7 @@ BENCHMARK(BM_BlockBack)->Arg(6)->Arg(16)->Arg(64);
 void BM_BlockAccumG(benchmark::State& state) {
     Batch b(int(state.range(0)));
     for (auto _ : state) {
-        net::block::AccumG(b.block, b.count, 0, net::Size, b.g.data(), b.faults.data(), &b.tally);
+        net::block::AccumG(b.block, b.count, 0, net::state.Size, b.g.data(), b.faults.data(), &b.tally);
         benchmark::DoNotOptimize(b.g[0]);
     }
     Finish(state, b);
@@ -152,9 +154,9 @@ BENCHMARK(BM_BlockAccumG)->Arg(6)->Arg(16)->Arg(32)->Arg(64);
 void BM_BlockForwBackG(benchmark::State& state) {
     Batch b(int(state.range(0)));
     for (auto _ : state) {
-        net::block::Forw(*b.w, net::Characteristic, b.block, b.count, &b.tally);
-        net::block::Back(*b.w, net::Characteristic, b.block, b.count, &b.tally);
-        net::block::AccumG(b.block, b.count, 0, net::Size, b.g.data(), b.faults.data(), &b.tally);
+        net::block::Forw(*b.w, net::state.Characteristic, b.block, b.count, &b.tally);
+        net::block::Back(*b.w, net::state.Characteristic, b.block, b.count, &b.tally);
+        net::block::AccumG(b.block, b.count, 0, net::state.Size, b.g.data(), b.faults.data(), &b.tally);
         benchmark::DoNotOptimize(b.g[0]);
     }
     Finish(state, b);

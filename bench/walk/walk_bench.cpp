@@ -50,7 +50,7 @@ void Setup() {
         for (int k = 0; k < Size * Size; ++k) put(u(rng) * 0.3);
         map.append(4, '\0');
         net::BUILDNET(Write(dir, "bench.map", map));
-        net::NewMap(net::G);
+        net::NewMap(net::state.G);
 
         probl::Ptn = probl::TPtn::Load(Write(dir, "bench.ptn", "A\nB\n\nx " + std::to_string(Entries) + "\n"));
         std::string book;
@@ -63,7 +63,7 @@ void Setup() {
         }
         if (probl::Ptn) vesk::GetProblBook(Write(dir, "bench.pbl", book), probl::Ptn->EntrySize);
         vesk::LawnDraw();
-        return net::X && probl::Ptn && vesk::CurrPage;
+        return net::state.X && probl::Ptn && vesk::CurrPage;
     }();
     if (!done) std::abort();
 }
@@ -74,7 +74,7 @@ int ThreadsOf(const benchmark::State& state) { return state.range(0) == 0 ? pc::
 void BM_TotalG(benchmark::State& state) {
     Setup();
     const int threads = ThreadsOf(state);
-    for (auto _ : state) benchmark::DoNotOptimize(probl::TotalGOn(net::G, threads));
+    for (auto _ : state) benchmark::DoNotOptimize(probl::TotalGOn(net::state.G, threads));
     state.counters["threads"] = threads;
     state.SetItemsProcessed(state.iterations() * Pages * 2 * PerClass);
 }

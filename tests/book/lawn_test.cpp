@@ -186,7 +186,7 @@ TEST_F(LawnTest, CrossesAndTheMarkOfAPresentation) {
     vesk::CurrEx = ex[1];
     vesk::ErrCount = 0;
     vesk::HTotal[1] = 1;
-    net::Count = 1234567;
+    net::state.Count = 1234567;
     vesk::DisplayExample(RealType(-0.125), RealType(0.375), RealType(0.5));
     EXPECT_EQ(ex[1]->Xp, 107);
     EXPECT_EQ(ex[1]->Yp, 168);

@@ -38,14 +38,14 @@ std::vector<float> ExpectedWeights(const NetParams& p) {
 class CreateMapTest : public GenerTest {
 protected:
     bool Create(const NetParams& p, const std::string& name, uint64_t& written) {
-        net::Assign(net::fNet, Path(name));
+        net::Assign(net::state.fNet, Path(name));
         return mapsmith::CreateMap(p, name, written);
     }
 };
 
 TEST_F(CreateMapTest, WritesHeaderWeightsAndZeroCount) {
     NetParams p{3, 2, 0.5f, -0.25f, 0.75f};
-    net::Count = 5;
+    net::state.Count = 5;
     uint64_t written = 0;
     ASSERT_TRUE(Create(p, "m.map", written));
     Bytes b = ReadBytes(Path("m.map"));
@@ -59,10 +59,10 @@ TEST_F(CreateMapTest, WritesHeaderWeightsAndZeroCount) {
     EXPECT_EQ(Bytes(b.end() - 4, b.end()), (Bytes{0, 0, 0, 0}));
     EXPECT_EQ(MessagesShown(), 0);
     // The core is as it was found: no network, the old Count.
-    EXPECT_EQ(net::X, nullptr);
-    EXPECT_EQ(net::Count, 5);
-    EXPECT_EQ(net::HeaderSize, 0);
-    EXPECT_EQ(net::RealSize, 0);
+    EXPECT_EQ(net::state.X, nullptr);
+    EXPECT_EQ(net::state.Count, 5);
+    EXPECT_EQ(net::state.HeaderSize, 0);
+    EXPECT_EQ(net::state.RealSize, 0);
 }
 
 TEST_F(CreateMapTest, FirstWeightOfTheFullRangeIsTwoToMinus31) {
@@ -78,7 +78,7 @@ TEST_F(CreateMapTest, WeightsLieInTheRange) {
         {64, 10, 0.1f, -0.01f, 0.01f}, {64, 1, 1.0f, -1.0f, 1.0f}, {64, 1, 1.0f, 0.5f, 0.5000001f}, {64, 1, 1.0f, -1.0f, -0.99f}};
     int n = 0;
     for (const auto& p : ranges) {
-        net::RandSeed = 0;
+        net::state.RandSeed = 0;
         uint64_t written = 0;
         const std::string name = std::string("r").append(std::to_string(n++)).append(".map");
         ASSERT_TRUE(Create(p, name, written));
@@ -103,29 +103,29 @@ TEST_F(CreateMapTest, PutsALoadedNetworkBack) {
     old.insert(old.end(), {99, 0, 0, 0});
     WriteBytes(Path("old.map"), old);
     net::BUILDNET(Path("old.map"));
-    ASSERT_NE(net::X, nullptr);
-    net::SynapsMap loaded = net::X;
-    const net::MapPrefix prefix = net::Prefix;
+    ASSERT_NE(net::state.X, nullptr);
+    net::SynapsMap loaded = net::state.X;
+    const net::MapPrefix prefix = net::state.Prefix;
 
     uint64_t written = 0;
     ASSERT_TRUE(Create({4, 5, 0.1f, -0.01f, 0.01f}, "new.map", written));
     EXPECT_EQ(ReadBytes(Path("new.map")).size(), 16u + 64 + 4);
 
-    EXPECT_EQ(net::X, loaded);
-    EXPECT_EQ(std::memcmp(&net::Prefix, &prefix, sizeof prefix), 0);
-    EXPECT_EQ(net::MapTag, 129);
-    EXPECT_EQ(net::HeaderSize, 24);
-    EXPECT_EQ(net::RealSize, 6);
-    EXPECT_EQ(net::Size, 2);
-    EXPECT_EQ(net::Time, 3);
-    EXPECT_EQ(net::SynapsCount, 4);
-    EXPECT_EQ(net::Characteristic, 0.5f);
-    EXPECT_EQ(net::Step, 0.25f);
-    EXPECT_EQ(net::Count, 99);
-    EXPECT_EQ(net::X[1], -0.375f);
+    EXPECT_EQ(net::state.X, loaded);
+    EXPECT_EQ(std::memcmp(&net::state.Prefix, &prefix, sizeof prefix), 0);
+    EXPECT_EQ(net::state.Prefix.MapTag, 129);
+    EXPECT_EQ(net::state.HeaderSize, 24);
+    EXPECT_EQ(net::state.RealSize, 6);
+    EXPECT_EQ(net::state.Size, 2);
+    EXPECT_EQ(net::state.Time, 3);
+    EXPECT_EQ(net::state.SynapsCount, 4);
+    EXPECT_EQ(net::state.Characteristic, 0.5f);
+    EXPECT_EQ(net::state.Step, 0.25f);
+    EXPECT_EQ(net::state.Count, 99);
+    EXPECT_EQ(net::state.X[1], -0.375f);
     // Saved again, the old network gives back its own file.
-    net::Assign(net::fNet, Path("old.map"));
-    net::SAVENET(net::fNet);
+    net::Assign(net::state.fNet, Path("old.map"));
+    net::SAVENET(net::state.fNet);
     EXPECT_EQ(ReadBytes(Path("old.map")), old);
     EXPECT_EQ(MessagesShown(), 0);
 }
@@ -133,14 +133,14 @@ TEST_F(CreateMapTest, PutsALoadedNetworkBack) {
 TEST_F(CreateMapTest, ShortMemoryShowsBothMessagesAndWritesNothing) {
     Keys({keys::Enter, keys::Enter});
     pc::heap::SetBudget(pc::heap::Used() + 2000);  // the message boxes fit, a map of 64 does not
-    net::Count = 3;
+    net::state.Count = 3;
     uint64_t written = 0;
     EXPECT_FALSE(Create({64, 10, 0.1f, -0.01f, 0.01f}, "big.map", written));
     EXPECT_EQ(Messages(), (std::vector<std::string>{"   Out of memory!   ", "Not enough memory to create \"big.map\"."}));
-    EXPECT_FALSE(net::Locked);
+    EXPECT_FALSE(net::state.Locked);
     EXPECT_FALSE(Exists(Path("big.map")));
-    EXPECT_EQ(net::X, nullptr);
-    EXPECT_EQ(net::Count, 3);
+    EXPECT_EQ(net::state.X, nullptr);
+    EXPECT_EQ(net::state.Count, 3);
 }
 
 TEST_F(CreateMapTest, AFailedSaveIsReportedByItsOwnMessageOnly) {
@@ -148,8 +148,8 @@ TEST_F(CreateMapTest, AFailedSaveIsReportedByItsOwnMessageOnly) {
     uint64_t written = 0;
     EXPECT_FALSE(Create({2, 1, 0.1f, -0.01f, 0.01f}, "no/such/dir/m.map", written));
     EXPECT_EQ(Messages(), std::vector<std::string>{" Can't save the map: can't create a file beside it. "});
-    EXPECT_FALSE(net::Locked);
-    EXPECT_EQ(net::X, nullptr);
+    EXPECT_FALSE(net::state.Locked);
+    EXPECT_EQ(net::state.X, nullptr);
     EXPECT_FALSE(Exists(Path("no")));
 }
 
@@ -161,8 +161,8 @@ TEST_F(ReadBackTest, AcceptsTheMapWrittenAndReleasesIt) {
     ASSERT_TRUE(Create(p, "a.map", written));
     EXPECT_TRUE(mapsmith::ReadBack(Path("a.map"), p, written));
     EXPECT_EQ(MessagesShown(), 0);
-    EXPECT_FALSE(net::Locked);
-    EXPECT_EQ(net::X, nullptr);  // the check keeps no network
+    EXPECT_FALSE(net::state.Locked);
+    EXPECT_EQ(net::state.X, nullptr);  // the check keeps no network
 }
 
 TEST_F(ReadBackTest, RefusesAnotherValidMap) {
@@ -176,7 +176,7 @@ TEST_F(ReadBackTest, RefusesAnotherValidMap) {
     Keys({keys::Enter});
     EXPECT_FALSE(mapsmith::ReadBack(Path("a.map"), p, written));
     EXPECT_EQ(Messages(), std::vector<std::string>{" Incorrect map. "});
-    EXPECT_EQ(net::X, nullptr);
+    EXPECT_EQ(net::state.X, nullptr);
 }
 
 TEST_F(ReadBackTest, RefusesAShortFile) {
@@ -189,8 +189,8 @@ TEST_F(ReadBackTest, RefusesAShortFile) {
     Keys({keys::Enter});
     EXPECT_FALSE(mapsmith::ReadBack(Path("short.map"), p, written));
     EXPECT_EQ(Messages(), std::vector<std::string>{" Incorrect map. "});
-    EXPECT_TRUE(net::Locked);  // the reader's own refusal
-    EXPECT_EQ(net::X, nullptr);
+    EXPECT_TRUE(net::state.Locked);  // the reader's own refusal
+    EXPECT_EQ(net::state.X, nullptr);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "dialogs/dledit.h"
-#include "net/net_private.h"
+#include "net/net.h"
 #include "pc/heap.h"
 #include "screen/tograph.h"
 

@@ -38,7 +38,7 @@ TEST_F(MayWriteTest, AnExistingFileAsksBeforeOverwriting) {
         // The window is gone, the file as it was, the name bound.
         EXPECT_EQ(testsupport::ShownText(12, 32, 16), std::string(16, ' '));
         EXPECT_EQ(ReadBytes(Path("old.map")), old);
-        EXPECT_EQ(net::fNet.Name, Path("old.map"));
+        EXPECT_EQ(net::state.fNet.Name, Path("old.map"));
     }
 }
 
@@ -46,7 +46,7 @@ TEST_F(MayWriteTest, AMissingFileIsCreatedOnTrialAndErased) {
     EXPECT_TRUE(mapsmith::MayWrite(Path("new.map"), "new.map"));
     EXPECT_FALSE(Exists(Path("new.map")));
     EXPECT_EQ(MessagesShown(), 0);
-    EXPECT_EQ(net::fNet.Name, Path("new.map"));
+    EXPECT_EQ(net::state.fNet.Name, Path("new.map"));
 }
 
 TEST_F(MayWriteTest, AFileThatCannotBeCreatedIsReported) {

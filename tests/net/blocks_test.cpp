@@ -1,7 +1,7 @@
 // The blocks of the core and the out-of-memory path of the reader.
 #include <gtest/gtest.h>
 
-#include "net/net_private.h"
+#include "net/net.h"
 #include "pc/heap.h"
 #include "tests/net/net_fixture.h"
 
@@ -44,13 +44,13 @@ TEST_F(Blocks, OutOfMemoryWhileReadingShowsOneMessageAndLeavesNoNetwork) {
         net::BUILDNET(path);
         pc::heap::SetBudget(pc::heap::Unlimited);
         EXPECT_EQ(Messages(), std::vector<std::string>{"   Out of memory!   "});
-        EXPECT_EQ(net::X, nullptr);
-        EXPECT_TRUE(net::Locked);
+        EXPECT_EQ(net::state.X, nullptr);
+        EXPECT_TRUE(net::state.Locked);
         EXPECT_EQ(pc::heap::Blocks(), 0u);
-        EXPECT_EQ(net::SV, nullptr);
-        EXPECT_EQ(net::Example, nullptr);
-        for (int t = 1; t <= net::MaxTime; ++t) EXPECT_EQ(net::Al[t], nullptr);
-        EXPECT_TRUE(net::NetName.empty());
+        EXPECT_EQ(net::state.SV, nullptr);
+        EXPECT_EQ(net::state.Example, nullptr);
+        for (int t = 1; t <= net::MaxTime; ++t) EXPECT_EQ(net::state.Al[t], nullptr);
+        EXPECT_TRUE(net::state.NetName.empty());
     }
 }
 
@@ -58,21 +58,21 @@ TEST_F(Blocks, EnoughMemoryForEverythingLoads) {
     std::string path = BigMap();
     pc::heap::SetBudget(14 * 64 * sizeof(net::RealType) + 4096 * sizeof(net::RealType));
     net::BUILDNET(path);
-    EXPECT_NE(net::X, nullptr);
+    EXPECT_NE(net::state.X, nullptr);
     EXPECT_EQ(MessagesShown(), 0);
     EXPECT_EQ(pc::heap::MaxAvail(), 0u);
 }
 
 TEST_F(Blocks, NewMapChecksTheRequestAndRefusesWhenLocked) {
-    net::Size = 10;
-    net::SynapsCount = 100;
+    net::state.Size = 10;
+    net::state.SynapsCount = 100;
     const size_t used = pc::heap::Used();
     // The check asks for 100 reals of 6 bytes.
     pc::heap::SetBudget(used + 100 * 6 - 1);
     net::SynapsMap m = reinterpret_cast<net::SynapsMap>(&m);  // not nil before the call
     net::NewMap(m);
     EXPECT_EQ(m, nullptr);
-    EXPECT_TRUE(net::Locked);
+    EXPECT_TRUE(net::state.Locked);
     EXPECT_EQ(Messages(), std::vector<std::string>{"   Out of memory!   "});
 
     // Locked: nil without a message, whatever memory there is.
@@ -84,7 +84,7 @@ TEST_F(Blocks, NewMapChecksTheRequestAndRefusesWhenLocked) {
     EXPECT_EQ(m, nullptr);
     EXPECT_EQ(MessagesShown(), 1);
 
-    net::Locked = false;
+    net::state.Locked = false;
     net::NewMap(m);
     net::NewSV(v);
     ASSERT_NE(m, nullptr);

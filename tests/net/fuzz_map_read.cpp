@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "net/net_private.h"
+#include "net/net.h"
 #include "pc/heap.h"
 #include "screen/tograph.h"
 #include "tests/support/key_feeder.h"
@@ -24,15 +24,16 @@ std::string Dir() {
 
 void Free() {
     using namespace net;
-    if (X) {
-        for (int t = 1; t <= Time; ++t) DisposeSV(Al[t]);
-        for (SignalVector v : {ErrVector, Example, SV, WorkSV}) DisposeSV(v);
-        DisposeMap(X);
+    State& s = state;
+    if (s.X) {
+        for (int t = 1; t <= s.Time; ++t) DisposeSV(s.Al[t]);
+        for (SignalVector v : {s.ErrVector, s.Example, s.SV, s.WorkSV}) DisposeSV(v);
+        DisposeMap(s.X);
     }
-    for (auto& a : Al) a = nullptr;
-    X = nullptr;
-    ErrVector = Example = SV = WorkSV = nullptr;
-    Locked = false;
+    for (auto& a : s.Al) a = nullptr;
+    s.X = nullptr;
+    s.ErrVector = s.Example = s.SV = s.WorkSV = nullptr;
+    s.Locked = false;
 }
 
 void Check(bool ok) {
@@ -57,22 +58,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
 
     net::BUILDNET(path);
-    Check((net::X == nullptr) == net::Locked);
-    Check(keys.screens.size() == (net::Locked ? 1u : 0u));
-    if (net::X) {
-        Check(net::Size >= 2 && net::Size <= net::MaxSize && net::Time >= 1 && net::Time <= net::MaxTime);
-        Check(net::SynapsCount == net::Size * net::Size);
-        Check(net::MapTag == 0 || net::MapTag == 129);
-        Check(pc::heap::Blocks() == size_t(net::Time) + 5);
+    Check((net::state.X == nullptr) == net::state.Locked);
+    Check(keys.screens.size() == (net::state.Locked ? 1u : 0u));
+    if (net::state.X) {
+        Check(net::state.Size >= 2 && net::state.Size <= net::MaxSize);
+        Check(net::state.Time >= 1 && net::state.Time <= net::MaxTime);
+        Check(net::state.SynapsCount == net::state.Size * net::state.Size);
+        Check(net::state.Prefix.MapTag == 0 || net::state.Prefix.MapTag == 129);
+        Check(pc::heap::Blocks() == size_t(net::state.Time) + 5);
         // Save and load again: the same weights, the same count.
-        std::vector<net::RealType> w(net::X, net::X + net::SynapsCount);
-        int32_t count = net::Count;
-        net::SAVENET(net::fNet);
+        std::vector<net::RealType> w(net::state.X, net::state.X + net::state.SynapsCount);
+        int32_t count = net::state.Count;
+        net::SAVENET(net::state.fNet);
         Check(keys.screens.empty());
         Free();
         net::BUILDNET(path);
-        Check(net::X != nullptr && net::Count == count);
-        for (int k = 0; k < net::SynapsCount; ++k) Check(net::X[k] == w[size_t(k)]);
+        Check(net::state.X != nullptr && net::state.Count == count);
+        for (int k = 0; k < net::state.SynapsCount; ++k) Check(net::state.X[k] == w[size_t(k)]);
     }
     Free();
     Check(pc::heap::Blocks() == 0);

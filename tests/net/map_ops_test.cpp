@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "net/net_private.h"
+#include "net/net.h"
 #include "tests/net/net_fixture.h"
 
 namespace {
@@ -25,8 +25,8 @@ struct Map {
 class MapOps : public NetTest {
 protected:
     void Sized(int size) {
-        net::Size = int16_t(size);
-        net::SynapsCount = int16_t(size * size);
+        net::state.Size = int16_t(size);
+        net::state.SynapsCount = int16_t(size * size);
     }
 };
 
@@ -47,9 +47,9 @@ TEST_F(MapOps, EveryOperationAddsOneToCount) {
         net::CLRM(b.p);
         net::CLRM(c.p);
         for (const auto& [name, op] : ops) {
-            int32_t before = net::Count;
+            int32_t before = net::state.Count;
             op(a, b, c);
-            EXPECT_EQ(net::Count, before + 1) << name << " size " << size;
+            EXPECT_EQ(net::state.Count, before + 1) << name << " size " << size;
         }
     }
 }
@@ -59,18 +59,18 @@ TEST_F(MapOps, EveryOperationAddsOneToCount) {
 TEST_F(MapOps, CountStopsAtTheLargest32BitCount) {
     Sized(2);
     Map a;
-    net::Count = INT32_MAX;
+    net::state.Count = INT32_MAX;
     net::CLRM(a.p);
-    EXPECT_EQ(net::Count, INT32_MAX);
-    net::Count = -1;
+    EXPECT_EQ(net::state.Count, INT32_MAX);
+    net::state.Count = -1;
     net::CLRM(a.p);
-    EXPECT_EQ(net::Count, 0);
-    net::Count = INT32_MAX - 1;
+    EXPECT_EQ(net::state.Count, 0);
+    net::state.Count = INT32_MAX - 1;
     net::AddCount(5);
-    EXPECT_EQ(net::Count, INT32_MAX);
-    net::Count = -5;
+    EXPECT_EQ(net::state.Count, INT32_MAX);
+    net::state.Count = -5;
     net::AddCount(UINT32_MAX);
-    EXPECT_EQ(net::Count, INT32_MAX);
+    EXPECT_EQ(net::state.Count, INT32_MAX);
 }
 
 TEST_F(MapOps, FirstRandomFillIsTheSameInEveryRun) {
@@ -81,7 +81,7 @@ TEST_F(MapOps, FirstRandomFillIsTheSameInEveryRun) {
         // Seeds 1, 134775814, 3698175007, 870078620, each over 2^32, less 0.5.
         const double seeds[] = {1, 134775814, 3698175007, 870078620};
         for (int k = 0; k < 4; ++k) EXPECT_EQ(a[k].value(), seeds[k] / 4294967296.0 - 0.5) << k;
-        EXPECT_EQ(net::RandSeed, 870078620u);
+        EXPECT_EQ(net::state.RandSeed, 870078620u);
     }
     // The sequence goes on from there, within [-0.5, 0.5).
     Sized(64);

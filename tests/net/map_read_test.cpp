@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "net/net_private.h"
+#include "net/net.h"
 #include "pc/heap.h"
 #include "tests/net/net_fixture.h"
 
@@ -27,8 +27,8 @@ protected:
         m.Long(77);
         WriteBytes(dir_ / "good.map", m.b);
         net::BUILDNET(dir_ / "good.map");
-        ASSERT_NE(net::X, nullptr);
-        ASSERT_FALSE(net::Locked);
+        ASSERT_NE(net::state.X, nullptr);
+        ASSERT_FALSE(net::state.Locked);
     }
 };
 
@@ -39,32 +39,32 @@ TEST_F(MapRead, SingleMapLoads) {
     m.Long(-5);
     WriteBytes(dir_ / "a.map", m.b);
     net::BUILDNET(dir_ / "a.map");
-    ASSERT_NE(net::X, nullptr);
-    EXPECT_FALSE(net::Locked);
+    ASSERT_NE(net::state.X, nullptr);
+    EXPECT_FALSE(net::state.Locked);
     EXPECT_EQ(MessagesShown(), 0);
-    EXPECT_EQ(net::Size, 2);
-    EXPECT_EQ(net::Time, 3);
-    EXPECT_EQ(net::SynapsCount, 4);
-    EXPECT_EQ(net::Characteristic.value(), double(0.1f));
-    EXPECT_EQ(net::Step.value(), double(0.0001f));
-    EXPECT_EQ(net::Count, -5);
-    EXPECT_EQ(net::MapTag, 0);
-    EXPECT_EQ(net::HeaderSize, 16);
-    EXPECT_EQ(net::RealSize, 4);
-    EXPECT_EQ(std::memcmp(net::MapHeader, m.b.data(), 16), 0);
-    EXPECT_EQ(net::NetName, dir_ / "a.map");
-    EXPECT_EQ(net::fNet.Name, dir_ / "a.map");
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(net::X[k].value(), double(w[k])) << k;
+    EXPECT_EQ(net::state.Size, 2);
+    EXPECT_EQ(net::state.Time, 3);
+    EXPECT_EQ(net::state.SynapsCount, 4);
+    EXPECT_EQ(net::state.Characteristic.value(), double(0.1f));
+    EXPECT_EQ(net::state.Step.value(), double(0.0001f));
+    EXPECT_EQ(net::state.Count, -5);
+    EXPECT_EQ(net::state.Prefix.MapTag, 0);
+    EXPECT_EQ(net::state.HeaderSize, 16);
+    EXPECT_EQ(net::state.RealSize, 4);
+    EXPECT_EQ(std::memcmp(net::state.Prefix.MapHeader, m.b.data(), 16), 0);
+    EXPECT_EQ(net::state.NetName, dir_ / "a.map");
+    EXPECT_EQ(net::state.fNet.Name, dir_ / "a.map");
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(net::state.X[k].value(), double(w[k])) << k;
     // Every vector of the passes is there, the input and error cleared.
-    for (int t = 1; t <= 3; ++t) EXPECT_NE(net::Al[t], nullptr);
-    EXPECT_EQ(net::Al[4], nullptr);
-    ASSERT_NE(net::Example, nullptr);
-    ASSERT_NE(net::ErrVector, nullptr);
-    EXPECT_NE(net::SV, nullptr);
-    EXPECT_NE(net::WorkSV, nullptr);
+    for (int t = 1; t <= 3; ++t) EXPECT_NE(net::state.Al[t], nullptr);
+    EXPECT_EQ(net::state.Al[4], nullptr);
+    ASSERT_NE(net::state.Example, nullptr);
+    ASSERT_NE(net::state.ErrVector, nullptr);
+    EXPECT_NE(net::state.SV, nullptr);
+    EXPECT_NE(net::state.WorkSV, nullptr);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(net::Example[i].value(), 0.0);
-        EXPECT_EQ(net::ErrVector[i].value(), 0.0);
+        EXPECT_EQ(net::state.Example[i].value(), 0.0);
+        EXPECT_EQ(net::state.ErrVector[i].value(), 0.0);
     }
     // Blocks are sized by the loaded Size: 3 states, 4 vectors, one map.
     EXPECT_EQ(pc::heap::Blocks(), 8u);
@@ -78,13 +78,14 @@ TEST_F(MapRead, SixByteMapLoadsWithFirstWord129To135) {
         for (int k = 0; k < n; ++k) m.Six(k % 7 == 0 ? 0.0 : (k - 100) / 128.0);
         WriteBytes(dir_ / "b.map", m.b);  // no Count
         net::BUILDNET(dir_ / "b.map");
-        ASSERT_NE(net::X, nullptr) << size;
-        EXPECT_EQ(net::Size, int(size));
-        EXPECT_EQ(net::MapTag, 129);
-        EXPECT_EQ(net::HeaderSize, 24);
-        EXPECT_EQ(net::RealSize, 6);
-        EXPECT_EQ(net::Count, 0);
-        for (int k = 0; k < n; ++k) ASSERT_EQ(net::X[k].value(), k % 7 == 0 ? 0.0 : (k - 100) / 128.0) << size << " " << k;
+        ASSERT_NE(net::state.X, nullptr) << size;
+        EXPECT_EQ(net::state.Size, int(size));
+        EXPECT_EQ(net::state.Prefix.MapTag, 129);
+        EXPECT_EQ(net::state.HeaderSize, 24);
+        EXPECT_EQ(net::state.RealSize, 6);
+        EXPECT_EQ(net::state.Count, 0);
+        for (int k = 0; k < n; ++k)
+            ASSERT_EQ(net::state.X[k].value(), k % 7 == 0 ? 0.0 : (k - 100) / 128.0) << size << " " << k;
     }
     EXPECT_EQ(MessagesShown(), 0);
 }
@@ -102,14 +103,14 @@ TEST_F(MapRead, CountMissingShortOrFollowedByMoreBytes) {
         {"followed by more", {0xFF, 0xFF, 0xFF, 0x7F, 9, 9, 9}, 0x7FFFFFFF},
     };
     for (const Case& c : cases) {
-        net::Count = 1234;
+        net::state.Count = 1234;
         MapBytes m = SingleHeader(2, 1, 1, 1);
         for (int k = 0; k < 4; ++k) m.Single(0.5f);
         m.Raw(c.tail);
         WriteBytes(dir_ / "c.map", m.b);
         net::BUILDNET(dir_ / "c.map");
-        ASSERT_NE(net::X, nullptr) << c.what;
-        EXPECT_EQ(net::Count, c.count) << c.what;
+        ASSERT_NE(net::state.X, nullptr) << c.what;
+        EXPECT_EQ(net::state.Count, c.count) << c.what;
     }
     EXPECT_EQ(MessagesShown(), 0);
 }
@@ -157,13 +158,13 @@ TEST_F(MapRead, SizeAndTimeLimitsAndRounding) {
         WriteBytes(dir_ / "s.map", c.file);
         net::BUILDNET(dir_ / "s.map");
         if (c.size) {
-            ASSERT_NE(net::X, nullptr);
-            EXPECT_EQ(net::Size, c.size);
-            EXPECT_EQ(net::Time, c.time);
+            ASSERT_NE(net::state.X, nullptr);
+            EXPECT_EQ(net::state.Size, c.size);
+            EXPECT_EQ(net::state.Time, c.time);
             EXPECT_EQ(MessagesShown(), 0);
         } else {
-            EXPECT_EQ(net::X, nullptr);
-            EXPECT_TRUE(net::Locked);
+            EXPECT_EQ(net::state.X, nullptr);
+            EXPECT_TRUE(net::state.Locked);
             EXPECT_EQ(Messages(), std::vector<std::string>{" Incorrect map. "});
         }
     }
@@ -231,45 +232,45 @@ TEST_F(MapRead, EveryRefusalShowsOneMessageAndLeavesItsState) {
         ResetNet();
         FreshKeys();
         LoadGood();
-        const net::MapPrefix before = net::Prefix;
-        net::SynapsMap x = net::X;
+        const net::MapPrefix before = net::state.Prefix;
+        net::SynapsMap x = net::state.X;
         const size_t blocks = pc::heap::Blocks();
         std::string path = dir_ / (std::string("bad") + std::to_string(&c - cases) + ".map");
         c.make(path);
         net::BUILDNET(path);
-        EXPECT_TRUE(net::Locked);
+        EXPECT_TRUE(net::state.Locked);
         EXPECT_EQ(Messages(), std::vector<std::string>{" Incorrect map. "});
-        EXPECT_EQ(net::fNet.Name, path);
+        EXPECT_EQ(net::state.fNet.Name, path);
         if (c.keepsNetwork) {
-            EXPECT_EQ(net::X, x);
+            EXPECT_EQ(net::state.X, x);
             EXPECT_EQ(pc::heap::Blocks(), blocks);
-            EXPECT_EQ(std::memcmp(&net::Prefix, &before, sizeof before), 0);
-            EXPECT_EQ(net::HeaderSize, 24);
-            EXPECT_EQ(net::RealSize, 6);
-            EXPECT_EQ(net::Size, 3);
-            EXPECT_EQ(net::Count, 77);
+            EXPECT_EQ(std::memcmp(&net::state.Prefix, &before, sizeof before), 0);
+            EXPECT_EQ(net::state.HeaderSize, 24);
+            EXPECT_EQ(net::state.RealSize, 6);
+            EXPECT_EQ(net::state.Size, 3);
+            EXPECT_EQ(net::state.Count, 77);
         } else {
-            EXPECT_EQ(net::X, nullptr);
+            EXPECT_EQ(net::state.X, nullptr);
             EXPECT_EQ(pc::heap::Blocks(), 0u);
-            for (int t = 1; t <= net::MaxTime; ++t) EXPECT_EQ(net::Al[t], nullptr);
-            EXPECT_EQ(net::SV, nullptr);
-            EXPECT_EQ(net::WorkSV, nullptr);
+            for (int t = 1; t <= net::MaxTime; ++t) EXPECT_EQ(net::state.Al[t], nullptr);
+            EXPECT_EQ(net::state.SV, nullptr);
+            EXPECT_EQ(net::state.WorkSV, nullptr);
         }
-        EXPECT_EQ(net::NetName, dir_ / "good.map");
+        EXPECT_EQ(net::state.NetName, dir_ / "good.map");
     }
 }
 
 TEST_F(MapRead, LockedReaderDoesNothing) {
     LoadGood();
-    net::SynapsMap x = net::X;
-    net::Locked = true;
+    net::SynapsMap x = net::state.X;
+    net::state.Locked = true;
     MapBytes m = SingleHeader(2, 1, 1, 1);
     for (int k = 0; k < 4; ++k) m.Single(1);
     WriteBytes(dir_ / "other.map", m.b);
     net::BUILDNET(dir_ / "other.map");
-    EXPECT_EQ(net::X, x);
-    EXPECT_EQ(net::Size, 3);
-    EXPECT_EQ(net::fNet.Name, dir_ / "good.map");
+    EXPECT_EQ(net::state.X, x);
+    EXPECT_EQ(net::state.Size, 3);
+    EXPECT_EQ(net::state.fNet.Name, dir_ / "good.map");
     net::BUILDNET(dir_ / "missing.map");
     EXPECT_EQ(MessagesShown(), 0);
 }
@@ -281,12 +282,12 @@ TEST_F(MapRead, ANewMapReplacesTheLoadedOne) {
     m.Long(3);
     WriteBytes(dir_ / "second.map", m.b);
     net::BUILDNET(dir_ / "second.map");
-    ASSERT_NE(net::X, nullptr);
-    EXPECT_EQ(net::Size, 5);
-    EXPECT_EQ(net::Time, 4);
-    EXPECT_EQ(net::Count, 3);
-    EXPECT_EQ(net::X[24].value(), 24.0);
-    EXPECT_EQ(net::Al[3 + 2], nullptr);
+    ASSERT_NE(net::state.X, nullptr);
+    EXPECT_EQ(net::state.Size, 5);
+    EXPECT_EQ(net::state.Time, 4);
+    EXPECT_EQ(net::state.Count, 3);
+    EXPECT_EQ(net::state.X[24].value(), 24.0);
+    EXPECT_EQ(net::state.Al[3 + 2], nullptr);
     EXPECT_EQ(pc::heap::Blocks(), size_t(4 + 4 + 1));
     EXPECT_EQ(pc::heap::Used(), (8 * 5 + 25) * sizeof(net::RealType));
     EXPECT_EQ(MessagesShown(), 0);
@@ -301,9 +302,9 @@ TEST_F(MapRead, NetNameIsCutTo72Characters) {
     for (int k = 0; k < 4; ++k) m.Single(1);
     WriteBytes(path, m.b);
     net::BUILDNET(path);
-    ASSERT_NE(net::X, nullptr);
-    EXPECT_EQ(net::NetName, path.substr(0, 72));
-    EXPECT_EQ(net::fNet.Name, path);  // the file itself is still found again
+    ASSERT_NE(net::state.X, nullptr);
+    EXPECT_EQ(net::state.NetName, path.substr(0, 72));
+    EXPECT_EQ(net::state.fNet.Name, path);  // the file itself is still found again
 }
 
 }  // namespace

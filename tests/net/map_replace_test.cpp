@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "net/net_private.h"
+#include "net/net.h"
 #include "pc/new_file.h"
 #include "tests/net/net_fixture.h"
 
@@ -54,9 +54,9 @@ TEST_F(MapReplace, AMapThatIsALinkIsReplacedAtItsTargetAndTheLinkStays) {
         WriteBytes(dir_ / "real/r.map", m.b);
         ASSERT_EQ(chmod((dir_ / "real/r.map").c_str(), 0604), 0);
         net::BUILDNET(c.link);
-        ASSERT_NE(net::X, nullptr) << c.what;
-        net::X[0] = -0.5;
-        EXPECT_TRUE(net::SAVENET(net::fNet)) << c.what;
+        ASSERT_NE(net::state.X, nullptr) << c.what;
+        net::state.X[0] = -0.5;
+        EXPECT_TRUE(net::SAVENET(net::state.fNet)) << c.what;
         EXPECT_TRUE(IsLink(c.link)) << c.what;
         EXPECT_EQ(LinkText(c.link), c.text) << c.what;
         Bytes saved = ReadBytes(dir_ / "real/r.map");
@@ -74,7 +74,7 @@ TEST_F(MapReplace, LinksPlantedAtTheNamesOfTheNewFileAreLeftAlone) {
     const std::string map = dir_ / "p.map";
     WriteBytes(map, m.b);
     net::BUILDNET(map);
-    ASSERT_NE(net::X, nullptr);
+    ASSERT_NE(net::state.X, nullptr);
     // The name older saves used, and every name but the last that a new
     // file beside the map may take.
     std::vector<std::string> planted = {dir_ / ".p.map.new"};
@@ -90,8 +90,8 @@ TEST_F(MapReplace, LinksPlantedAtTheNamesOfTheNewFileAreLeftAlone) {
             EXPECT_EQ(ReadBytes(dir_ / ("victim" + std::to_string(i))), Bytes{uint8_t(i)}) << planted[i];
         }
     };
-    net::X[0] = 0.75;
-    EXPECT_TRUE(net::SAVENET(net::fNet));
+    net::state.X[0] = 0.75;
+    EXPECT_TRUE(net::SAVENET(net::state.fNet));
     const Bytes saved = ReadBytes(map);
     EXPECT_NE(saved, m.b);
     EXPECT_EQ(saved.size(), m.b.size());
@@ -101,8 +101,8 @@ TEST_F(MapReplace, LinksPlantedAtTheNamesOfTheNewFileAreLeftAlone) {
     // With the last name taken too, the save fails and changes nothing.
     const std::string last = pc::dos::TempName(dir_.path() + "/", "p.map", pc::dos::TempNames - 1);
     ASSERT_EQ(symlink((dir_ / "victim0").c_str(), last.c_str()), 0);
-    net::X[0] = -0.75;
-    EXPECT_FALSE(net::SAVENET(net::fNet));
+    net::state.X[0] = -0.75;
+    EXPECT_FALSE(net::SAVENET(net::state.fNet));
     EXPECT_EQ(Messages(), std::vector<std::string>{" Can't save the map: can't create a file beside it. "});
     EXPECT_EQ(ReadBytes(map), saved);
     victimsUntouched();
@@ -156,9 +156,9 @@ TEST_P(MapLongFile, TheFirstSaveKeepsTheOldFileWhole) {
     WriteBytes(map, c.file);
     ASSERT_EQ(chmod(map.c_str(), 0640), 0);
     net::BUILDNET(map);
-    ASSERT_NE(net::X, nullptr);
-    EXPECT_EQ(net::Size, c.size);
-    EXPECT_TRUE(net::SAVENET(net::fNet));
+    ASSERT_NE(net::state.X, nullptr);
+    EXPECT_EQ(net::state.Size, c.size);
+    EXPECT_TRUE(net::SAVENET(net::state.fNet));
     const Bytes saved = ReadBytes(map);
     EXPECT_EQ(saved, c.saved) << "the map as loaded";
     EXPECT_EQ(MessagesShown(), 0);
@@ -170,8 +170,8 @@ TEST_P(MapLongFile, TheFirstSaveKeepsTheOldFileWhole) {
     EXPECT_EQ(ModeOf(kept), 0640u);
     EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{"long.map", "long.map~"}));
     // Later saves replace only the map.
-    net::X[0] = -net::X[0] + 0.5;
-    EXPECT_TRUE(net::SAVENET(net::fNet));
+    net::state.X[0] = -net::state.X[0] + 0.5;
+    EXPECT_TRUE(net::SAVENET(net::state.fNet));
     EXPECT_NE(ReadBytes(map), saved);
     EXPECT_EQ(ReadBytes(kept), c.file);
 }
@@ -185,14 +185,14 @@ TEST_F(MapReplace, ALongFileIsNeverCutWhenItsCopyCannotBeKept) {
     WriteBytes(map, file);
     std::filesystem::create_directory(dir_ / "long.map~");  // the copy cannot take this name
     net::BUILDNET(map);
-    ASSERT_NE(net::X, nullptr);
-    EXPECT_FALSE(net::SAVENET(net::fNet));
+    ASSERT_NE(net::state.X, nullptr);
+    EXPECT_FALSE(net::SAVENET(net::state.fNet));
     EXPECT_EQ(Messages(), std::vector<std::string>{" Can't save the map: can't keep a copy of the old file. "});
     EXPECT_EQ(ReadBytes(map), file);
     // Once the name is free, the next save keeps the copy first.
     std::filesystem::remove(dir_ / "long.map~");
     FreshKeys();
-    EXPECT_TRUE(net::SAVENET(net::fNet));
+    EXPECT_TRUE(net::SAVENET(net::state.fNet));
     EXPECT_EQ(ReadBytes(dir_ / "long.map~"), file);
     EXPECT_EQ(ReadBytes(map).size(), 36u);
 }
@@ -203,12 +203,12 @@ TEST_F(MapReplace, OnlyTheLongFileItselfIsKept) {
     const std::string map = dir_ / "long.map";
     WriteBytes(map, Plus(SmallMap(2), 8));
     net::BUILDNET(map);
-    ASSERT_NE(net::X, nullptr);
-    net::Assign(net::fNet, dir_ / "other.map");
-    EXPECT_TRUE(net::SAVENET(net::fNet));
+    ASSERT_NE(net::state.X, nullptr);
+    net::Assign(net::state.fNet, dir_ / "other.map");
+    EXPECT_TRUE(net::SAVENET(net::state.fNet));
     net::BUILDNET(dir_ / "other.map");
-    ASSERT_NE(net::X, nullptr);
-    EXPECT_TRUE(net::SAVENET(net::fNet));
+    ASSERT_NE(net::state.X, nullptr);
+    EXPECT_TRUE(net::SAVENET(net::state.fNet));
     EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{"long.map", "other.map"}));
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "net/net_private.h"
+#include "net/net.h"
 #include "tests/support/files.h"
 #include "tests/support/key_feeder.h"
 #include "tests/support/net_reset.h"

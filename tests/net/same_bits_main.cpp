@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "net/net_private.h"
+#include "net/net.h"
 #include "screen/tograph.h"
 #if defined(NET_REAL6)
 #include <memory>
@@ -85,33 +85,33 @@ int main(int argc, char** argv) {
     if (!WriteAll(path, map)) return 1;
 
     net::BUILDNET(path);
-    if (!net::X) return 1;
+    if (!net::state.X) return 1;
     net::SynapsMap r = nullptr;
     net::NewMap(r);
     if (!r) return 1;
     net::RNDM(r);
-    net::LCM(net::X, 1, net::X, 0.25f, r);
+    net::LCM(net::state.X, 1, net::state.X, 0.25f, r);
 
     std::vector<uint8_t> state;
 #if defined(NET_REAL6)
-    net::NewMap(net::G);
-    if (!net::G) return 1;
-    net::CLRM(net::G);
+    net::NewMap(net::state.G);
+    if (!net::state.G) return 1;
+    net::CLRM(net::state.G);
     for (int ex = 0; ex < 24; ++ex) {
-        for (int i = 0; i < n; ++i) net::Example[i] = Next() * 4;
-        net::Forw(net::SV, net::Example);
-        for (int i = 0; i < n; ++i) net::ErrVector[i] = 0;
-        net::ErrVector[n - 2] = -(net::Al[time][n - 2] - 0.5) / 2;
-        net::ErrVector[n - 1] = -(net::Al[time][n - 1] + 0.5) / 2;
-        net::Back(net::SV, net::ErrVector);
-        for (int t = 1; t <= time; ++t) PutValues(state, net::Al[t], n);
+        for (int i = 0; i < n; ++i) net::state.Example[i] = Next() * 4;
+        net::Forw(net::state.SV, net::state.Example);
+        for (int i = 0; i < n; ++i) net::state.ErrVector[i] = 0;
+        net::state.ErrVector[n - 2] = -(net::state.Al[time][n - 2] - 0.5) / 2;
+        net::state.ErrVector[n - 1] = -(net::state.Al[time][n - 1] + 0.5) / 2;
+        net::Back(net::state.SV, net::state.ErrVector);
+        for (int t = 1; t <= time; ++t) PutValues(state, net::state.Al[t], n);
     }
     // The blocked kernels on 29 presentations (some without a backward
     // pass), once with the weights as they are (the plain form) and once
     // with every fifth weight tiny (the checked form where products flush),
     // the gradient in two row ranges.
     for (double tiny : {1.0, 1e-38}) {
-        std::vector<net::RealType> x(net::X, net::X + n * n), g(size_t(n * n), net::RealType(0));
+        std::vector<net::RealType> x(net::state.X, net::state.X + n * n), g(size_t(n * n), net::RealType(0));
         for (size_t k = 0; k < x.size(); k += 5) x[k] = x[k] * tiny;
         auto w = std::make_unique<net::block::Weights>();
         w->Pack(n, x.data());
@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
             for (int i = 0; i < n; ++i) block.Err(b)[i] = i >= n - 2 ? Next() : 0.0;
             block.SetBack(b, b % 4 != 3);
         }
-        net::block::Forw(*w, net::Characteristic, block, count);
-        net::block::Back(*w, net::Characteristic, block, count);
+        net::block::Forw(*w, net::state.Characteristic, block, count);
+        net::block::Back(*w, net::state.Characteristic, block, count);
         std::vector<uint8_t> faults(count, 0);
         net::block::AccumG(block, count, 0, 23, g.data(), faults.data());
         net::block::AccumG(block, count, 23, n, g.data(), faults.data());
@@ -136,18 +136,18 @@ int main(int argc, char** argv) {
         }
         PutValues(state, g.data(), n * n);
     }
-    net::RealType g2 = net::SCPM(net::G, net::G);
+    net::RealType g2 = net::SCPM(net::state.G, net::state.G);
     PutValues(state, &g2, 1);
-    PutValues(state, net::G, n * n);
-    net::LCM(net::X, 1, net::X, net::RealType(0.1) / g2, net::G);
-    net::SUBM(r, net::X, r);
-    net::ADDM(net::X, net::X, r);
-    net::TRNCM(net::X);
-    net::DisposeMap(net::G);
-    net::G = nullptr;
+    PutValues(state, net::state.G, n * n);
+    net::LCM(net::state.X, 1, net::state.X, net::RealType(0.1) / g2, net::state.G);
+    net::SUBM(r, net::state.X, r);
+    net::ADDM(net::state.X, net::state.X, r);
+    net::TRNCM(net::state.X);
+    net::DisposeMap(net::state.G);
+    net::state.G = nullptr;
 #endif
-    PutValues(state, net::X, n * n);
+    PutValues(state, net::state.X, n * n);
     net::DisposeMap(r);
-    net::SAVENET(net::fNet);
+    net::SAVENET(net::state.fNet);
     return WriteAll(dir + "/state.bin", state) ? 0 : 1;
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "net/net_private.h"
+#include "net/net.h"
 #include "pc/heap.h"
 #include "tests/net/net_fixture.h"
 
@@ -33,13 +33,13 @@ TEST_F(Single, SingleMapComesBackByteForByte) {
     m.Long(123456);
     WriteBytes(dir_ / "a.map", m.b);
     net::BUILDNET(dir_ / "a.map");
-    ASSERT_NE(net::X, nullptr);
-    EXPECT_EQ(net::X[0], 0.0f);
-    EXPECT_EQ(net::Characteristic, 0.1f);
-    EXPECT_EQ(net::Step, 0.0001f);
-    EXPECT_EQ(net::Count, 123456);
-    net::Step = 1;
-    net::SAVENET(net::fNet);
+    ASSERT_NE(net::state.X, nullptr);
+    EXPECT_EQ(net::state.X[0], 0.0f);
+    EXPECT_EQ(net::state.Characteristic, 0.1f);
+    EXPECT_EQ(net::state.Step, 0.0001f);
+    EXPECT_EQ(net::state.Count, 123456);
+    net::state.Step = 1;
+    net::SAVENET(net::state.fNet);
     EXPECT_EQ(ReadBytes(dir_ / "a.map"), m.b);
     EXPECT_EQ(MessagesShown(), 0);
 }
@@ -53,19 +53,19 @@ TEST_F(Single, SixByteMapIsReadByValueAndWrittenExactly) {
     m.Long(7);
     WriteBytes(dir_ / "b.map", m.b);
     net::BUILDNET(dir_ / "b.map");
-    ASSERT_NE(net::X, nullptr);
-    EXPECT_EQ(net::X[0], 1.0f);
-    EXPECT_EQ(net::X[1], float(-0.1));
-    EXPECT_EQ(net::X[2], 0x1p-128f);
-    EXPECT_EQ(net::X[3], 0.0f);
-    net::SAVENET(net::fNet);
+    ASSERT_NE(net::state.X, nullptr);
+    EXPECT_EQ(net::state.X[0], 1.0f);
+    EXPECT_EQ(net::state.X[1], float(-0.1));
+    EXPECT_EQ(net::state.X[2], 0x1p-128f);
+    EXPECT_EQ(net::state.X[3], 0.0f);
+    net::SAVENET(net::state.fNet);
     MapBytes expected = SixHeader(2, 1, 0.5, 0.25);
     expected.Six(1.0).Six(double(float(-0.1))).Raw({1, 0, 0, 0, 0, 0}).Raw({0, 0, 0, 0, 0, 0}).Long(7);
     EXPECT_EQ(ReadBytes(dir_ / "b.map"), expected.b);
     // Written again, it stays the same.
     net::BUILDNET(dir_ / "b.map");
-    ASSERT_NE(net::X, nullptr);
-    net::SAVENET(net::fNet);
+    ASSERT_NE(net::state.X, nullptr);
+    net::SAVENET(net::state.fNet);
     EXPECT_EQ(ReadBytes(dir_ / "b.map"), expected.b);
 }
 
@@ -78,9 +78,9 @@ TEST_F(Single, SizeHalvesRoundToEven) {
         for (int k = 0; k < expected * expected; ++k) m.Single(0.5f);
         WriteBytes(dir_ / "h.map", m.b);
         net::BUILDNET(dir_ / "h.map");
-        ASSERT_NE(net::X, nullptr);
-        EXPECT_EQ(net::Size, expected);
-        EXPECT_EQ(net::Time, 2);
+        ASSERT_NE(net::state.X, nullptr);
+        EXPECT_EQ(net::state.Size, expected);
+        EXPECT_EQ(net::state.Time, 2);
     }
     // The same in a 6-byte header.
     ResetNet();
@@ -88,8 +88,8 @@ TEST_F(Single, SizeHalvesRoundToEven) {
     for (int k = 0; k < 4; ++k) m.Six(0.5);
     WriteBytes(dir_ / "h6.map", m.b);
     net::BUILDNET(dir_ / "h6.map");
-    ASSERT_NE(net::X, nullptr);
-    EXPECT_EQ(net::Size, 2);
+    ASSERT_NE(net::state.X, nullptr);
+    EXPECT_EQ(net::state.Size, 2);
     EXPECT_EQ(MessagesShown(), 0);
 }
 
@@ -108,20 +108,20 @@ TEST_F(Single, RefusalsShowTheMessage) {
         FreshKeys();
         if (!bytes.empty()) WriteBytes(dir_ / "r.map", bytes);
         net::BUILDNET(dir_ / (bytes.empty() ? "none.map" : "r.map"));
-        EXPECT_EQ(net::X, nullptr);
-        EXPECT_TRUE(net::Locked);
+        EXPECT_EQ(net::state.X, nullptr);
+        EXPECT_TRUE(net::state.Locked);
         EXPECT_EQ(Messages(), std::vector<std::string>{" Incorrect map. "});
     }
 }
 
 TEST_F(Single, RandomFillFromSignedSeeds) {
-    net::Size = 3;
-    net::SynapsCount = 9;
+    net::state.Size = 3;
+    net::state.SynapsCount = 9;
     net::SynapsMap m = nullptr;
     net::NewMap(m);
     ASSERT_NE(m, nullptr);
     net::RNDM(m);
-    EXPECT_EQ(net::Count, 1);
+    EXPECT_EQ(net::state.Count, 1);
     // The first draw is (1 + 2^31) / 2^32: the weight 2^-32.
     EXPECT_EQ(m[0], 0x1p-32f);
     uint32_t s = 0;
@@ -133,7 +133,7 @@ TEST_F(Single, RandomFillFromSignedSeeds) {
     }
     // With Low -1 and High 1 the first weight becomes 2^-31 (bytes 00 00 00 30).
     net::LCM(m, 0, m, 2, m);
-    EXPECT_EQ(net::Count, 2);
+    EXPECT_EQ(net::state.Count, 2);
     uint8_t b[4];
     std::memcpy(b, &m[0], 4);
     EXPECT_EQ((Bytes{b, b + 4}), (Bytes{0, 0, 0, 0x30}));
@@ -141,8 +141,8 @@ TEST_F(Single, RandomFillFromSignedSeeds) {
 }
 
 TEST_F(Single, LinearCombinationRoundsOnceWhenStored) {
-    net::Size = 2;
-    net::SynapsCount = 4;
+    net::state.Size = 2;
+    net::state.SynapsCount = 4;
     net::SynapsMap a = nullptr, b = nullptr, r = nullptr;
     net::NewMap(a);
     net::NewMap(b);
@@ -158,15 +158,15 @@ TEST_F(Single, LinearCombinationRoundsOnceWhenStored) {
     // A step of 0 leaves the map as it was.
     net::LCM(a, 1, a, 0, b);
     EXPECT_EQ(a[3], x);
-    EXPECT_EQ(net::Count, 2);
+    EXPECT_EQ(net::state.Count, 2);
     net::DisposeMap(a);
     net::DisposeMap(b);
     net::DisposeMap(r);
 }
 
 TEST_F(Single, MemoryCheckCountsFourBytesAReal) {
-    net::Size = 10;
-    net::SynapsCount = 100;
+    net::state.Size = 10;
+    net::state.SynapsCount = 100;
     const size_t used = pc::heap::Used();
     pc::heap::SetBudget(used + 400);
     net::SynapsMap m = nullptr;
@@ -177,7 +177,7 @@ TEST_F(Single, MemoryCheckCountsFourBytesAReal) {
     pc::heap::SetBudget(used + 399);
     net::NewMap(m);
     EXPECT_EQ(m, nullptr);
-    EXPECT_TRUE(net::Locked);
+    EXPECT_TRUE(net::state.Locked);
     EXPECT_EQ(Messages(), std::vector<std::string>{"   Out of memory!   "});
 }
 
@@ -189,8 +189,8 @@ TEST_F(Single, OutOfMemoryWhileReading) {
     net::BUILDNET(dir_ / "big.map");
     pc::heap::SetBudget(pc::heap::Unlimited);
     EXPECT_EQ(Messages(), std::vector<std::string>{"   Out of memory!   "});
-    EXPECT_EQ(net::X, nullptr);
-    EXPECT_TRUE(net::Locked);
+    EXPECT_EQ(net::state.X, nullptr);
+    EXPECT_TRUE(net::state.Locked);
     EXPECT_EQ(pc::heap::Blocks(), 0u);
 }
 

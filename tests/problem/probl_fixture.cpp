@@ -120,14 +120,14 @@ void LoadNet(int n, int time, double c, const std::vector<double>& weights) {
     for (int k = 0; k < n * n; ++k) put(k < int(weights.size()) ? weights[size_t(k)] : 0.0);
     bytes.append(4, '\0');
     // G has the size of the net it was made for.
-    net::DisposeMap(net::G);
-    net::G = nullptr;
-    net::Locked = false;
+    net::DisposeMap(net::state.G);
+    net::state.G = nullptr;
+    net::state.Locked = false;
     net::BUILDNET(dir.Write("net.map", bytes));
-    ASSERT_NE(net::X, nullptr);
-    net::NewMap(net::G);
-    ASSERT_NE(net::G, nullptr);
-    net::Count = 0;
+    ASSERT_NE(net::state.X, nullptr);
+    net::NewMap(net::state.G);
+    ASSERT_NE(net::state.G, nullptr);
+    net::state.Count = 0;
 }
 
 void SetPtn(const TempDir& dir, const std::string& text) {

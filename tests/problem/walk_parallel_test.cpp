@@ -96,8 +96,8 @@ protected:
         vesk::HTotal[0] = vesk::HTotal[1] = 0;
         vesk::LawnDraw();
         vesk::EstDraw();
-        for (int k = 0; k < net::Size; ++k) net::Example[k] = 0;
-        net::Count = 1000;
+        for (int k = 0; k < net::state.Size; ++k) net::state.Example[k] = 0;
+        net::state.Count = 1000;
         real6::ClearFault();
         probl::KeyPressed = probl::ChangeFlag = false;
         probl::LastKey = 0;
@@ -106,17 +106,17 @@ protected:
         TimedKeys k;
         for (const auto& [key, after] : schedule) k.Key(key, after);
         Outcome o;
-        const RealType s = gradient ? probl::TotalGOn(net::G, threads) : probl::TotalHOn(threads);
-        const size_t n = size_t(net::Size);
+        const RealType s = gradient ? probl::TotalGOn(net::state.G, threads) : probl::TotalHOn(threads);
+        const size_t n = size_t(net::state.Size);
         o.sum = Bytes(&s, 1);
-        o.g = Bytes(net::G, n * n);
-        for (int t = 1; t <= net::Time; ++t) {
-            auto b = Bytes(net::Al[t], n);
+        o.g = Bytes(net::state.G, n * n);
+        for (int t = 1; t <= net::state.Time; ++t) {
+            auto b = Bytes(net::state.Al[t], n);
             o.al.insert(o.al.end(), b.begin(), b.end());
         }
-        o.err = Bytes(net::ErrVector, n);
-        o.sv = Bytes(net::SV, n);
-        o.example = Bytes(net::Example, n);
+        o.err = Bytes(net::state.ErrVector, n);
+        o.sv = Bytes(net::state.SV, n);
+        o.example = Bytes(net::state.Example, n);
         o.hh = Bytes(&probl::HH, 1);
         for (const vesk::TExample* e = vesk::FirstPage->FirstEx; e; e = e->Next) {
             auto b = Bytes(&e->H, 1);
@@ -131,7 +131,7 @@ protected:
         o.pixels.assign(pc::adapter().pixels(), pc::adapter().pixels() + pc::ScreenWidth * pc::ScreenHeight);
         const uint8_t* c = pc::adapter().shownCells();
         o.cells.assign(c, c + 4000);
-        o.count = net::Count;
+        o.count = net::state.Count;
         o.fault = real6::Faulted();
         o.keyPressed = probl::KeyPressed;
         o.changeFlag = probl::ChangeFlag;

@@ -45,16 +45,16 @@ protected:
         probl::StartExample();
         do {
             std::vector<double> in;
-            for (int i = 0; i < net::Size; ++i) in.push_back(net::Example[i].value());
+            for (int i = 0; i < net::state.Size; ++i) in.push_back(net::state.Example[i].value());
             p.push_back(in);
-            net::Forw(net::SV, net::Example);
+            net::Forw(net::state.SV, net::state.Example);
             probl::Est();
         } while (!probl::LastExample());
         return p;
     }
     static std::vector<uint8_t> GBytes() {
-        std::vector<uint8_t> b(size_t(net::Size) * size_t(net::Size) * sizeof(RealType));
-        std::memcpy(b.data(), net::G, b.size());
+        std::vector<uint8_t> b(size_t(net::state.Size) * size_t(net::state.Size) * sizeof(RealType));
+        std::memcpy(b.data(), net::state.G, b.size());
         return b;
     }
 
@@ -165,7 +165,7 @@ TEST_F(WalkTest, TotalGIsTheWeightedSumAndItsGradient) {
     Reference ref{4, 3, 0.75, {0.3, -0.2, 0.5, 0.1, -0.4, 0.6, 0.2, -0.3, 0.7, 0.1, -0.5, 0.2, -0.1, 0.4, 0.3, -0.6}};
     LoadNet(ref.n, ref.time, ref.c, ref.x);
     // The weights as the map file holds them (39 fraction bits).
-    for (int i = 0; i < ref.n * ref.n; ++i) ref.x[size_t(i)] = net::X[i].value();
+    for (int i = 0; i < ref.n * ref.n; ++i) ref.x[size_t(i)] = net::state.X[i].value();
     Task("A\nB\n\n* 2 ab\n");
     Book("1 2\n0.5 -0.25\nR\n1 0.75\nL\n-0.5 2\nL\n");
     vesk::FirstPage->FirstEx->Next->Weight = '3';
@@ -199,12 +199,12 @@ TEST_F(WalkTest, TotalGIsTheWeightedSumAndItsGradient) {
         }
     }
 
-    const RealType got = probl::TotalG(net::G);
+    const RealType got = probl::TotalG(net::state.G);
     EXPECT_EQ(got.value(), S);
-    for (int k2 = 0; k2 < ref.n * ref.n; ++k2) EXPECT_EQ(net::G[k2].value(), g[size_t(k2)]) << k2;
+    for (int k2 = 0; k2 < ref.n * ref.n; ++k2) EXPECT_EQ(net::state.G[k2].value(), g[size_t(k2)]) << k2;
     EXPECT_EQ(presentations, 9);
     // CLRM, the forward passes, the backward passes of the weighted ones.
-    EXPECT_EQ(net::Count, 1 + presentations * ref.time + backs * (2 * ref.time - 3));
+    EXPECT_EQ(net::state.Count, 1 + presentations * ref.time + backs * (2 * ref.time - 3));
     // The weight-0 example still has its estimate, and it is in the totals.
     const vesk::TExample* zero = vesk::FirstPage->LastEx;
     EXPECT_GT(zero->H.value(), 0);
@@ -214,10 +214,10 @@ TEST_F(WalkTest, TotalGIsTheWeightedSumAndItsGradient) {
 
     // TotalH gives the same sum without touching G.
     const auto g1 = GBytes();
-    net::Count = 0;
+    net::state.Count = 0;
     EXPECT_EQ(probl::TotalH().value(), S);
     EXPECT_EQ(GBytes(), g1);
-    EXPECT_EQ(net::Count, presentations * ref.time);
+    EXPECT_EQ(net::state.Count, presentations * ref.time);
 }
 
 TEST_F(WalkTest, WeightZeroContributesNothing) {
@@ -227,16 +227,16 @@ TEST_F(WalkTest, WeightZeroContributesNothing) {
     const RealType full = probl::TotalH();
     const RealType blueOnly = vesk::HTotal[1];
     vesk::FirstPage->FirstEx->Weight = '0';
-    net::Count = 0;
-    const RealType s = probl::TotalG(net::G);
+    net::state.Count = 0;
+    const RealType s = probl::TotalG(net::state.G);
     EXPECT_EQ(s.value(), blueOnly.value());
     EXPECT_LT(s.value(), full.value());
-    EXPECT_EQ(net::Count, 1 + 2 * 2 + 1 * 1);  // one backward pass only
+    EXPECT_EQ(net::state.Count, 1 + 2 * 2 + 1 * 1);  // one backward pass only
     // The gradient is that of the Blue example alone.
     const auto g = GBytes();
     vesk::FirstPage->FirstEx->Weight = '1';
     vesk::FirstPage->LastEx->Weight = '0';
-    probl::TotalG(net::G);
+    probl::TotalG(net::state.G);
     EXPECT_NE(GBytes(), g);
 }
 
@@ -246,11 +246,11 @@ TEST_F(WalkTest, OutputOnTheTargetHasNoError) {
     Book("1 1\n0.3 0.4\nR\n0.1 0.2\nL\n");
     vesk::Cx[0] = vesk::Cy[0] = 110;  // Red's target (0, 0): the outputs of 0 inputs
     probl::StartExample();
-    net::Forw(net::SV, net::Example);
-    net::ErrVector[0] = 5;
+    net::Forw(net::state.SV, net::state.Example);
+    net::state.ErrVector[0] = 5;
     probl::Est();
     EXPECT_EQ(probl::HH, RealType(0));
-    for (int i = 0; i < net::Size; ++i) EXPECT_EQ(net::ErrVector[i], RealType(0)) << i;
+    for (int i = 0; i < net::state.Size; ++i) EXPECT_EQ(net::state.ErrVector[i], RealType(0)) << i;
 }
 
 TEST_F(WalkTest, EstimateOfOnePresentation) {
@@ -258,15 +258,15 @@ TEST_F(WalkTest, EstimateOfOnePresentation) {
     Task("A\nB\n\n 1 a\n");
     Book("1 1\n3\nR\n1\nL\n");
     probl::StartExample();
-    net::Forw(net::SV, net::Example);
+    net::Forw(net::state.SV, net::state.Example);
     // Outputs (0, 0); Red's target (-1, 1): D = 2.
     EXPECT_EQ(vesk::Rx, RealType(-100) * RealType(0.01));
     EXPECT_EQ(vesk::Ry, RealType(100) * RealType(0.01));
     probl::Est();
     EXPECT_EQ(probl::HH.value(), 4.0);
-    EXPECT_EQ(net::ErrVector[0].value(), 0.0);
-    EXPECT_EQ(net::ErrVector[1].value(), -2.0);
-    EXPECT_EQ(net::ErrVector[2].value(), 2.0);
+    EXPECT_EQ(net::state.ErrVector[0].value(), 0.0);
+    EXPECT_EQ(net::state.ErrVector[1].value(), -2.0);
+    EXPECT_EQ(net::state.ErrVector[2].value(), 2.0);
 }
 
 TEST_F(WalkTest, OneKeyLetsTheWalkFinish) {
@@ -293,7 +293,7 @@ TEST_F(WalkTest, SecondKeyBreaksTheWalkOff) {
     const auto before = ShownRows();
     // Several keys waiting at once count as one press; the last one is kept.
     k.Key(keys::F(1), 0).Key(keys::F(2), 0).Key(keys::Esc, 1);
-    probl::TotalG(net::G);
+    probl::TotalG(net::state.G);
     EXPECT_TRUE(probl::KeyPressed);
     EXPECT_TRUE(probl::ChangeFlag);
     EXPECT_EQ(probl::LastKey, keys::Esc);
@@ -301,7 +301,7 @@ TEST_F(WalkTest, SecondKeyBreaksTheWalkOff) {
     // Two presentations, no totals; row 24 as it was when the walk started.
     EXPECT_EQ(vesk::ExCount[0], 1);
     EXPECT_EQ(vesk::ExCount[1], 0);
-    EXPECT_EQ(net::Count, 1 + 2 * 1);
+    EXPECT_EQ(net::state.Count, 1 + 2 * 1);
     const auto rows = ShownRows();
     EXPECT_EQ(rows[24], before[24]);
     EXPECT_EQ(rows[23], before[23]);
@@ -317,10 +317,10 @@ TEST_F(WalkTest, EmptyBookHasNothingToPresent) {
     EXPECT_EQ(k.Pending(), 0u);
     for (bool page : {false, true}) {
         vesk::PageOn = page;
-        net::Count = 0;
-        EXPECT_EQ(probl::TotalG(net::G), RealType(0));
+        net::state.Count = 0;
+        EXPECT_EQ(probl::TotalG(net::state.G), RealType(0));
         EXPECT_EQ(probl::TotalH(), RealType(0));
-        EXPECT_EQ(net::Count, 1);
+        EXPECT_EQ(net::state.Count, 1);
     }
 }
 

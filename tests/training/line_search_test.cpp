@@ -47,15 +47,15 @@ protected:
         TrainingTest::SetUp();
         LoadNet(2, 0.1);
         net::NewMap(X0);
-        net::NewMap(net::G);
-        for (int k = 0; k < 4; ++k) X0[k] = net::G[k] = net::X[k] = 0;
-        net::G[0] = 1;
+        net::NewMap(net::state.G);
+        for (int k = 0; k < 4; ++k) X0[k] = net::state.G[k] = net::state.X[k] = 0;
+        net::state.G[0] = 1;
         blocksAtStart_ = pc::heap::Blocks();
     }
     void TearDown() override {
         net::DisposeMap(X0);
-        net::DisposeMap(net::G);
-        net::G = nullptr;
+        net::DisposeMap(net::state.G);
+        net::state.G = nullptr;
         blocksAtStart_ -= 2;
         TrainingTest::TearDown();
     }
@@ -63,14 +63,14 @@ protected:
     // Searches with the error f of the first weight from the step t0.
     Result Run(std::function<double(double)> f, double t0, double eps = bfgs::SearchEps) {
         walkstub::Error = [f](const Vec& x, Vec&) { return f(x[0]); };
-        net::Count = 0;
+        net::state.Count = 0;
         net::RealType t, F;
         bfgs::LineSearch(X0, t0, f(0), eps, t, F);
         Result r;
         r.t = t.value();
         r.F = F.value();
-        r.x = walkstub::Values(net::X);
-        r.count = net::Count;
+        r.x = walkstub::Values(net::state.X);
+        r.count = net::state.Count;
         r.walks = walkstub::Walks;
         r.label = testsupport::ShownText(0, 39, 13);
         r.labelAttr = testsupport::ShownAttr(0, 39);
@@ -259,13 +259,13 @@ INSTANTIATE_TEST_SUITE_P(Trials, LineSearchInterrupt,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LineSearchTest, TryStepMovesAlongGClipsAndCountsOne) {
-    for (int k = 0; k < 4; ++k) X0[k] = 0.5, net::G[k] = k - 1.5;  // -1.5 .. 1.5
+    for (int k = 0; k < 4; ++k) X0[k] = 0.5, net::state.G[k] = k - 1.5;  // -1.5 .. 1.5
     walkstub::Error = [](const Vec& x, Vec&) { return x[0] + 10 * x[1] + 100 * x[2] + 1000 * x[3]; };
-    net::Count = 0;
+    net::state.Count = 0;
     net::RealType F = bfgs::TryStep(X0, 1.0);
-    EXPECT_EQ(walkstub::Values(net::X), (Vec{-1, 0, 1, 1}));
+    EXPECT_EQ(walkstub::Values(net::state.X), (Vec{-1, 0, 1, 1}));
     EXPECT_EQ(F.value(), -1 + 0 + 100 + 1000);
-    EXPECT_EQ(net::Count, 3);
+    EXPECT_EQ(net::state.Count, 3);
     EXPECT_EQ(walkstub::Values(X0), (Vec{0.5, 0.5, 0.5, 0.5})) << "X0 unchanged";
 }
 

@@ -51,7 +51,7 @@ void TaskTest::SetUp() {
     WriteBytes(dir_ / "ega.fnt", font);
     pc::SetProgramPath(dir_ / "teacher");
     pc::heap::SetBudget(pc::heap::Unlimited);
-    net::Locked = false;
+    net::state.Locked = false;
     feeder_ = std::make_unique<testsupport::KeyFeeder>();
 
     tograph::Init();
@@ -70,7 +70,7 @@ void TaskTest::SetUp() {
     WriteText(ptnPath_, TaskPtn);
     WriteText(pblPath_, TaskBook);
     net::BUILDNET(mapPath_);
-    ASSERT_NE(net::X, nullptr);
+    ASSERT_NE(net::state.X, nullptr);
     probl::Ptn = probl::TPtn::Load(ptnPath_);
     ASSERT_NE(probl::Ptn, nullptr);
     vesk::GetProblBook(pblPath_, probl::Ptn->EntrySize);
@@ -92,12 +92,12 @@ void TaskTest::TearDown() {
     tograph::TDoneFont();
     feeder_.reset();
     EXPECT_EQ(pc::heap::Mismatches(), 0u) << "blocks freed with a wrong size";
-    net::Locked = false;
+    net::state.Locked = false;
 }
 
 std::vector<double> TaskTest::Weights() const {
     std::vector<double> w;
-    for (int k = 0; k < net::Size * net::Size; ++k) w.push_back(net::X[k].value());
+    for (int k = 0; k < net::state.Size * net::state.Size; ++k) w.push_back(net::state.X[k].value());
     return w;
 }
 

@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(ChangeTaskTest, EscSavesAndReturnsAtOnceKeepingTheKey) {
-    net::Count = 4321;
+    net::state.Count = 4321;
     feeder_->Key(keys::Char('q'));  // still waiting afterwards
     Dispatch(keys::Esc);
     EXPECT_EQ(SavedCount(), 4321);
@@ -67,7 +67,7 @@ TEST_F(ChangeTaskTest, EscSavesAndReturnsAtOnceKeepingTheKey) {
 // going with the net as it was, so that the user can make room and save
 // again.
 TEST_F(ChangeTaskTest, EscWhoseSaveFailsGoesBackToTraining) {
-    net::fNet.Name = dir_ / "gone/net.map";
+    net::state.fNet.Name = dir_ / "gone/net.map";
     const auto before = Weights();
     feeder_->Key(keys::Enter).Key(keys::Char('q'));  // closes the message; then discarded
     Dispatch(keys::Esc);
@@ -93,7 +93,7 @@ TEST_P(NoCommand, OnlyDrainsTheKeyboard) {
     EXPECT_EQ(feeder_->Pending(), 0u);
     EXPECT_EQ(probl::LastKey, 0);
     EXPECT_EQ(Weights(), before);
-    EXPECT_EQ(net::Count, 0) << "nothing saved, nothing computed";
+    EXPECT_EQ(net::state.Count, 0) << "nothing saved, nothing computed";
     ExpectHelpHint();
 }
 
@@ -110,12 +110,12 @@ TEST_F(ChangeTaskTest, WithoutAKeyLeavesTheKeyboardAlone) {
     EXPECT_EQ(feeder_->Pending(), 2u);
     EXPECT_EQ(feeder_->tests, tests) << "not even tested";
     EXPECT_EQ(probl::LastKey, 0);
-    EXPECT_EQ(net::Count, 0) << "nothing saved, nothing computed";
+    EXPECT_EQ(net::state.Count, 0) << "nothing saved, nothing computed";
     ExpectHelpHint();
 }
 
 TEST_F(ChangeTaskTest, F2SavesAndShadesTheSaveText) {
-    net::Count = 77;
+    net::state.Count = 77;
     tograph::TWriteString(std::string(30, 'Z'), 24, 24, 7);
     Dispatch(keys::F(2));
     EXPECT_EQ(SavedCount(), 77);
@@ -230,12 +230,12 @@ TEST_F(ChangeTaskTest, F8KeepsTheBookWhenTheFileIsGone) {
     ASSERT_NE(vesk::CurrPage, nullptr);
     EXPECT_EQ(WeightDigits()[0], '3') << "the loaded book kept";
     EXPECT_EQ(probl::LastKey, 0) << "training goes on";
-    EXPECT_EQ(net::Count, 0) << "nothing saved";
+    EXPECT_EQ(net::state.Count, 0) << "nothing saved";
 }
 
 TEST_F(ChangeTaskTest, F8EndsTheTrainingWhenTheBookCannotBeReadAgain) {
     Dispatch(keys::F(8));
-    net::Count = 99;
+    net::state.Count = 99;
     trainingtest::WriteBytes(pblPath_, {'5', ' ', '2', '\n', 'x', '\n'});
     feeder_->Key(keys::Enter).Key(keys::Enter);  // the book's message, then ours
     Dispatch(keys::F(8));
@@ -264,7 +264,7 @@ std::vector<double> Noise(uint32_t seed, int n) {
 
 TEST_F(EditsTest, BumpAddsTheLevelTimesUniformNoise) {
     const auto before = Weights();
-    const uint32_t seed = net::RandSeed;
+    const uint32_t seed = net::state.RandSeed;
     feeder_->Text("0.5").Key(keys::Enter);
     const size_t blocks = pc::heap::Blocks();
     vesk::Bump();
@@ -304,7 +304,7 @@ TEST_F(EditsTest, BumpWithoutMemoryForTheNoiseLeavesTheWeights) {
     // message box's saved background.
     trainingtest::WriteBytes(mapPath_, trainingtest::Map6(64, 2, 1.0, 0.125, std::vector<double>(4096, 0.25), 0));
     net::BUILDNET(mapPath_);
-    ASSERT_NE(net::X, nullptr);
+    ASSERT_NE(net::state.X, nullptr);
     const auto before = Weights();
     feeder_->Text("0.5").Key(keys::Enter).Key(keys::Enter);  // the level; the message
     pc::heap::SetBudget(pc::heap::Used() + 4000);
@@ -387,8 +387,8 @@ TEST_F(EditsTest, WeightsDoesNothingInWholeBookMode) {
 }
 
 TEST_F(EditsTest, QuitWritesTheMap) {
-    net::X[3] = 0.75;
-    net::Count = 5;
+    net::state.X[3] = 0.75;
+    net::state.Count = 5;
     vesk::Quit();
     EXPECT_EQ(SavedWeights(), Weights());
     EXPECT_EQ(SavedCount(), 5);

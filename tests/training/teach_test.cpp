@@ -207,10 +207,10 @@ TEST_F(TeachTest, StepCarriesOverBetweenSearchesAndIsNotSaved) {
     std::vector<double> stepAtGradient;
     walkstub::OnWalk = [&](size_t, Walk& w) {
         if (!w.gradient) return;
-        stepAtGradient.push_back(net::Step.value());
+        stepAtGradient.push_back(net::state.Step.value());
         if (stepAtGradient.size() == 4) probl::KeyPressed = true, probl::LastKey = EscKey;
     };
-    walkstub::OnChangeTask = [] { net::SAVENET(net::fNet); };
+    walkstub::OnChangeTask = [] { net::SAVENET(net::state.fNet); };
     bfgs::Teach();
 
     ASSERT_EQ(stepAtGradient.size(), 4u);
@@ -243,7 +243,7 @@ TEST_F(TeachTest, ANonPositiveReportedStepLeavesStepAlone) {
     std::vector<double> steps;
     walkstub::OnWalk = [&](size_t, Walk& w) {
         if (!w.gradient) return;
-        steps.push_back(net::Step.value());
+        steps.push_back(net::state.Step.value());
         if (steps.size() == 2) probl::KeyPressed = true, probl::LastKey = EscKey;
     };
     bfgs::Teach();
@@ -284,7 +284,7 @@ TEST_P(TeachKeys, KeysSendTheLoopToRestartThroughTheDispatcher) {
     if (c.searchAfterIt) {
         // The loop waited for the search to end: its gradient is taken at
         // the point the search settled on.
-        EXPECT_EQ(grads.back().x, walkstub::Values(net::X));
+        EXPECT_EQ(grads.back().x, walkstub::Values(net::state.X));
     } else {
         EXPECT_EQ(grads.back().x, grads[size_t(c.atGradientWalk - 1)].x);
     }
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TeachTest, ShortOfMemoryForTheMapsReturnsWithoutTraining) {
     LoadNet(64, 0.125);  // maps far larger than the message box's saved background
-    const size_t map = size_t(net::Size) * size_t(net::Size) * sizeof(net::RealType);
+    const size_t map = size_t(net::state.Size) * size_t(net::state.Size) * sizeof(net::RealType);
     pc::heap::SetBudget(pc::heap::Used() + 2 * map + 4000);  // room for two maps, not three
     feeder_->Key(0x1C0D);                                  // for the message box
     walkstub::Error = Quadratic;
@@ -308,7 +308,7 @@ TEST_F(TeachTest, ShortOfMemoryForTheMapsReturnsWithoutTraining) {
     EXPECT_TRUE(walkstub::Walks.empty());
     ASSERT_EQ(feeder_->screens.size(), 1u);
     EXPECT_NE(feeder_->screens[0][9].find("   Out of memory!   "), std::string::npos);
-    EXPECT_EQ(net::G, nullptr);
+    EXPECT_EQ(net::state.G, nullptr);
 }
 
 TEST_F(TeachTest, SetUpClearsTheFlagsAndDrainsWaitingKeys) {

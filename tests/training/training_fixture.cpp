@@ -16,7 +16,7 @@ void TrainingTest::SetUp() {
     }
     tograph::TClearWindow(0, 0, 25, 80, 7);
     pc::heap::SetBudget(pc::heap::Unlimited);
-    net::Locked = false;
+    net::state.Locked = false;
     feeder_ = std::make_unique<testsupport::KeyFeeder>();
     walkstub::Reset();
     probl::KeyPressed = probl::ChangeFlag = false;
@@ -28,8 +28,8 @@ void TrainingTest::LoadNet(int size, double step) {
     const std::string path = dir_ / "net.map";
     WriteBytes(path, Map6(size, 2, 1.0, step, std::vector<double>(size_t(size * size), 0.0), 0));
     net::BUILDNET(path);
-    ASSERT_NE(net::X, nullptr);
-    net::Count = 0;
+    ASSERT_NE(net::state.X, nullptr);
+    net::state.Count = 0;
     blocksAtStart_ = pc::heap::Blocks();
 }
 
@@ -39,7 +39,7 @@ void TrainingTest::TearDown() {
     EXPECT_EQ(pc::heap::Blocks(), blocksAtStart_) << "blocks left on the heap";
     EXPECT_EQ(pc::heap::Mismatches(), 0u) << "blocks freed with a wrong size";
     pc::heap::SetBudget(pc::heap::Unlimited);
-    net::Locked = false;
+    net::state.Locked = false;
 }
 
 }  // namespace trainingtest

@@ -23,7 +23,7 @@ std::vector<Walk> GradientWalks() {
 
 Vec Values(const net::RealType* m) {
     Vec v;
-    for (int k = 0; k < net::Size * net::Size; ++k) v.push_back(m[k].value());
+    for (int k = 0; k < net::state.Size * net::state.Size; ++k) v.push_back(m[k].value());
     return v;
 }
 
@@ -32,12 +32,12 @@ namespace {
 net::RealType RunWalk(bool gradient, net::SynapsMap grad) {
     Walk w;
     w.gradient = gradient;
-    w.x = Values(net::X);
+    w.x = Values(net::state.X);
     w.label = testsupport::ShownText(0, 39, 13);
     w.labelAttr = testsupport::ShownAttr(0, 39);
     Vec g(w.x.size(), 0.0);
     w.f = Error(w.x, g);
-    w.g = gradient ? g : Values(net::G);
+    w.g = gradient ? g : Values(net::state.G);
     if (OnWalk) OnWalk(Walks.size(), w);
     if (gradient)
         for (size_t k = 0; k < w.g.size(); ++k) grad[k] = w.g[k];

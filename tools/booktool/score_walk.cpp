@@ -38,8 +38,8 @@ std::string TotalsRowText() {
 }
 
 Answer AnswerOf(int cls) {
-    const RealType* out = net::Al[net::Time];
-    const RealType x = out[net::Size - 2], y = out[net::Size - 1];
+    const RealType* out = net::state.Al[net::state.Time];
+    const RealType x = out[net::state.Size - 2], y = out[net::state.Size - 1];
     return Answer{cls, x.value(), y.value(), !(x < y)};
 }
 
@@ -65,7 +65,7 @@ void StartWalk(bool graphics) {
     vesk::Init();
     probl::KeyPressed = probl::ChangeFlag = false;
     probl::LastKey = 0;
-    for (int i = 0; i < net::Size; ++i) net::Example[i] = net::ErrVector[i] = RealType(0);
+    for (int i = 0; i < net::state.Size; ++i) net::state.Example[i] = net::state.ErrVector[i] = RealType(0);
     if (graphics) {
         tograph::TSetGraphMode(tograph::GraphMode);
         vesk::VeskInit();
@@ -78,7 +78,7 @@ WalkResult WalkBook() {
     probl::StartExample();
     if (!vesk::CurrEx) return r;
     do {
-        net::Forw(net::SV, net::Example);
+        net::Forw(net::state.SV, net::state.Example);
         probl::Est();
         r.answers.push_back(AnswerOf(vesk::CurrEx->ExType));
     } while (!probl::LastExample());
@@ -101,7 +101,7 @@ WalkResult WalkLoose(const std::vector<LooseExample>& examples) {
         e->ExType = l.cls == 1;
         vesk::CurrEx = e;
         probl::TakeExample();
-        net::Forw(net::SV, net::Example);
+        net::Forw(net::state.SV, net::state.Example);
         probl::Est();
         r.answers.push_back(AnswerOf(l.cls));
         if (l.cls >= 0) {

@@ -2,7 +2,6 @@
 
 #include "book/book.h"
 #include "net/net.h"
-#include "net/net_private.h"
 #include "pc/cp866.h"
 #include "problem/ptn.h"
 #include "text/read_fault.h"
@@ -29,9 +28,9 @@ Failure FromFault(const std::string& path, size_t shownBefore) {
 bool LoadNet(const std::string& path, Failure& failure) {
     StartMachine();
     const size_t before = Messages().size();
-    net::Locked = false;
+    net::state.Locked = false;
     net::BUILDNET(path);
-    if (net::X) return true;
+    if (net::state.X) return true;
     failure = Failure{path, 1, 1, "Teacher's map reader refuses the file: not a map of 2 to 64 neurons"};
     if (Messages().size() > before) failure.message += " (Teacher: \"" + Messages().back() + "\")";
     return false;

@@ -16,7 +16,7 @@ namespace booktool {
 using answeredpc::Messages;
 using answeredpc::StartMachine;
 
-// Reads the map into the network core (net::X and the rest); false with the
+// Reads the map into the network core (net::state); false with the
 // failure.
 bool LoadNet(const std::string& path, Failure& failure);
 // Reads the pattern file into probl::Ptn; false with the failure.
