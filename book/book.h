@@ -1,6 +1,7 @@
 // Unit Vesk, the problem book: the examples (TExample) and pages (TPage) in
-// memory, read from the book file, with the book's globals and the
-// statistics of the latest walk. Class index: false = Red, true = Blue.
+// memory, read from the book file, with the unit's state (vesk::book): the
+// book, the statistics of the latest walk and the screen's settings.
+// Class index: false = Red, true = Blue.
 //
 // Examples and pages live on the emulated heap (pc::heap) and are freed
 // with the size they were allocated with. The examples of all pages form
@@ -62,15 +63,36 @@ private:
     ~TPage() = default;
 };
 
-// --- the book ---------------------------------------------------------------------
-inline TPage* FirstPage = nullptr;  // none while no book is loaded
-inline TPage* CurrPage = nullptr;   // none while the book is empty
-inline TExample* CurrEx = nullptr;  // the walk's current example
-inline uint8_t PageNum = 0;         // the current page, from 1; 0 before any book
-inline bool PageOn = false;         // true: work on the current page only
-inline int16_t EntrySize = 0;       // entries of every example of the loaded book
-inline std::string PblPath;         // path of the loaded book (kept whole); empty when none
-inline text::TextFile ProblFile;   // the book file, open until the book is disposed of
+// The state of unit Vesk, with its values at program start: the book, the
+// statistics of the latest walk, the class cursors and targets, the edits'
+// settings and the help screen.
+struct Book {
+    TPage* FirstPage = nullptr;  // none while no book is loaded
+    TPage* CurrPage = nullptr;   // none while the book is empty
+    TExample* CurrEx = nullptr;  // the walk's current example
+    uint8_t PageNum = 0;         // the current page, from 1; 0 before any book
+    bool PageOn = false;         // true: work on the current page only
+    int16_t EntrySize = 0;       // entries of every example of the loaded book
+    std::string PblPath;         // path of the loaded book (kept whole); empty when none
+    text::TextFile ProblFile;    // the book file, open until the book is disposed of
+
+    // Statistics of the latest walk.
+    int16_t ExCount[2] = {0, 0};  // examples of each class completed
+    RealType HTotal[2] = {0, 0};  // error summed over the presentations of each class
+    int16_t ErrCount = 0;         // presentations that fell on the wrong side
+
+    int16_t MaxNumbOfHoles = 0;  // the most entries blanked out at once
+    int16_t Cx[2] = {10, 210};   // cursors in the plot, 10 .. 210
+    int16_t Cy[2] = {210, 10};
+    RealType Rx = 0, Ry = 0;     // target of the class being presented
+    RealType BumpLevel = 0.001;  // the last bump level accepted (the edits' noise)
+
+    // The help screen, composed at start-up (80 x 25 cells, on the heap).
+    void* HelpScreen = nullptr;
+};
+
+// The program's unit Vesk.
+inline Book book;
 
 // Reads the book in PathName, replacing the loaded one, with EntrySize
 // entries in every example (the pattern's entry size). A file that cannot
@@ -81,18 +103,6 @@ void GetProblBook(const std::string& PathName, int16_t EntrySize);
 void DisposePbl();
 // The following page, or from the last page the first.
 void NextPage();
-
-// --- statistics of the latest walk -----------------------------------------------------
-inline int16_t ExCount[2] = {0, 0};   // examples of each class completed
-inline RealType HTotal[2] = {0, 0};   // error summed over the presentations of each class
-inline int16_t ErrCount = 0;          // presentations that fell on the wrong side
-inline int16_t MaxNumbOfHoles = 0;    // the most entries blanked out at once
-inline int16_t Cx[2] = {10, 210};     // cursors in the plot, 10 .. 210
-inline int16_t Cy[2] = {210, 10};
-inline RealType Rx = 0, Ry = 0;       // target of the class being presented
-
-// The last bump level accepted (the edits' noise).
-inline RealType BumpLevel = 0.001;
 
 // The messages of this part.
 inline const std::string IncorrectPbl = "Incorrect pbl-file.";

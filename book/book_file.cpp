@@ -66,8 +66,8 @@ TExample* TExample::Make() {
     void* mem = NewBlock<TExample>();
     if (!mem) return nullptr;
     TExample* e = new (mem) TExample;
-    if (EntrySize > 0) {
-        const size_t n = size_t(EntrySize);
+    if (book.EntrySize > 0) {
+        const size_t n = size_t(book.EntrySize);
         void* ex = pc::heap::MaxAvail() >= n * net::RealTypeBytes ? pc::heap::GetMem(n * sizeof(RealType)) : nullptr;
         if (!ex) {
             text::RecordFault(0, 0, "out of memory");
@@ -76,7 +76,7 @@ TExample* TExample::Make() {
             return nullptr;
         }
         e->Ex = static_cast<RealType*>(ex);
-        e->entries_ = EntrySize;
+        e->entries_ = book.EntrySize;
         for (size_t i = 0; i < n; ++i) new (&e->Ex[i]) RealType(0);
     }
     return e;
@@ -221,24 +221,24 @@ void TPage::Done() {
 // --- the book -------------------------------------------------------------------------
 
 void DisposePbl() {
-    for (TPage* p = FirstPage; p;) {
+    for (TPage* p = book.FirstPage; p;) {
         TPage* next = p->Next;
         p->Done();
         p = next;
     }
-    FirstPage = nullptr;
-    ProblFile.Close();
-    CurrPage = nullptr;
+    book.FirstPage = nullptr;
+    book.ProblFile.Close();
+    book.CurrPage = nullptr;
 }
 
 void NextPage() {
-    if (!CurrPage) return;
-    if (CurrPage->Next) {
-        CurrPage = CurrPage->Next;
-        ++PageNum;
+    if (!book.CurrPage) return;
+    if (book.CurrPage->Next) {
+        book.CurrPage = book.CurrPage->Next;
+        ++book.PageNum;
     } else {
-        CurrPage = FirstPage;
-        PageNum = 1;
+        book.CurrPage = book.FirstPage;
+        book.PageNum = 1;
     }
 }
 
@@ -250,44 +250,44 @@ void GetProblBook(const std::string& PathName, int16_t Entries) {
         tograph::ErrMess(CantOpenPbl);
         return;
     }
-    const uint8_t remembered = PageNum;
+    const uint8_t remembered = book.PageNum;
     DisposePbl();
-    ProblFile = std::move(file);
-    EntrySize = Entries;
+    book.ProblFile = std::move(file);
+    book.EntrySize = Entries;
 
-    while (!ProblFile.Eof()) {
-        TPage* page = TPage::Load(ProblFile);
+    while (!book.ProblFile.Eof()) {
+        TPage* page = TPage::Load(book.ProblFile);
         if (!page) {
             DisposePbl();
-            if (PathName != PblPath && !PblPath.empty()) {
-                const std::string previous = PblPath;
+            if (PathName != book.PblPath && !book.PblPath.empty()) {
+                const std::string previous = book.PblPath;
                 GetProblBook(previous, Entries);
-                while (CurrPage && PageNum != remembered && CurrPage->Next) NextPage();
+                while (book.CurrPage && book.PageNum != remembered && book.CurrPage->Next) NextPage();
                 // The previous book may have become unreadable as well.
-                if (!FirstPage) PblPath.clear();
+                if (!book.FirstPage) book.PblPath.clear();
             } else {
-                PblPath.clear();
+                book.PblPath.clear();
             }
             return;
         }
-        if (!FirstPage) {
-            FirstPage = page;
+        if (!book.FirstPage) {
+            book.FirstPage = page;
         } else {
-            CurrPage->Next = page;
-            CurrPage->LastEx->Next = page->FirstEx;
+            book.CurrPage->Next = page;
+            book.CurrPage->LastEx->Next = page->FirstEx;
         }
-        CurrPage = page;
-        SkipEmptyLines(ProblFile);
+        book.CurrPage = page;
+        SkipEmptyLines(book.ProblFile);
     }
     // A book without a page (an empty file, or one whose reading failed at
     // once) has nothing to train on: it is said, not passed over in silence.
-    if (!FirstPage) {
+    if (!book.FirstPage) {
         text::RecordFault(1, 1, "the book holds no page; expected at least one page header and its examples");
         tograph::ErrMess(IncorrectPbl);
     }
-    PageNum = 1;
-    CurrPage = FirstPage;
-    PblPath = PathName;
+    book.PageNum = 1;
+    book.CurrPage = book.FirstPage;
+    book.PblPath = PathName;
 }
 
 }  // namespace vesk

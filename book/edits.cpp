@@ -23,12 +23,12 @@ void Redraw() {
 }
 
 // The examples of class t on the current page.
-int16_t ClassCount(bool t) { return t ? CurrPage->NBlue : CurrPage->NRed; }
+int16_t ClassCount(bool t) { return t ? book.CurrPage->NBlue : book.CurrPage->NRed; }
 
 // The row-th example (from 1) of class t on the current page.
 TExample* ClassExample(bool t, int16_t row) {
-    TExample* e = CurrPage->FirstEx;
-    for (int16_t i = 0; i < CurrPage->NEx; ++i, e = e->Next)
+    TExample* e = book.CurrPage->FirstEx;
+    for (int16_t i = 0; i < book.CurrPage->NEx; ++i, e = e->Next)
         if (e->ExType == t && --row == 0) return e;
     return nullptr;
 }
@@ -42,7 +42,7 @@ constexpr char EnterChar = 13;
 void Bump() {
     FillScreen(54);
     bool escaped = false;
-    RealType L = BumpLevel;
+    RealType L = book.BumpLevel;
     dledit::ReadReal("  Enter bump Level ( 0 < L < 1 ) : ", 6, 15, 10, 48, 62, 4, 0, 1, escaped, L);
     if (!escaped) {
         net::SynapsMap M = nullptr;
@@ -50,7 +50,7 @@ void Bump() {
         // Without memory for the noise (already shown) nothing is added.
         if (M) {
             net::RNDM(M);
-            BumpLevel = L;
+            book.BumpLevel = L;
             net::LCM(net::state.X, 1, net::state.X, L, M);
             net::DisposeMap(M);
         }
@@ -62,13 +62,13 @@ void Entropy(int16_t HardNeurons) {
     FillScreen(134);
     bool escaped = false;
     dledit::ReadInteger("  How many entries are to set as 'unknown'? ", 6, 15, 10, 48, 62, 0, HardNeurons, escaped,
-                        MaxNumbOfHoles);
+                        book.MaxNumbOfHoles);
     Redraw();
 }
 
 void Weights() {
-    if (!PageOn || !CurrPage) return;
-    TExample* sel = CurrPage->FirstEx;
+    if (!book.PageOn || !book.CurrPage) return;
+    TExample* sel = book.CurrPage->FirstEx;
     bool cls = sel->ExType;
     int16_t row = 1;
     for (;;) {

@@ -31,15 +31,15 @@ void BuildHelpScreen() {
     uint8_t row = 4;
     for (const char* line : HelpLines) TWriteString(line, row++, 3, 126);
     TWriteString(" Press any Key to leave Helper ", 24, 23, 126);
-    if (!HelpScreen) TSaveWindow(0, 0, 25, 80, HelpScreen, true);
-    else TSaveWindow(0, 0, 25, 80, HelpScreen, false);
+    if (!book.HelpScreen) TSaveWindow(0, 0, 25, 80, book.HelpScreen, true);
+    else TSaveWindow(0, 0, 25, 80, book.HelpScreen, false);
     TSetPage(0);
 }
 
 void ShowHelp() {
     using namespace tograph;
     TSetCRTMode(CrtMode);
-    TRestoreWindow(0, 0, 25, 80, HelpScreen, false);
+    TRestoreWindow(0, 0, 25, 80, book.HelpScreen, false);
     // The key stays waiting: the key dispatcher drains it.
     pc::keyboard().waitAvailable();
     TSetGraphMode(GraphMode);

@@ -31,7 +31,8 @@ void DrawFrame() {
 }
 
 void DrawCursor(bool t, uint16_t colour) {
-    Bar(uint16_t(Cx[t] + 7), uint16_t(Cy[t] + 17), uint16_t(Cx[t] + 13), uint16_t(Cy[t] + 23), colour);
+    Bar(uint16_t(book.Cx[t] + 7), uint16_t(book.Cy[t] + 17), uint16_t(book.Cx[t] + 13), uint16_t(book.Cy[t] + 23),
+        colour);
 }
 
 // round(100 v) + offset, halves away from zero.
@@ -59,19 +60,19 @@ void DrawLawnMarks() {
     DrawFrame();
     ShiftCursor(0, 0, false);
     ShiftCursor(0, 0, true);
-    if (PageOn) {
-        if (!CurrPage) return;
-        const TExample* e = CurrPage->FirstEx;
-        for (int k = 0; k < CurrPage->NEx && e; ++k, e = e->Next) DrawCross(e->Xp, e->Yp, ExColor[e->ExType]);
-    } else if (FirstPage) {
-        for (const TExample* e = FirstPage->FirstEx; e; e = e->Next) DrawCross(e->Xp, e->Yp, ExColor[e->ExType]);
+    if (book.PageOn) {
+        if (!book.CurrPage) return;
+        const TExample* e = book.CurrPage->FirstEx;
+        for (int k = 0; k < book.CurrPage->NEx && e; ++k, e = e->Next) DrawCross(e->Xp, e->Yp, ExColor[e->ExType]);
+    } else if (book.FirstPage) {
+        for (const TExample* e = book.FirstPage->FirstEx; e; e = e->Next) DrawCross(e->Xp, e->Yp, ExColor[e->ExType]);
     }
 }
 
 void ShiftCursor(int16_t DeltaX, int16_t DeltaY, bool Class) {
     DrawCursor(Class, LawnColour);
-    Cx[Class] = int16_t(std::clamp(Cx[Class] + DeltaX, 10, 210));
-    Cy[Class] = int16_t(std::clamp(Cy[Class] + DeltaY, 10, 210));
+    book.Cx[Class] = int16_t(std::clamp(book.Cx[Class] + DeltaX, 10, 210));
+    book.Cy[Class] = int16_t(std::clamp(book.Cy[Class] + DeltaY, 10, 210));
     DrawCursor(Class, ExColor[Class]);
 }
 
@@ -81,7 +82,7 @@ void DrawCross(uint16_t X, uint16_t Y, uint16_t Colour) {
 }
 
 void ShowEst(int16_t Row, const TExample* Sample, uint8_t Attribute) {
-    if (!PageOn) return;
+    if (!book.PageOn) return;
     const bool t = Sample->ExType;
     const int row = Row + 1;
     tograph::TPgClearWindow(uint8_t(tograph::screen.CurrPg), uint8_t(row), uint8_t(EstPos[t]), uint8_t(row + 1),
@@ -97,12 +98,12 @@ void ShowEst(int16_t Row, const TExample* Sample, uint8_t Attribute) {
 }
 
 void EstDraw() {
-    if (!PageOn) return;
+    if (!book.PageOn) return;
     tograph::TPgClearWindow(uint8_t(tograph::screen.CurrPg), 2, 40, 22, 72, 134, Shade);
-    if (CurrPage) {
+    if (book.CurrPage) {
         int16_t k[2] = {0, 0};
-        const TExample* e = CurrPage->FirstEx;
-        for (int i = 0; i < CurrPage->NEx && e; ++i, e = e->Next) {
+        const TExample* e = book.CurrPage->FirstEx;
+        for (int i = 0; i < book.CurrPage->NEx && e; ++i, e = e->Next) {
             const bool t = e->ExType;
             ShowEst(++k[t], e, ExColor[t]);
         }
@@ -111,34 +112,34 @@ void EstDraw() {
 }
 
 void DisplayExample(RealType X, RealType Y, RealType E) {
-    const bool t = CurrEx->ExType;
+    const bool t = book.CurrEx->ExType;
     TWriteString(" Count = ", 24, 59, 3);
     TWriteString(StrInt(net::state.Count, 9) + " ", 24, 68, 11);
-    if ((X < Y) == t) ++ErrCount;
-    DrawCross(CurrEx->Xp, CurrEx->Yp, LawnColour);
+    if ((X < Y) == t) ++book.ErrCount;
+    DrawCross(book.CurrEx->Xp, book.CurrEx->Yp, LawnColour);
     const uint16_t xp = MarkPixel(X, 120), yp = MarkPixel(Y, 130);
     DrawCross(xp, yp, ExColor[t]);
-    CurrEx->H = CurrEx->H + E;
-    CurrEx->Xp = xp;
-    CurrEx->Yp = yp;
-    ShowEst(int16_t(ExCount[t] + 1), CurrEx, ExColor[t]);
-    HTotal[t] = HTotal[t] + E;
+    book.CurrEx->H = book.CurrEx->H + E;
+    book.CurrEx->Xp = xp;
+    book.CurrEx->Yp = yp;
+    ShowEst(int16_t(book.ExCount[t] + 1), book.CurrEx, ExColor[t]);
+    book.HTotal[t] = book.HTotal[t] + E;
 }
 
-void WritePage() { TWriteString(" Page " + StrInt(PageNum, 2) + " ", 0, 70, 3); }
+void WritePage() { TWriteString(" Page " + StrInt(book.PageNum, 2) + " ", 0, 70, 3); }
 
 void ShowHTotal() {
     DrawLawnMarks();
-    if (PageOn) WritePage();
+    if (book.PageOn) WritePage();
     tograph::TPgClearWindow(uint8_t(tograph::screen.CurrPg), 23, 13, 24, 78, 3, ' ');
     TWriteString(" Errors:", 23, 13, 3);
-    TWriteString(StrInt(ErrCount, 3), 23, 21, 14);
+    TWriteString(StrInt(book.ErrCount, 3), 23, 21, 14);
     TWriteString(" Average:", 23, 27, 3);
-    TWriteString(Average(HTotal[0] + HTotal[1], ExCount[0] + ExCount[1], 11), 23, 36, 11);
+    TWriteString(Average(book.HTotal[0] + book.HTotal[1], book.ExCount[0] + book.ExCount[1], 11), 23, 36, 11);
     TWriteString(" : ", 23, 47, 3);
-    TWriteString(Average(HTotal[0], ExCount[0], 10), 23, 50, 12);
+    TWriteString(Average(book.HTotal[0], book.ExCount[0], 10), 23, 50, 12);
     TWriteString(" ; ", 23, 60, 3);
-    TWriteString(Average(HTotal[1], ExCount[1], 10), 23, 63, 3);
+    TWriteString(Average(book.HTotal[1], book.ExCount[1], 10), 23, 63, 3);
 }
 
 void MoveCursor() {

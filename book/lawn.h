@@ -17,9 +17,6 @@ inline constexpr uint8_t ExColor[2] = {204, 153};  // light red, light blue
 inline constexpr uint16_t EstPos[2] = {43, 57};    // first column of each class's estimates
 inline constexpr uint16_t EstBoxX[2] = {342, 454};  // left pixel of an estimate's frame
 
-// The help screen, composed at start-up (80 x 25 cells, on the heap).
-inline void* HelpScreen = nullptr;
-
 // Background, lawn, frame, diagonal, both cursors and the help hint.
 void LawnDraw();
 // Frame, diagonal, cursors and the marks of all examples in view.

@@ -1,17 +1,20 @@
+// The start-up and the end of unit Vesk.
 #include "book/vesk.h"
+
+#include "pc/heap.h"
 
 namespace vesk {
 
-void Init() {
-    PageOn = false;
-    Cx[0] = 10;
-    Cy[0] = 210;
-    Cx[1] = 210;
-    Cy[1] = 10;
-    PageNum = 0;
-    BumpLevel = 0.001;
-    MaxNumbOfHoles = 0;
-    BuildHelpScreen();
+namespace {
+constexpr size_t HelpScreenBytes = 25 * 80 * 2;  // the saved page: two bytes a cell
+}  // namespace
+
+void Init() { BuildHelpScreen(); }
+
+void Done() {
+    DisposePbl();
+    if (book.HelpScreen) pc::heap::FreeMem(book.HelpScreen, HelpScreenBytes);
+    book = Book{};
 }
 
 }  // namespace vesk

@@ -6,8 +6,12 @@
 
 namespace vesk {
 
-// The unit's start-up: whole-book mode, the cursors at their corners, no
-// page yet, bump level 0.001, no holes, and the help screen composed.
+// The unit's start-up: the help screen composed. The rest of the state
+// starts at its values at program start (whole-book mode, the cursors at
+// their corners, no page yet, bump level 0.001, no holes).
 void Init();
+// The unit's end: frees the book and the help screen and puts the state
+// back to its values at program start.
+void Done();
 
 }  // namespace vesk

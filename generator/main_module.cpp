@@ -7,14 +7,14 @@
 namespace mapsmith {
 
 void Start() {
-    SaveExitProc = pc::ExitProc;
+    state.SaveExitProc = pc::ExitProc;
     pc::ExitProc = Finish;
     tograph::TSetGraphMode(16);
     tograph::TPgClearWindow(0, 0, 0, 25, 80, 0x76, char(0xB0));
 }
 
 void Finish() {
-    pc::ExitProc = SaveExitProc;
+    pc::ExitProc = state.SaveExitProc;
     tograph::TSetCRTMode(3);
     pc::Halt(0);
 }

@@ -9,8 +9,13 @@
 
 namespace mapsmith {
 
-// The termination handler that was installed before Finish.
-inline pc::ExitHandler SaveExitProc = nullptr;
+// The state of the program's main module.
+struct State {
+    pc::ExitHandler SaveExitProc = nullptr;  // the termination handler before Finish
+};
+
+// The program's main module.
+inline State state;
 
 // Installs Finish as the termination handler, switches to graphics mode 16
 // and paints the background.

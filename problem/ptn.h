@@ -1,7 +1,7 @@
 // The pattern file: the task description (TPtn) with the names of the two
 // classes, the fields of the example vector (one TPattrn per pattern line),
 // the entry size and the list of entries that may be blanked out as
-// unknown. Ptn points to the description in force.
+// unknown. state.Ptn points to the description in force.
 //
 // Objects and labels live on the emulated heap (pc::heap) and are freed
 // with the size they were allocated with. The constructors yield nullptr
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "problem/state.h"
 #include "text/text_file.h"
 
 namespace probl {
@@ -76,9 +77,6 @@ private:
     // bytes; false after a failure (shown).
     bool AddLine(const std::string& Line, size_t need);
 };
-
-// The description in force; none at start.
-inline TPtn* Ptn = nullptr;
 
 // The messages of this part.
 inline const std::string IncorrectPtn = "Incorrect Ptn-file";

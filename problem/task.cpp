@@ -50,13 +50,13 @@ void AskBump() {
 // book the book is read afresh and the page that was current stays current.
 // False when that read left no book: there is nothing left to train on.
 bool SwitchPageMode() {
-    vesk::PageOn = !vesk::PageOn;
-    if (!vesk::PageOn) {
-        const uint8_t remembered = vesk::PageNum;
-        const std::string path = vesk::PblPath;  // the read may clear PblPath
-        vesk::GetProblBook(path, Ptn ? Ptn->EntrySize : 0);
-        if (!vesk::CurrPage) return false;
-        while (vesk::PageNum != remembered && vesk::CurrPage->Next) vesk::NextPage();
+    vesk::book.PageOn = !vesk::book.PageOn;
+    if (!vesk::book.PageOn) {
+        const uint8_t remembered = vesk::book.PageNum;
+        const std::string path = vesk::book.PblPath;  // the read may clear PblPath
+        vesk::GetProblBook(path, state.Ptn ? state.Ptn->EntrySize : 0);
+        if (!vesk::book.CurrPage) return false;
+        while (vesk::book.PageNum != remembered && vesk::book.CurrPage->Next) vesk::NextPage();
     }
     vesk::LawnDraw();
     return true;
@@ -68,16 +68,16 @@ void Command(uint8_t scan) {
         case F2: Save(); break;
         case F3: vesk::MoveCursor(); break;
         case F4:
-            if (vesk::PageOn) vesk::Weights();
+            if (vesk::book.PageOn) vesk::Weights();
             break;
         case F5:
-            if (vesk::PageOn) {
+            if (vesk::book.PageOn) {
                 vesk::NextPage();
                 vesk::LawnDraw();
             }
             break;
         case F6: AskBump(); break;
-        case F7: vesk::Entropy(Ptn ? Ptn->HardNeurons : 0); break;
+        case F7: vesk::Entropy(state.Ptn ? state.Ptn->HardNeurons : 0); break;
         default: break;
     }
 }
@@ -92,26 +92,26 @@ void PatrnInit() {
     const std::string path = dldir::FileName("Choose Pattern File", "ptn");
     TPtn* made = path.empty() ? TPtn::Make() : TPtn::Load(path);
     if (!made) return;
-    if (Ptn) Ptn->Done();
-    Ptn = made;
+    if (state.Ptn) state.Ptn->Done();
+    state.Ptn = made;
 }
 
 void ProblInit() {
     const std::string path = dldir::FileName("Choose ProblemBook", "pbl");
-    if (!path.empty()) vesk::GetProblBook(path, Ptn ? Ptn->EntrySize : 0);
+    if (!path.empty()) vesk::GetProblBook(path, state.Ptn ? state.Ptn->EntrySize : 0);
 }
 
 void ChangeTask() {
     tograph::TWriteString("     Change Task      ", StatusRow, 29, 14);
-    const tograph::KeyWord k{LastKey};
+    const tograph::KeyWord k{state.LastKey};
     if (k.BLo() != 27) {
         if (k.BLo() == 0 && k.BHi() == F8) {
             if (!SwitchPageMode()) {
                 // The book could not be read again: save the net and end the
                 // training as Esc does instead of walking an empty book.
                 tograph::ErrMess(" No ProblemBook left: the net is saved. ");
-                LastKey = EscWord;
-                if (!vesk::Quit()) MapUnsaved = true;
+                state.LastKey = EscWord;
+                if (!vesk::Quit()) state.MapUnsaved = true;
                 return;
             }
         } else if (k.BLo() == 0) {
@@ -120,23 +120,23 @@ void ChangeTask() {
         tograph::TWriteString("     F1 - for HELP     ", StatusRow, 27, 3);
         // Without a key (a line search gave up) there is nothing to discard:
         // a key waiting now was pressed for the next walk.
-        if (LastKey != 0) DrainKeys();
-        LastKey = 0;
+        if (state.LastKey != 0) DrainKeys();
+        state.LastKey = 0;
         // A close during the command (or before it) ends the training as Esc.
         if (!pc::TakeClose()) return;
     }
-    LastKey = EscWord;
+    state.LastKey = EscWord;
     if (vesk::Quit()) return;
     if (pc::CloseRequested()) {
         // The machine ends the program: the training is lost.
-        MapUnsaved = true;
+        state.MapUnsaved = true;
         return;
     }
     // The save failed: back to training with the net as it was, so that the
     // user can make room and save again.
     tograph::TWriteString("     F1 - for HELP     ", StatusRow, 27, 3);
     DrainKeys();
-    LastKey = 0;
+    state.LastKey = 0;
 }
 
 }  // namespace probl

@@ -2,6 +2,7 @@
 // start-up, and the key dispatcher that runs the command of the key pressed
 // during training.
 #pragma once
+#include "problem/state.h"
 
 namespace probl {
 
@@ -10,9 +11,6 @@ namespace probl {
 void PatrnInit();
 // Chooses and loads the problem book.
 void ProblInit();
-// The training ended although the net could not be saved (a close of the
-// machine, or a book that could no longer be read, met a failed save).
-inline bool MapUnsaved = false;
 
 // Runs the command of LastKey, then clears LastKey and the keyboard buffer
 // (but called without a key, after a line search that gave up, it leaves
@@ -20,7 +18,7 @@ inline bool MapUnsaved = false;
 // LastKey set; when that save fails, training goes on as after any other
 // command. A close of the machine (pc::CloseRequested) ends the command in
 // progress and then acts as Esc, but ends the training whether or not the
-// save succeeds.
+// save succeeds (a failed one sets state.MapUnsaved).
 void ChangeTask();
 
 }  // namespace probl

@@ -5,6 +5,7 @@
 
 #include "book/book.h"
 #include "book/lawn.h"
+#include "pc/heap.h"
 #include "pc/numtext.h"
 #include "problem/ptn.h"
 #include "problem/walk_core.h"
@@ -13,92 +14,98 @@
 
 namespace probl {
 
-using vesk::CurrEx;
-
 namespace {
 constexpr uint8_t StatusRow = 24;
+constexpr size_t StatusLineBytes = 80 * 2;  // the saved row: two bytes a cell
 constexpr uint16_t EscWord = 0x011B;
 }  // namespace
 
 void Init() {
-    if (!StatusLineSave) tograph::TSaveWindow(StatusRow, 0, StatusRow + 1, 80, StatusLineSave, true);
+    if (!state.StatusLineSave) tograph::TSaveWindow(StatusRow, 0, StatusRow + 1, 80, state.StatusLineSave, true);
+}
+
+void Done() {
+    if (state.Ptn) state.Ptn->Done();
+    if (state.StatusLineSave) pc::heap::FreeMem(state.StatusLineSave, StatusLineBytes);
+    state = State{};
 }
 
 void TakeExample() {
-    CurrExWeight = core::Weight(*CurrEx);
-    const int n = Ptn ? Ptn->EntrySize : 0;
-    for (int i = 0; i < n; ++i) net::state.Example[i] = CurrEx->Ex[i];
-    CurrEx->H = 0;
-    core::Target(CurrEx->ExType, vesk::Rx, vesk::Ry);
-    NumberOfHoles = 0;
-    HolePos = 0;
-    for (int k = 0; k < (Ptn ? Ptn->HardNeurons : 0); ++k) HoleSet[k] = false;
+    state.CurrExWeight = core::Weight(*vesk::book.CurrEx);
+    const int n = state.Ptn ? state.Ptn->EntrySize : 0;
+    for (int i = 0; i < n; ++i) net::state.Example[i] = vesk::book.CurrEx->Ex[i];
+    vesk::book.CurrEx->H = 0;
+    core::Target(vesk::book.CurrEx->ExType, vesk::book.Rx, vesk::book.Ry);
+    state.NumberOfHoles = 0;
+    state.HolePos = 0;
+    for (int k = 0; k < (state.Ptn ? state.Ptn->HardNeurons : 0); ++k) state.HoleSet[k] = false;
 }
 
 void StartExample() {
-    if (StatusLineSave) tograph::TSaveWindow(StatusRow, 0, StatusRow + 1, 80, StatusLineSave, false);
-    vesk::ExCount[0] = vesk::ExCount[1] = 0;
-    vesk::HTotal[0] = vesk::HTotal[1] = 0;
+    if (state.StatusLineSave) tograph::TSaveWindow(StatusRow, 0, StatusRow + 1, 80, state.StatusLineSave, false);
+    vesk::book.ExCount[0] = vesk::book.ExCount[1] = 0;
+    vesk::book.HTotal[0] = vesk::book.HTotal[1] = 0;
     // An empty book (a reload that found no pages) has nothing to present.
-    const vesk::TPage* page = vesk::PageOn ? vesk::CurrPage : vesk::FirstPage;
-    CurrEx = page ? page->FirstEx : nullptr;
-    if (CurrEx) TakeExample();
-    vesk::ErrCount = 0;
+    const vesk::TPage* page = vesk::book.PageOn ? vesk::book.CurrPage : vesk::book.FirstPage;
+    vesk::book.CurrEx = page ? page->FirstEx : nullptr;
+    if (vesk::book.CurrEx) TakeExample();
+    vesk::book.ErrCount = 0;
 }
 
 void NextExample() {
     const bool complete =
-        !Ptn || core::StepHoles({NumberOfHoles, HolePos, HoleSet}, *Ptn, vesk::MaxNumbOfHoles, net::state.Example, CurrEx->Ex);
+        !state.Ptn || core::StepHoles({state.NumberOfHoles, state.HolePos, state.HoleSet}, *state.Ptn, vesk::book.MaxNumbOfHoles, net::state.Example, vesk::book.CurrEx->Ex);
     if (complete) {
-        const bool t = CurrEx->ExType;
-        ++vesk::ExCount[t];
+        const bool t = vesk::book.CurrEx->ExType;
+        ++vesk::book.ExCount[t];
         ShowCount(t);
-        CurrEx = CurrEx->Next;
-        if (CurrEx) TakeExample();
+        vesk::book.CurrEx = vesk::book.CurrEx->Next;
+        if (vesk::book.CurrEx) TakeExample();
     }
 }
 
 void Est() {
-    core::Estimate(net::state.Size, net::state.Al[net::state.Time], vesk::Rx, vesk::Ry, CurrExWeight, net::state.ErrVector, HH);
+    core::Estimate(net::state.Size, net::state.Al[net::state.Time], vesk::book.Rx, vesk::book.Ry, state.CurrExWeight, net::state.ErrVector, state.HH);
 }
 
 bool LastExample() {
     if (!tograph::TKeyPressed()) {
         // A close of the machine (window closed or lost, key script at its
         // end) is a first Esc: the walk and the search run to their end.
-        if (!KeyPressed && pc::TakeClose()) {
-            KeyPressed = true;
-            LastKey = EscWord;
+        if (!state.KeyPressed && pc::TakeClose()) {
+            state.KeyPressed = true;
+            state.LastKey = EscWord;
             tograph::TWriteString("Wait a bit, please!", StatusRow, 31, 14);
         }
     } else {
-        while (tograph::TKeyPressed()) LastKey = tograph::TReadKeyWord();
-        if (!KeyPressed) {
-            KeyPressed = true;
+        while (tograph::TKeyPressed()) state.LastKey = tograph::TReadKeyWord();
+        if (!state.KeyPressed) {
+            state.KeyPressed = true;
             tograph::TWriteString("Wait a bit, please!", StatusRow, 31, 14);
         } else {
-            ChangeFlag = true;
-            tograph::TRestoreWindow(StatusRow, 0, StatusRow + 1, 80, StatusLineSave, false);
-            CurrEx = nullptr;
+            state.ChangeFlag = true;
+            tograph::TRestoreWindow(StatusRow, 0, StatusRow + 1, 80, state.StatusLineSave, false);
+            vesk::book.CurrEx = nullptr;
             return true;
         }
     }
     const RealType* out = net::state.Al[net::state.Time];
-    vesk::DisplayExample(out[net::state.Size - 2], out[net::state.Size - 1], HH);
+    vesk::DisplayExample(out[net::state.Size - 2], out[net::state.Size - 1], state.HH);
     NextExample();
     bool over = false;
-    if (NumberOfHoles == 0) {
-        if (vesk::PageOn)
-            over = vesk::ExCount[0] + vesk::ExCount[1] == vesk::CurrPage->NRed + vesk::CurrPage->NBlue;
+    if (state.NumberOfHoles == 0) {
+        if (vesk::book.PageOn)
+            over = vesk::book.ExCount[0] + vesk::book.ExCount[1] ==
+                   vesk::book.CurrPage->NRed + vesk::book.CurrPage->NBlue;
         else
-            over = CurrEx == nullptr;
+            over = vesk::book.CurrEx == nullptr;
     }
-    if (over && !ChangeFlag) vesk::ShowHTotal();
+    if (over && !state.ChangeFlag) vesk::ShowHTotal();
     return over;
 }
 
 void ShowCount(bool Class) {
-    const std::string n = pc::StrInt(vesk::ExCount[Class], 4);
+    const std::string n = pc::StrInt(vesk::book.ExCount[Class], 4);
     if (Class) tograph::TWriteString(n + " ", 0, 64, 9);
     else tograph::TWriteString(" " + n, 0, 58, 12);
     tograph::TWriteString(":", 0, 63, 3);
@@ -108,16 +115,16 @@ RealType detail::PlainTotalG(net::SynapsMap Grad) {
     RealType S = 0;
     net::CLRM(Grad);
     StartExample();
-    if (!CurrEx) return S;
+    if (!vesk::book.CurrEx) return S;
     // The backward pass adds into G: let it add into Grad.
     const net::SynapsMap keep = net::state.G;
     net::state.G = Grad;
     do {
         net::Forw(net::state.SV, net::state.Example);
         Est();
-        S = CurrExWeight * HH + S;
-        if (CurrExWeight > RealType(0)) net::Back(net::state.SV, net::state.ErrVector);
-        ShowCount(CurrEx->ExType);
+        S = state.CurrExWeight * state.HH + S;
+        if (state.CurrExWeight > RealType(0)) net::Back(net::state.SV, net::state.ErrVector);
+        ShowCount(vesk::book.CurrEx->ExType);
     } while (!LastExample());
     net::state.G = keep;
     return S;
@@ -126,11 +133,11 @@ RealType detail::PlainTotalG(net::SynapsMap Grad) {
 RealType detail::PlainTotalH() {
     RealType S = 0;
     StartExample();
-    if (!CurrEx) return S;
+    if (!vesk::book.CurrEx) return S;
     do {
         net::Forw(net::state.SV, net::state.Example);
         Est();
-        S = CurrExWeight * HH + S;
+        S = state.CurrExWeight * state.HH + S;
     } while (!LastExample());
     return S;
 }

@@ -7,24 +7,17 @@
 #include <cstdint>
 
 #include "net/net.h"
+#include "problem/state.h"
 
 namespace probl {
 
 using net::RealType;
 
-inline uint16_t LastKey = 0;       // last key read during a walk (key word), 0 when none
-inline bool KeyPressed = false;    // a key was pressed during the current walk
-inline bool ChangeFlag = false;    // a second key was pressed: the walk was broken off
-inline RealType CurrExWeight = 0;  // weight digit of the example being presented
-inline int16_t NumberOfHoles = 0;  // entries blanked out in the current presentation
-inline RealType HH = 0;            // error of the latest presentation
-inline bool HoleSet[64] = {};      // HoleSet[k-1]: the entry at Ptn->HoleList[k-1] is blanked out
-inline int16_t HolePos = 0;        // index (1-based) into the hole list of the latest hole; 0: none
-// Row 24 (80 cells) as it stood when the walk started; reserved at start-up.
-inline void* StatusLineSave = nullptr;
-
 // The unit's start-up: reserves StatusLineSave.
 void Init();
+// The unit's end: frees the pattern description and StatusLineSave and puts
+// the state back to its values at program start.
+void Done();
 
 void StartExample();
 void NextExample();

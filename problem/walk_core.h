@@ -54,8 +54,8 @@ inline bool StepHoles(Holes h, const TPtn& ptn, int16_t maxHoles, RealType* in, 
 
 // The target point of class t: the cursor at 10 .. 210 gives -1 .. +1.
 inline void Target(bool t, RealType& rx, RealType& ry) {
-    rx = RealType(vesk::Cx[t] - 110) * RealType(0.01);
-    ry = RealType(vesk::Cy[t] - 110) * RealType(0.01);
+    rx = RealType(vesk::book.Cx[t] - 110) * RealType(0.01);
+    ry = RealType(vesk::book.Cy[t] - 110) * RealType(0.01);
 }
 
 // The weight of an example: its digit's value.

@@ -25,8 +25,6 @@
 
 namespace probl {
 
-using vesk::CurrEx;
-
 namespace {
 
 // One presentation of a batch.
@@ -69,16 +67,16 @@ class Presentations {
 public:
     // Begins where StartExample has left the walk.
     explicit Presentations(int n) : n_(n), holes_{number_, pos_, set_} {
-        ex_ = CurrEx;
+        ex_ = vesk::book.CurrEx;
         for (int i = 0; i < n; ++i) in_[i] = net::state.Example[i];
-        number_ = NumberOfHoles;
-        pos_ = HolePos;
-        std::copy(HoleSet, HoleSet + 64, set_);
-        rx_ = vesk::Rx;
-        ry_ = vesk::Ry;
-        w_ = CurrExWeight;
-        page_ = vesk::PageOn;
-        total_ = page_ ? vesk::CurrPage->NRed + vesk::CurrPage->NBlue : 0;
+        number_ = state.NumberOfHoles;
+        pos_ = state.HolePos;
+        std::copy(state.HoleSet, state.HoleSet + 64, set_);
+        rx_ = vesk::book.Rx;
+        ry_ = vesk::book.Ry;
+        w_ = state.CurrExWeight;
+        page_ = vesk::book.PageOn;
+        total_ = page_ ? vesk::book.CurrPage->NRed + vesk::book.CurrPage->NBlue : 0;
     }
     bool Finished() const { return finished_; }
 
@@ -96,7 +94,7 @@ public:
 
 private:
     void Take() {
-        const int entries = Ptn ? Ptn->EntrySize : 0;
+        const int entries = state.Ptn ? state.Ptn->EntrySize : 0;
         for (int i = 0; i < entries; ++i) in_[i] = ex_->Ex[i];
         number_ = 0;
         pos_ = 0;
@@ -105,7 +103,8 @@ private:
         w_ = core::Weight(*ex_);
     }
     void Advance() {
-        const bool complete = !Ptn || core::StepHoles(holes_, *Ptn, vesk::MaxNumbOfHoles, in_, ex_->Ex);
+        const bool complete =
+            !state.Ptn || core::StepHoles(holes_, *state.Ptn, vesk::book.MaxNumbOfHoles, in_, ex_->Ex);
         if (!complete) return;
         ++completed_;
         ex_ = ex_->Next;
@@ -188,7 +187,7 @@ RealType Walk(net::SynapsMap grad, int threads) {
     RealType S = 0;
     if (grad) net::CLRM(grad);
     StartExample();
-    if (!CurrEx) return S;
+    if (!vesk::book.CurrEx) return S;
 
     const int n = net::state.Size, time = net::state.Time;
     const RealType c = net::state.Characteristic;
@@ -242,11 +241,11 @@ RealType Walk(net::SynapsMap grad, int threads) {
             const int s = committed++;
             const Slot& slot = cur->At(s);
             net::AddCount(net::kernel::ForwCount(time));
-            HH = slot.hh;
-            S = CurrExWeight * HH + S;
+            state.HH = slot.hh;
+            S = state.CurrExWeight * state.HH + S;
             if (slot.back) net::AddCount(net::kernel::BackCount(time));
             if (slot.fault) real6::FaultFlag = true;
-            if (grad) ShowCount(CurrEx->ExType);
+            if (grad) ShowCount(vesk::book.CurrEx->ExType);
             std::copy(cur->Al(s, time), cur->Al(s, time) + n, net::state.Al[time]);
             over = LastExample();
         }

@@ -15,6 +15,18 @@ using net::SynapsMap;
 // Convergence bound the training passes to the parabola stage.
 inline constexpr double SearchEps = 0.02;
 
+// The state of the unit: the two further maps of Teach besides the net's X
+// and G, allocated by Teach and freed by it before it returns. XOld: the
+// base point of a search, then the step s, then the correction term of the
+// direction. GOld: the previous gradient, then y, then the current gradient.
+struct State {
+    SynapsMap XOld = nullptr;
+    SynapsMap GOld = nullptr;
+};
+
+// The program's unit BFGS.
+inline State state;
+
 // X := X0 + t*G clipped to [-1, 1]; Count + 1; yields TotalH at X.
 RealType TryStep(SynapsMap X0, RealType t);
 

@@ -31,7 +31,7 @@ struct Search {
     bool Trial(RealType s) {
         t = s;
         F = TryStep(X0, t);
-        if (probl::ChangeFlag || F == RealType(0)) return true;
+        if (probl::state.ChangeFlag || F == RealType(0)) return true;
         if (F < Fbest) {
             tbest = t;
             Fbest = F;
@@ -46,7 +46,7 @@ struct Search {
         for (;;) {
             if (tb > InfiniteStep) {
                 Label("InfinitStep  ", 14);
-                probl::ChangeFlag = true;
+                probl::state.ChangeFlag = true;
                 return false;
             }
             ta = tb, Fa = Fb;
@@ -65,7 +65,7 @@ struct Search {
         for (;;) {
             if (tb < ZeroStep) {
                 Label("  Zero Step  ", 14);
-                probl::ChangeFlag = true;
+                probl::state.ChangeFlag = true;
                 t = t0;
                 return false;
             }
@@ -131,7 +131,7 @@ void LineSearch(SynapsMap X0, RealType t0, RealType F0, RealType Eps, RealType& 
     }
     if (parabola) s.Parabola(Eps);
 
-    if (!probl::ChangeFlag && F <= s.Fbest) return;  // X holds the last trial, the best
+    if (!probl::state.ChangeFlag && F <= s.Fbest) return;  // X holds the last trial, the best
     F = s.Fbest;
     net::LCM(net::state.X, 1, X0, s.tbest, net::state.G);
     net::TRNCM(net::state.X);

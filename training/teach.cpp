@@ -14,19 +14,13 @@ namespace bfgs {
 
 namespace {
 
-// XOld: the base point of a search, then the step s, then the correction
-// term of the direction. GOld: the previous gradient, then y, then the
-// current gradient.
-SynapsMap XOld = nullptr;
-SynapsMap GOld = nullptr;
-
 void Label(const char* text) { tograph::TWriteString(text, 0, 39, 3); }
 
 void DrainKeys() {
     while (tograph::TKeyPressed()) tograph::TReadKeyWord();
 }
 
-bool Interrupted() { return probl::KeyPressed || probl::ChangeFlag; }
+bool Interrupted() { return probl::state.KeyPressed || probl::state.ChangeFlag; }
 
 // XOld := -rho (s.g) y + rho ((1 + rho y.y)(s.g) - y.g) s with rho = 1/(y.s),
 // from s (XOld), y (GOld) and g (G), each coefficient formed in the order
@@ -34,19 +28,19 @@ bool Interrupted() { return probl::KeyPressed || probl::ChangeFlag; }
 // range of the real; training then starts afresh with a gradient step.
 bool Correction() {
     real6::ClearFault();
-    const RealType ys = net::SCPM(GOld, XOld);
+    const RealType ys = net::SCPM(state.GOld, state.XOld);
     if (ys == RealType(0)) return false;
     const RealType Rho = RealType(1) / ys;
-    const RealType SG = net::SCPM(XOld, net::state.G);
-    const RealType YG = net::SCPM(GOld, net::state.G);
-    const RealType YY = net::SCPM(GOld, GOld);
+    const RealType SG = net::SCPM(state.XOld, net::state.G);
+    const RealType YG = net::SCPM(state.GOld, net::state.G);
+    const RealType YY = net::SCPM(state.GOld, state.GOld);
     const RealType a = -Rho * SG;
     const RealType b = Rho * (((Rho * YY + RealType(1)) * SG) - YG);
     if (real6::Faulted()) {
         real6::ClearFault();
         return false;
     }
-    net::LCM(XOld, a, GOld, b, XOld);
+    net::LCM(state.XOld, a, state.GOld, b, state.XOld);
     return true;
 }
 
@@ -59,26 +53,26 @@ Outcome Run() {
     FCur = probl::TotalG(net::state.G);
     if (Interrupted()) return Outcome::Restart;
     if (FCur == RealType(0)) return Outcome::Finish;
-    std::swap(net::state.X, XOld);
-    LineSearch(XOld, net::state.Step, FCur, SearchEps, NewStep, FNew);
+    std::swap(net::state.X, state.XOld);
+    LineSearch(state.XOld, net::state.Step, FCur, SearchEps, NewStep, FNew);
     if (NewStep > RealType(0)) net::state.Step = NewStep;
     if (Interrupted()) return Outcome::Restart;
     if (FNew == RealType(0)) return Outcome::Finish;
-    std::swap(net::state.G, GOld);
+    std::swap(net::state.G, state.GOld);
 
     for (;;) {
-        net::SUBM(XOld, net::state.X, XOld);  // s
+        net::SUBM(state.XOld, net::state.X, state.XOld);  // s
         Label(" Gradient    ");
         FCur = probl::TotalG(net::state.G);
-        if (probl::ChangeFlag) return Outcome::Restart;  // a first key alone waits for the search
+        if (probl::state.ChangeFlag) return Outcome::Restart;  // a first key alone waits for the search
         if (FCur == RealType(0)) return Outcome::Finish;
-        net::SUBM(GOld, GOld, net::state.G);  // y
+        net::SUBM(state.GOld, state.GOld, net::state.G);  // y
         if (!Correction()) return Outcome::Restart;
-        std::swap(net::state.G, GOld);
-        net::ADDM(net::state.G, GOld, XOld);  // d = g + correction
-        std::swap(net::state.X, XOld);
+        std::swap(net::state.G, state.GOld);
+        net::ADDM(net::state.G, state.GOld, state.XOld);  // d = g + correction
+        std::swap(net::state.X, state.XOld);
         Label(" BFGS        ");
-        LineSearch(XOld, net::state.Step, FCur, SearchEps, NewStep, FNew);
+        LineSearch(state.XOld, net::state.Step, FCur, SearchEps, NewStep, FNew);
         if (NewStep > RealType(0)) net::state.Step = NewStep;
         if (Interrupted()) return Outcome::Restart;
         if (FNew == RealType(0)) return Outcome::Finish;
@@ -87,30 +81,30 @@ Outcome Run() {
 
 void FreeMaps() {
     net::DisposeMap(net::state.G);
-    net::DisposeMap(GOld);
-    net::DisposeMap(XOld);
-    net::state.G = GOld = XOld = nullptr;
+    net::DisposeMap(state.GOld);
+    net::DisposeMap(state.XOld);
+    net::state.G = state.GOld = state.XOld = nullptr;
 }
 
 }  // namespace
 
 void Teach() {
     net::NewMap(net::state.G);
-    net::NewMap(GOld);
-    net::NewMap(XOld);
+    net::NewMap(state.GOld);
+    net::NewMap(state.XOld);
     if (net::state.Locked) {
         FreeMaps();
         return;
     }
     for (int i = 0; i < net::state.Size; ++i) net::state.ErrVector[i] = net::state.Example[i] = RealType(0);
-    probl::ChangeFlag = probl::KeyPressed = false;
-    probl::LastKey = 0;
+    probl::state.ChangeFlag = probl::state.KeyPressed = false;
+    probl::state.LastKey = 0;
     DrainKeys();
 
     for (;;) {
         if (Interrupted()) probl::ChangeTask();
-        if ((probl::LastKey & 0xFF) == 27) break;
-        probl::ChangeFlag = probl::KeyPressed = false;
+        if ((probl::state.LastKey & 0xFF) == 27) break;
+        probl::state.ChangeFlag = probl::state.KeyPressed = false;
         if (Run() == Outcome::Finish) break;
     }
     Label("F i n i s h !");

@@ -5,7 +5,6 @@
 #include "dialogs/dledit.h"
 #include "dialogs/dlpick.h"
 #include "net/net.h"
-#include "pc/heap.h"
 #include "pc/machine.h"
 #include "problem/ptn.h"
 #include "problem/task.h"
@@ -17,30 +16,25 @@ namespace teacher {
 
 namespace {
 
-// Gives back the blocks the units keep for the whole run (the network, the
-// task, the book, the saved status row and the help screen), so that the
-// heap report of a debug build at the end names only blocks really lost.
+// Each unit gives back the blocks it keeps for the whole run (the book and
+// the help screen, the task and the saved status row, the network), so that
+// the heap report of a debug build at the end names only blocks really lost.
 void ReleaseBlocks() {
-    vesk::DisposePbl();
-    if (probl::Ptn) probl::Ptn->Done();
-    probl::Ptn = nullptr;
-    pc::heap::FreeMem(probl::StatusLineSave, 80 * 2);
-    probl::StatusLineSave = nullptr;
-    pc::heap::FreeMem(vesk::HelpScreen, 25 * 80 * 2);
-    vesk::HelpScreen = nullptr;
-    net::FreeNetwork();
+    vesk::Done();
+    probl::Done();
+    net::Done();
 }
 
 }  // namespace
 
 void Start() {
-    SaveExitProc = pc::ExitProc;
+    state.SaveExitProc = pc::ExitProc;
     pc::ExitProc = Finish;
     tograph::TSetGraphMode(tograph::GraphMode);
 }
 
 void Finish() {
-    pc::ExitProc = SaveExitProc;
+    pc::ExitProc = state.SaveExitProc;
     tograph::TSetCRTMode(tograph::CrtMode);
     ReleaseBlocks();
     pc::Halt(0);
@@ -55,15 +49,15 @@ void MainBody() {
     vesk::Init();
     Start();
 
-    path = dldir::FileName("Choose Map", "map");
-    if (path.empty()) pc::Halt(0);
-    net::BUILDNET(path);
+    state.path = dldir::FileName("Choose Map", "map");
+    if (state.path.empty()) pc::Halt(0);
+    net::BUILDNET(state.path);
     if (!net::state.X) pc::Halt(0);
     probl::PatrnInit();
-    if (!probl::Ptn) pc::Halt(0);
+    if (!probl::state.Ptn) pc::Halt(0);
     probl::ProblInit();
-    if (!vesk::CurrPage) pc::Halt(0);
-    if (probl::Ptn->EntrySize > net::state.Size || probl::Ptn->EntrySize > vesk::EntrySize) {
+    if (!vesk::book.CurrPage) pc::Halt(0);
+    if (probl::state.Ptn->EntrySize > net::state.Size || probl::state.Ptn->EntrySize > vesk::book.EntrySize) {
         tograph::ErrMess(" Problem and Net Sizes are in conflict.");
         pc::Halt(0);
     }
@@ -74,7 +68,7 @@ void MainBody() {
     bfgs::Teach();
     // Left on: the program ends now, and a close meanwhile is not to cut
     // that short (only one during a save may).
-    if (probl::MapUnsaved) pc::HaltUnsaved("teacher: the map " + net::state.fNet.Name + " was not saved");
+    if (probl::state.MapUnsaved) pc::HaltUnsaved("teacher: the map " + net::state.fNet.Name + " was not saved");
 }
 
 }  // namespace teacher

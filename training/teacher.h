@@ -8,8 +8,14 @@
 
 namespace teacher {
 
-inline std::string path;                      // the map chosen
-inline pc::ExitHandler SaveExitProc = nullptr;  // the handler before Finish
+// The state of the program's main module.
+struct State {
+    std::string path;                      // the map chosen
+    pc::ExitHandler SaveExitProc = nullptr;  // the handler before Finish
+};
+
+// The program's main module.
+inline State state;
 
 // Installs Finish as the termination handler and switches to graphics mode.
 void Start();

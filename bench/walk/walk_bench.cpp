@@ -52,7 +52,7 @@ void Setup() {
         net::BUILDNET(Write(dir, "bench.map", map));
         net::NewMap(net::state.G);
 
-        probl::Ptn = probl::TPtn::Load(Write(dir, "bench.ptn", "A\nB\n\nx " + std::to_string(Entries) + "\n"));
+        probl::state.Ptn = probl::TPtn::Load(Write(dir, "bench.ptn", "A\nB\n\nx " + std::to_string(Entries) + "\n"));
         std::string book;
         for (int p = 0; p < Pages; ++p) {
             book += std::to_string(PerClass) + " " + std::to_string(PerClass) + "\n";
@@ -61,9 +61,9 @@ void Setup() {
                 book += k % 2 ? "\nL\n" : "\nR\n";
             }
         }
-        if (probl::Ptn) vesk::GetProblBook(Write(dir, "bench.pbl", book), probl::Ptn->EntrySize);
+        if (probl::state.Ptn) vesk::GetProblBook(Write(dir, "bench.pbl", book), probl::state.Ptn->EntrySize);
         vesk::LawnDraw();
-        return net::state.X && probl::Ptn && vesk::CurrPage;
+        return net::state.X && probl::state.Ptn && vesk::book.CurrPage;
     }();
     if (!done) std::abort();
 }

@@ -38,8 +38,8 @@ protected:
     void TearDown() override { ResetUnits(); }
     void UseTask(int n) {
         SetPtn(dir, Task(n));
-        ASSERT_NE(probl::Ptn, nullptr);
-        ASSERT_EQ(probl::Ptn->EntrySize, n);
+        ASSERT_NE(probl::state.Ptn, nullptr);
+        ASSERT_EQ(probl::state.Ptn->EntrySize, n);
     }
     std::string Book(const std::string& name, const std::string& text) { return dir.Write(name, text); }
     void Read(const std::string& text) { GetBook(Book("b.pbl", text)); }
@@ -51,13 +51,13 @@ protected:
     // The examples along the chain from the first page.
     static std::vector<TExample*> Chain() {
         std::vector<TExample*> v;
-        if (vesk::FirstPage)
-            for (TExample* e = vesk::FirstPage->FirstEx; e; e = e->Next) v.push_back(e);
+        if (vesk::book.FirstPage)
+            for (TExample* e = vesk::book.FirstPage->FirstEx; e; e = e->Next) v.push_back(e);
         return v;
     }
     static int Pages() {
         int n = 0;
-        for (TPage* p = vesk::FirstPage; p; p = p->Next) ++n;
+        for (TPage* p = vesk::book.FirstPage; p; p = p->Next) ++n;
         return n;
     }
 
@@ -71,10 +71,10 @@ const std::vector<std::string> Incorrect = {vesk::IncorrectPbl};
 TEST_F(BookTest, OnePageOfExamples) {
     Read("1 2\n0.5 -1\nR\n2e-1 3\nl\n\n7 8 ignored\nLeft\n");
     EXPECT_TRUE(Messages().empty());
-    ASSERT_NE(vesk::FirstPage, nullptr);
-    TPage* p = vesk::FirstPage;
-    EXPECT_EQ(vesk::CurrPage, p);
-    EXPECT_EQ(vesk::PageNum, 1);
+    ASSERT_NE(vesk::book.FirstPage, nullptr);
+    TPage* p = vesk::book.FirstPage;
+    EXPECT_EQ(vesk::book.CurrPage, p);
+    EXPECT_EQ(vesk::book.PageNum, 1);
     EXPECT_EQ(p->NRed, 1);
     EXPECT_EQ(p->NBlue, 2);
     EXPECT_EQ(p->NEx, 3);
@@ -96,14 +96,14 @@ TEST_F(BookTest, OnePageOfExamples) {
         EXPECT_EQ(e->Yp, 130);
         EXPECT_EQ(e->Weight, '1');
     }
-    EXPECT_EQ(vesk::EntrySize, 2);
+    EXPECT_EQ(vesk::book.EntrySize, 2);
 }
 
 TEST_F(BookTest, TwoPagesFormOneChain) {
     Read("\n\n1 1\n1 1\nR\n2 2\nL\n\n\n2 1\n3 3\nR\n4 4\nR\n5 5\nL\n\n");
     EXPECT_TRUE(Messages().empty());
     ASSERT_EQ(Pages(), 2);
-    TPage* first = vesk::FirstPage;
+    TPage* first = vesk::book.FirstPage;
     TPage* second = first->Next;
     EXPECT_EQ(first->LastEx->Next, second->FirstEx);
     EXPECT_EQ(second->LastEx->Next, nullptr);
@@ -114,20 +114,20 @@ TEST_F(BookTest, TwoPagesFormOneChain) {
     EXPECT_EQ(second->NBlue, 1);
 
     // NextPage goes round.
-    EXPECT_EQ(vesk::CurrPage, first);
+    EXPECT_EQ(vesk::book.CurrPage, first);
     vesk::NextPage();
-    EXPECT_EQ(vesk::CurrPage, second);
-    EXPECT_EQ(vesk::PageNum, 2);
+    EXPECT_EQ(vesk::book.CurrPage, second);
+    EXPECT_EQ(vesk::book.PageNum, 2);
     vesk::NextPage();
-    EXPECT_EQ(vesk::CurrPage, first);
-    EXPECT_EQ(vesk::PageNum, 1);
+    EXPECT_EQ(vesk::book.CurrPage, first);
+    EXPECT_EQ(vesk::book.PageNum, 1);
 }
 
 TEST_F(BookTest, OnePageBookStaysOnPageOne) {
     Read("1 1\n1 1\nR\n2 2\nL\n");
     vesk::NextPage();
-    EXPECT_EQ(vesk::CurrPage, vesk::FirstPage);
-    EXPECT_EQ(vesk::PageNum, 1);
+    EXPECT_EQ(vesk::book.CurrPage, vesk::book.FirstPage);
+    EXPECT_EQ(vesk::book.PageNum, 1);
 }
 
 TEST_F(BookTest, HowNumbersAreRead) {
@@ -170,9 +170,9 @@ TEST_F(BookTest, EveryIncorrectBookFailsAndSaysWhere) {
         text::ClearFault();
         Read(bad.text);
         EXPECT_EQ(Messages(), Incorrect) << bad.why;
-        EXPECT_EQ(vesk::FirstPage, nullptr) << bad.why;
-        EXPECT_EQ(vesk::CurrPage, nullptr) << bad.why;
-        EXPECT_EQ(vesk::PblPath, "") << bad.why;
+        EXPECT_EQ(vesk::book.FirstPage, nullptr) << bad.why;
+        EXPECT_EQ(vesk::book.CurrPage, nullptr) << bad.why;
+        EXPECT_EQ(vesk::book.PblPath, "") << bad.why;
         EXPECT_EQ(text::LastFault.Line, bad.line) << bad.why;
         EXPECT_EQ(text::LastFault.Column, bad.column) << bad.why;
         EXPECT_FALSE(text::LastFault.What.empty()) << bad.why;
@@ -186,33 +186,33 @@ TEST_F(BookTest, EmptyFileIsAnEmptyBook) {
     EXPECT_EQ(text::LastFault.Line, 1);
     EXPECT_EQ(text::LastFault.Column, 1);
     EXPECT_NE(text::LastFault.What.find("no page"), std::string::npos) << text::LastFault.What;
-    EXPECT_EQ(vesk::FirstPage, nullptr);
-    EXPECT_EQ(vesk::CurrPage, nullptr);
-    EXPECT_EQ(vesk::PageNum, 1);
-    EXPECT_EQ(vesk::PblPath, dir.Path("b.pbl"));
+    EXPECT_EQ(vesk::book.FirstPage, nullptr);
+    EXPECT_EQ(vesk::book.CurrPage, nullptr);
+    EXPECT_EQ(vesk::book.PageNum, 1);
+    EXPECT_EQ(vesk::book.PblPath, dir.Path("b.pbl"));
     // Empty lines alone are skipped before a page header that never comes.
     Read("\n\n\n");
     EXPECT_EQ(Messages(), Incorrect);
-    EXPECT_EQ(vesk::PblPath, "");
+    EXPECT_EQ(vesk::book.PblPath, "");
 }
 
 TEST_F(BookTest, LongPathIsKeptWhole) {
     const std::string name = std::string(90, 'p') + ".pbl";
     const std::string path = Book(name, "1 1\n1 1\nR\n1 1\nL\n");
     GetBook(path);
-    EXPECT_EQ(vesk::PblPath, path);
+    EXPECT_EQ(vesk::book.PblPath, path);
     ASSERT_GT(path.size(), 72u);
     // Reading it again finds the same file.
-    GetBook(vesk::PblPath);
+    GetBook(vesk::book.PblPath);
     EXPECT_TRUE(Messages().empty());
-    EXPECT_NE(vesk::FirstPage, nullptr);
+    EXPECT_NE(vesk::book.FirstPage, nullptr);
 }
 
 TEST_F(BookTest, FileThatCannotBeOpenedLeavesTheBook) {
     const std::string good = Book("good.pbl", "1 1\n1 1\nR\n1 1\nL\n1 1\n2 2\nR\n2 2\nL\n");
     GetBook(good);
     vesk::NextPage();
-    TPage* page = vesk::CurrPage;
+    TPage* page = vesk::book.CurrPage;
     // Nor can a FIFO or /dev/zero (also through a link): they are refused
     // at once instead of blocking in the open or reading forever.
     ASSERT_EQ(mkfifo(dir.Path("fifo.pbl").c_str(), 0644), 0);
@@ -224,11 +224,11 @@ TEST_F(BookTest, FileThatCannotBeOpenedLeavesTheBook) {
         EXPECT_EQ(Messages(), std::vector<std::string>{vesk::CantOpenPbl}) << path;
         EXPECT_EQ(text::LastFault.Line, 1) << path;
         EXPECT_EQ(text::LastFault.Column, 1) << path;
-        EXPECT_EQ(vesk::CurrPage, page);
-        EXPECT_EQ(vesk::PageNum, 2);
-        EXPECT_EQ(vesk::PblPath, good);
+        EXPECT_EQ(vesk::book.CurrPage, page);
+        EXPECT_EQ(vesk::book.PageNum, 2);
+        EXPECT_EQ(vesk::book.PblPath, good);
         EXPECT_EQ(Chain().size(), 4u);
-        EXPECT_TRUE(vesk::ProblFile.IsOpen());
+        EXPECT_TRUE(vesk::book.ProblFile.IsOpen());
     }
 
     // Also when no book was loaded.
@@ -236,9 +236,9 @@ TEST_F(BookTest, FileThatCannotBeOpenedLeavesTheBook) {
     UseTask(2);
     GetBook(dir.Path("missing.pbl"));
     EXPECT_EQ(Messages(), std::vector<std::string>{vesk::CantOpenPbl});
-    EXPECT_EQ(vesk::FirstPage, nullptr);
-    EXPECT_EQ(vesk::PblPath, "");
-    EXPECT_EQ(vesk::PageNum, 0);
+    EXPECT_EQ(vesk::book.FirstPage, nullptr);
+    EXPECT_EQ(vesk::book.PblPath, "");
+    EXPECT_EQ(vesk::book.PageNum, 0);
 }
 
 TEST_F(BookTest, FailedBookBringsThePreviousOneBack) {
@@ -248,35 +248,35 @@ TEST_F(BookTest, FailedBookBringsThePreviousOneBack) {
     GetBook(a);
     vesk::NextPage();
     vesk::NextPage();
-    ASSERT_EQ(vesk::PageNum, 3);
+    ASSERT_EQ(vesk::book.PageNum, 3);
 
     GetBook(b);
     EXPECT_EQ(Messages(), Incorrect);
-    EXPECT_EQ(vesk::PblPath, a);
+    EXPECT_EQ(vesk::book.PblPath, a);
     ASSERT_EQ(Pages(), 3);
-    EXPECT_EQ(vesk::PageNum, 3);
-    EXPECT_EQ(vesk::CurrPage->FirstEx->Ex[0], net::RealType(3));
+    EXPECT_EQ(vesk::book.PageNum, 3);
+    EXPECT_EQ(vesk::book.CurrPage->FirstEx->Ex[0], net::RealType(3));
 
     // The previous book now has fewer pages: its last page is current.
     Book("a.pbl", "1 1\n1 1\nR\n1 1\nL\n\n1 1\n2 2\nR\n2 2\nL\n");
     GetBook(b);
     EXPECT_EQ(Messages(), Incorrect);
-    EXPECT_EQ(vesk::PblPath, a);
+    EXPECT_EQ(vesk::book.PblPath, a);
     ASSERT_EQ(Pages(), 2);
-    EXPECT_EQ(vesk::PageNum, 2);
-    EXPECT_EQ(vesk::CurrPage, vesk::FirstPage->Next);
+    EXPECT_EQ(vesk::book.PageNum, 2);
+    EXPECT_EQ(vesk::book.CurrPage, vesk::book.FirstPage->Next);
 }
 
 TEST_F(BookTest, FailureUnderItsOwnPathLeavesNoBook) {
     const std::string a = Book("a.pbl", "1 1\n1 1\nR\n1 1\nL\n");
     GetBook(a);
-    ASSERT_NE(vesk::FirstPage, nullptr);
+    ASSERT_NE(vesk::book.FirstPage, nullptr);
     Book("a.pbl", "1 1\n1 1\nR\n");
     GetBook(a);
     EXPECT_EQ(Messages(), Incorrect);
-    EXPECT_EQ(vesk::FirstPage, nullptr);
-    EXPECT_EQ(vesk::CurrPage, nullptr);
-    EXPECT_EQ(vesk::PblPath, "");
+    EXPECT_EQ(vesk::book.FirstPage, nullptr);
+    EXPECT_EQ(vesk::book.CurrPage, nullptr);
+    EXPECT_EQ(vesk::book.PblPath, "");
 }
 
 TEST_F(BookTest, PreviousBookGoneAsWell) {
@@ -285,12 +285,12 @@ TEST_F(BookTest, PreviousBookGoneAsWell) {
     std::remove(a.c_str());
     GetBook(Book("b.pbl", "x"));
     EXPECT_EQ(Messages(), (std::vector<std::string>{vesk::IncorrectPbl, vesk::CantOpenPbl}));
-    EXPECT_EQ(vesk::FirstPage, nullptr);
-    EXPECT_EQ(vesk::PblPath, "");
+    EXPECT_EQ(vesk::book.FirstPage, nullptr);
+    EXPECT_EQ(vesk::book.PblPath, "");
 }
 
 TEST_F(BookTest, MakeGivesAZeroExample) {
-    vesk::EntrySize = 3;
+    vesk::book.EntrySize = 3;
     TExample* e = TExample::Make();
     ASSERT_NE(e, nullptr);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(e->Ex[i], net::RealType(0));
@@ -315,8 +315,8 @@ TEST_F(BookTest, EntriesThatDoNotFitAreOutOfMemory) {
     GetBook(path);
     pc::heap::SetBudget(pc::heap::Unlimited);
     EXPECT_EQ(Messages(), std::vector<std::string>{vesk::PblOutOfMemory});
-    EXPECT_EQ(vesk::FirstPage, nullptr);
-    EXPECT_EQ(vesk::PblPath, "");
+    EXPECT_EQ(vesk::book.FirstPage, nullptr);
+    EXPECT_EQ(vesk::book.PblPath, "");
 }
 
 // Fewer than 22 bytes before an example: the message box cannot save the

@@ -59,13 +59,13 @@ protected:
     void TearDown() override { ResetUnits(); }
     void Book(const std::string& entries, const std::string& text) {
         SetPtn(dir, "A\nB\n\n" + entries);
-        ASSERT_NE(probl::Ptn, nullptr);
+        ASSERT_NE(probl::state.Ptn, nullptr);
         GetBook(dir.Write("b.pbl", text));
-        ASSERT_NE(vesk::CurrPage, nullptr);
+        ASSERT_NE(vesk::book.CurrPage, nullptr);
     }
     std::vector<vesk::TExample*> Examples() const {
         std::vector<vesk::TExample*> v;
-        for (vesk::TExample* e = vesk::FirstPage->FirstEx; e; e = e->Next) v.push_back(e);
+        for (vesk::TExample* e = vesk::book.FirstPage->FirstEx; e; e = e->Next) v.push_back(e);
         return v;
     }
     TempDir dir;
@@ -135,10 +135,10 @@ TEST_F(LawnTest, CursorsStopAtTheBorders) {
     k.Key(keys::Enter);
     vesk::MoveCursor();
     EXPECT_EQ(k.Pending(), 0u);
-    EXPECT_EQ(vesk::Cx[0], 210);
-    EXPECT_EQ(vesk::Cy[0], 10);
-    EXPECT_EQ(vesk::Cx[1], 10);
-    EXPECT_EQ(vesk::Cy[1], 210);
+    EXPECT_EQ(vesk::book.Cx[0], 210);
+    EXPECT_EQ(vesk::book.Cy[0], 10);
+    EXPECT_EQ(vesk::book.Cx[1], 10);
+    EXPECT_EQ(vesk::book.Cy[1], 210);
     // Drawn once each, at most 3 pixels outside the frame (20 .. 220, 30 .. 230).
     const Found red = Find(RedC), blue = Find(BlueC);
     EXPECT_EQ(red.count, 36);
@@ -160,8 +160,8 @@ TEST_F(LawnTest, CursorsStopAtTheBorders) {
 TEST_F(LawnTest, ShiftCursorMovesAndErases) {
     vesk::LawnDraw();
     vesk::ShiftCursor(50, -20, false);
-    EXPECT_EQ(vesk::Cx[0], 60);
-    EXPECT_EQ(vesk::Cy[0], 190);
+    EXPECT_EQ(vesk::book.Cx[0], 60);
+    EXPECT_EQ(vesk::book.Cy[0], 190);
     const Found red = Find(RedC);
     EXPECT_EQ(red.count, 36);
     EXPECT_EQ(red.x0, 67);
@@ -183,16 +183,16 @@ TEST_F(LawnTest, CrossesAndTheMarkOfAPresentation) {
     // A presentation of the Blue example: the old mark erased, the new one at
     // (round(100 X) + 120, round(100 Y) + 130), halves away from zero.
     const auto ex = Examples();
-    vesk::CurrEx = ex[1];
-    vesk::ErrCount = 0;
-    vesk::HTotal[1] = 1;
+    vesk::book.CurrEx = ex[1];
+    vesk::book.ErrCount = 0;
+    vesk::book.HTotal[1] = 1;
     net::state.Count = 1234567;
     vesk::DisplayExample(RealType(-0.125), RealType(0.375), RealType(0.5));
     EXPECT_EQ(ex[1]->Xp, 107);
     EXPECT_EQ(ex[1]->Yp, 168);
     EXPECT_EQ(ex[1]->H, RealType(0.5));
-    EXPECT_EQ(vesk::HTotal[1], RealType(1.5));
-    EXPECT_EQ(vesk::ErrCount, 1);  // Blue below the diagonal: X < Y
+    EXPECT_EQ(vesk::book.HTotal[1], RealType(1.5));
+    EXPECT_EQ(vesk::book.ErrCount, 1);  // Blue below the diagonal: X < Y
     EXPECT_EQ(Find(BlueC, 100, 110, 140, 150).count, 0);
     c = Find(BlueC, 95, 155, 120, 180);
     EXPECT_EQ(c.count, 21);
@@ -221,10 +221,10 @@ TEST_F(LawnTest, OutputOnTheDiagonal) {
         {0, 0.5, 0.25, 1},  {0, 0.25, 0.5, 0},  {1, 0.5, 0.25, 0}, {1, 0.25, 0.5, 1},
     };
     for (const Case& c : cases) {
-        vesk::CurrEx = ex[size_t(c.example)];
-        vesk::ErrCount = 0;
+        vesk::book.CurrEx = ex[size_t(c.example)];
+        vesk::book.ErrCount = 0;
         vesk::DisplayExample(RealType(c.x), RealType(c.y), RealType(0));
-        EXPECT_EQ(vesk::ErrCount, c.wrong) << c.example << " " << c.x << " " << c.y;
+        EXPECT_EQ(vesk::book.ErrCount, c.wrong) << c.example << " " << c.x << " " << c.y;
     }
 }
 
@@ -236,12 +236,12 @@ TEST_F(LawnTest, EstimateColumnsInPageMode) {
     ex[2]->H = 1.0 / 3;
     ex[3]->H = 2;
     ex[3]->Weight = '7';
-    vesk::PageOn = true;
-    vesk::ExCount[0] = 2;
-    vesk::ExCount[1] = 3;
-    vesk::HTotal[0] = 3;
-    vesk::HTotal[1] = 1.5;
-    vesk::ErrCount = 4;
+    vesk::book.PageOn = true;
+    vesk::book.ExCount[0] = 2;
+    vesk::book.ExCount[1] = 3;
+    vesk::book.HTotal[0] = 3;
+    vesk::book.HTotal[1] = 1.5;
+    vesk::book.ErrCount = 4;
     vesk::EstDraw();
     const auto rows = ShownRows();
     // Red: the k-th on row k + 1, columns 43 .. 55; Blue 57 .. 69.
@@ -300,29 +300,29 @@ TEST_F(LawnTest, WholeBookModeDrawsNoEstimates) {
 }
 
 TEST_F(LawnTest, AverageOverNoExamplesIsBlank) {
-    vesk::ExCount[0] = vesk::ExCount[1] = 0;
-    vesk::HTotal[0] = vesk::HTotal[1] = 0;
-    vesk::ErrCount = 0;
+    vesk::book.ExCount[0] = vesk::book.ExCount[1] = 0;
+    vesk::book.HTotal[0] = vesk::book.HTotal[1] = 0;
+    vesk::book.ErrCount = 0;
     vesk::ShowHTotal();
     const std::string blank11(11, ' '), blank10(10, ' ');
     EXPECT_EQ(ShownRows()[23].substr(13, 65),
               " Errors:  0    Average:" + blank11 + " : " + blank10 + " ; " + blank10 + std::string(5, ' '));
-    vesk::ExCount[1] = 2;
-    vesk::HTotal[1] = 1;
+    vesk::book.ExCount[1] = 2;
+    vesk::book.HTotal[1] = 1;
     vesk::ShowHTotal();
     EXPECT_EQ(ShownRows()[23].substr(36, 37), "  0.5000000 :            ;  0.5000000");
 }
 
 TEST_F(LawnTest, PageNumber) {
-    vesk::PageNum = 12;
+    vesk::book.PageNum = 12;
     vesk::WritePage();
     EXPECT_EQ(ShownRows()[0].substr(70, 9), " Page 12 ");
     EXPECT_EQ(ShownAttr(0, 72), 3);
 }
 
 TEST_F(LawnTest, HelpScreenIsComposedOnPageOne) {
-    ASSERT_NE(vesk::HelpScreen, nullptr);
-    const auto* cells = static_cast<const uint8_t*>(vesk::HelpScreen);
+    ASSERT_NE(vesk::book.HelpScreen, nullptr);
+    const auto* cells = static_cast<const uint8_t*>(vesk::book.HelpScreen);
     const auto text = [cells](int row, int col, int n) {
         std::string s;
         for (int i = 0; i < n; ++i) s.push_back(char(cells[(row * 80 + col + i) * 2]));
@@ -349,8 +349,8 @@ TEST_F(LawnTest, HelpScreenIsComposedOnPageOne) {
 
 TEST_F(LawnTest, ShowHelpRoundTrip) {
     Book(" 1 a\n", "1 1\n1\nR\n2\nL\n");
-    vesk::PageOn = true;
-    vesk::PageNum = 1;
+    vesk::book.PageOn = true;
+    vesk::book.PageNum = 1;
     k.Key(keys::F(1), 3);
     vesk::ShowHelp();
     // The help was shown in text mode while the program waited.

@@ -104,7 +104,7 @@ TEST(Import, TheBookIsReadBackAsTheScaledValues) {
     booktool::Failure f;
     ASSERT_TRUE(booktool::LoadTask(dir.Path("t.ptn"), f)) << f.Text();
     ASSERT_TRUE(booktool::LoadBook(dir.Path("t.pbl"), f)) << f.Text();
-    const probl::TPtn& p = *probl::Ptn;
+    const probl::TPtn& p = *probl::state.Ptn;
     EXPECT_EQ(p.RedName, "a");  // the first value in sorted order
     EXPECT_EQ(p.BlueName, "b");
     EXPECT_EQ(p.EntrySize, 4);
@@ -118,12 +118,12 @@ TEST(Import, TheBookIsReadBackAsTheScaledValues) {
     const double third = 1.0 / 3;
     const double want[4][4] = {{-1, -1, 0, 1}, {-third, 0, 0, 1}, {third, third, 0, 1}, {1, 1, 0, 1}};
     const bool blue[4] = {false, true, false, true};
-    ASSERT_NE(vesk::FirstPage, nullptr);
-    EXPECT_EQ(vesk::FirstPage->Next, nullptr);
-    EXPECT_EQ(vesk::FirstPage->NRed, 2);
-    EXPECT_EQ(vesk::FirstPage->NBlue, 2);
+    ASSERT_NE(vesk::book.FirstPage, nullptr);
+    EXPECT_EQ(vesk::book.FirstPage->Next, nullptr);
+    EXPECT_EQ(vesk::book.FirstPage->NRed, 2);
+    EXPECT_EQ(vesk::book.FirstPage->NBlue, 2);
     int k = 0;
-    for (const vesk::TExample* e = vesk::FirstPage->FirstEx; e; e = e->Next, ++k) {
+    for (const vesk::TExample* e = vesk::book.FirstPage->FirstEx; e; e = e->Next, ++k) {
         ASSERT_LT(k, 4);
         EXPECT_EQ(e->ExType, blue[k]) << k;
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(e->Ex[i].value(), want[k][i], 1e-9) << k << "," << i;

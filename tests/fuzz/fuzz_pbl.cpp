@@ -5,7 +5,7 @@
 // book back or none; and every heap block is given back when it is disposed of.
 #include <map>
 
-#include "book/book.h"
+#include "book/vesk.h"
 #include "pc/heap.h"
 #include "problem/ptn.h"
 #include "screen/tograph.h"
@@ -30,13 +30,14 @@ probl::TPtn* Task(int n) {
 // The book in memory agrees with itself.
 void CheckBook() {
     using namespace vesk;
-    if (!FirstPage) {
-        Check(CurrPage == nullptr);
+    const Book& b = book;
+    if (!b.FirstPage) {
+        Check(b.CurrPage == nullptr);
         return;
     }
-    const TExample* chain = FirstPage->FirstEx;
+    const TExample* chain = b.FirstPage->FirstEx;
     bool current = false;
-    for (const TPage* p = FirstPage; p; p = p->Next) {
+    for (const TPage* p = b.FirstPage; p; p = p->Next) {
         Check(p->NRed >= 1 && p->NRed <= PageSize && p->NBlue >= 1 && p->NBlue <= PageSize);
         Check(p->NEx == p->NRed + p->NBlue);
         Check(p->FirstEx == chain);
@@ -45,14 +46,14 @@ void CheckBook() {
         for (int k = 0; k < p->NEx; ++k) {
             Check(e != nullptr);
             Check(e->Weight == '1' && e->Xp == 120 && e->Yp == 130);
-            Check(EntrySize == 0 || e->Ex != nullptr);
+            Check(b.EntrySize == 0 || e->Ex != nullptr);
             ++(e->ExType ? blue : red);
             if (k + 1 == p->NEx) Check(e == p->LastEx);
             e = e->Next;
         }
         Check(red == p->NRed && blue == p->NBlue);
         chain = e;
-        current = current || p == CurrPage;
+        current = current || p == b.CurrPage;
     }
     Check(chain == nullptr);
     Check(current);
@@ -72,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const int entries = data[0] % 65;
     const bool previous = data[0] & 0x80;
-    probl::Ptn = Task(entries);
-    Check(probl::Ptn != nullptr);
+    probl::state.Ptn = Task(entries);
+    Check(probl::state.Ptn != nullptr);
     const size_t used = pc::heap::Used(), mismatches = pc::heap::Mismatches();
 
     std::string good;
@@ -86,24 +87,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         text += "\n" + text;  // two pages
         good = fuzzsupport::WriteFile("good.pbl", reinterpret_cast<const uint8_t*>(text.data()), text.size());
-        vesk::GetProblBook(good, probl::Ptn->EntrySize);
-        Check(vesk::FirstPage && vesk::FirstPage->Next && vesk::PblPath == good);
+        vesk::GetProblBook(good, probl::state.Ptn->EntrySize);
+        Check(vesk::book.FirstPage && vesk::book.FirstPage->Next && vesk::book.PblPath == good);
         vesk::NextPage();
     }
     const std::string path = fuzzsupport::WriteFile("in.pbl", data + 1, size - 1);
-    vesk::GetProblBook(path, probl::Ptn->EntrySize);
+    vesk::GetProblBook(path, probl::state.Ptn->EntrySize);
     CheckBook();
-    if (vesk::PblPath == path) {
-        Check(vesk::PageNum == 1 && vesk::CurrPage == vesk::FirstPage);
+    if (vesk::book.PblPath == path) {
+        Check(vesk::book.PageNum == 1 && vesk::book.CurrPage == vesk::book.FirstPage);
     } else if (previous) {
         // The failed book brought the good one back, on its second page.
-        Check(vesk::PblPath == good && vesk::PageNum == 2 && vesk::CurrPage == vesk::FirstPage->Next);
+        Check(vesk::book.PblPath == good && vesk::book.PageNum == 2 &&
+              vesk::book.CurrPage == vesk::book.FirstPage->Next);
     } else {
-        Check(vesk::PblPath.empty() && vesk::FirstPage == nullptr);
+        Check(vesk::book.PblPath.empty() && vesk::book.FirstPage == nullptr);
     }
-    vesk::DisposePbl();
-    vesk::PblPath.clear();
-    vesk::PageNum = 0;
+    vesk::Done();
     Check(pc::heap::Used() == used);
     Check(pc::heap::Mismatches() == mismatches);
     return 0;

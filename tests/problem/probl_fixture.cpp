@@ -131,27 +131,15 @@ void LoadNet(int n, int time, double c, const std::vector<double>& weights) {
 }
 
 void SetPtn(const TempDir& dir, const std::string& text) {
-    if (probl::Ptn) probl::Ptn->Done();
-    probl::Ptn = probl::TPtn::Load(dir.Write("task.ptn", text));
+    if (probl::state.Ptn) probl::state.Ptn->Done();
+    probl::state.Ptn = probl::TPtn::Load(dir.Write("task.ptn", text));
 }
 
-void GetBook(const std::string& path) { vesk::GetProblBook(path, probl::Ptn ? probl::Ptn->EntrySize : 0); }
+void GetBook(const std::string& path) { vesk::GetProblBook(path, probl::state.Ptn ? probl::state.Ptn->EntrySize : 0); }
 
 void ResetUnits() {
-    vesk::DisposePbl();
-    vesk::PblPath.clear();
-    vesk::PageNum = 0;
-    vesk::CurrEx = nullptr;
-    vesk::PageOn = false;
-    vesk::MaxNumbOfHoles = 0;
-    vesk::Cx[0] = 10;
-    vesk::Cy[0] = 210;
-    vesk::Cx[1] = 210;
-    vesk::Cy[1] = 10;
-    if (probl::Ptn) probl::Ptn->Done();
-    probl::Ptn = nullptr;
-    probl::KeyPressed = probl::ChangeFlag = false;
-    probl::LastKey = 0;
+    vesk::Done();
+    probl::Done();
 }
 
 HeapGuard::HeapGuard()

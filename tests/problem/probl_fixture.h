@@ -87,7 +87,8 @@ void SetPtn(const TempDir& dir, const std::string& text);
 // Reads the book at path with the entry size of Ptn (0 without one), as
 // the task selection reads it.
 void GetBook(const std::string& path);
-// Destroys Ptn and the book and puts the globals of both units back.
+// Frees Ptn, the book and the units' buffers and puts both units back to
+// their state at program start.
 void ResetUnits();
 
 // Records the heap at construction; at the end of the test every block

@@ -66,7 +66,7 @@ protected:
     // book of `pages` pages with examples of mixed weights.
     void TaskAndBook(int entries, int holes, int pages) {
         SetPtn(dir, "A\nB\n\n* " + std::to_string(holes) + " h\nx " + std::to_string(entries - holes) + "\n");
-        ASSERT_NE(probl::Ptn, nullptr);
+        ASSERT_NE(probl::state.Ptn, nullptr);
         std::mt19937 rng(11);
         std::uniform_real_distribution<double> u(-1, 1);
         std::string text;
@@ -87,20 +87,20 @@ protected:
     // and flags as the training loop leaves them before a walk.
     void Prepare(bool pageMode) {
         GetBook(bookPath);
-        ASSERT_NE(vesk::CurrPage, nullptr);
+        ASSERT_NE(vesk::book.CurrPage, nullptr);
         int i = 0;
-        for (vesk::TExample* e = vesk::FirstPage->FirstEx; e; e = e->Next, ++i) e->Weight = "1302"[i % 4];
-        vesk::PageOn = pageMode;
+        for (vesk::TExample* e = vesk::book.FirstPage->FirstEx; e; e = e->Next, ++i) e->Weight = "1302"[i % 4];
+        vesk::book.PageOn = pageMode;
         if (pageMode) vesk::NextPage();
-        vesk::ExCount[0] = vesk::ExCount[1] = vesk::ErrCount = 0;
-        vesk::HTotal[0] = vesk::HTotal[1] = 0;
+        vesk::book.ExCount[0] = vesk::book.ExCount[1] = vesk::book.ErrCount = 0;
+        vesk::book.HTotal[0] = vesk::book.HTotal[1] = 0;
         vesk::LawnDraw();
         vesk::EstDraw();
         for (int k = 0; k < net::state.Size; ++k) net::state.Example[k] = 0;
         net::state.Count = 1000;
         real6::ClearFault();
-        probl::KeyPressed = probl::ChangeFlag = false;
-        probl::LastKey = 0;
+        probl::state.KeyPressed = probl::state.ChangeFlag = false;
+        probl::state.LastKey = 0;
     }
     Outcome Run(bool gradient, int threads, const Schedule& schedule) {
         TimedKeys k;
@@ -117,25 +117,26 @@ protected:
         o.err = Bytes(net::state.ErrVector, n);
         o.sv = Bytes(net::state.SV, n);
         o.example = Bytes(net::state.Example, n);
-        o.hh = Bytes(&probl::HH, 1);
-        for (const vesk::TExample* e = vesk::FirstPage->FirstEx; e; e = e->Next) {
+        o.hh = Bytes(&probl::state.HH, 1);
+        for (const vesk::TExample* e = vesk::book.FirstPage->FirstEx; e; e = e->Next) {
             auto b = Bytes(&e->H, 1);
             o.examples.insert(o.examples.end(), b.begin(), b.end());
             o.examples.push_back(uint8_t(e->Xp));
             o.examples.push_back(uint8_t(e->Yp));
         }
-        o.stats = Bytes(vesk::HTotal, 2);
-        for (int16_t v : {vesk::ExCount[0], vesk::ExCount[1], vesk::ErrCount}) o.stats.push_back(uint8_t(v));
-        o.stats.push_back(uint8_t(probl::NumberOfHoles));
-        o.stats.push_back(uint8_t(vesk::CurrEx != nullptr));
+        o.stats = Bytes(vesk::book.HTotal, 2);
+        for (int16_t v : {vesk::book.ExCount[0], vesk::book.ExCount[1], vesk::book.ErrCount})
+            o.stats.push_back(uint8_t(v));
+        o.stats.push_back(uint8_t(probl::state.NumberOfHoles));
+        o.stats.push_back(uint8_t(vesk::book.CurrEx != nullptr));
         o.pixels.assign(pc::adapter().pixels(), pc::adapter().pixels() + pc::ScreenWidth * pc::ScreenHeight);
         const uint8_t* c = pc::adapter().shownCells();
         o.cells.assign(c, c + 4000);
         o.count = net::state.Count;
         o.fault = real6::Faulted();
-        o.keyPressed = probl::KeyPressed;
-        o.changeFlag = probl::ChangeFlag;
-        o.lastKey = probl::LastKey;
+        o.keyPressed = probl::state.KeyPressed;
+        o.changeFlag = probl::state.ChangeFlag;
+        o.lastKey = probl::state.LastKey;
         o.tests = k.tests;
         o.pending = k.Pending();
         o.screens = k.screens;
@@ -180,7 +181,7 @@ protected:
 TEST_F(ParallelWalkTest, WholeBookWithHolesAndWeights) {
     Net(12, 4, 0.5, 0.6);
     TaskAndBook(6, 3, 3);
-    vesk::MaxNumbOfHoles = 2;
+    vesk::book.MaxNumbOfHoles = 2;
     Compare(true, false, {});
     EXPECT_NE(last.g, std::vector<uint8_t>(last.g.size(), 0));
     EXPECT_FALSE(last.changeFlag);
@@ -190,7 +191,7 @@ TEST_F(ParallelWalkTest, WholeBookWithHolesAndWeights) {
 TEST_F(ParallelWalkTest, PageModeWithKeys) {
     Net(16, 3, 0.75, 0.5);
     TaskAndBook(5, 4, 3);
-    vesk::MaxNumbOfHoles = 3;
+    vesk::book.MaxNumbOfHoles = 3;
     // One key: the walk runs to its end and shows its totals.
     Compare(true, true, {{keys::F(5), 20}});
     EXPECT_TRUE(last.keyPressed);
@@ -201,7 +202,7 @@ TEST_F(ParallelWalkTest, PageModeWithKeys) {
 TEST_F(ParallelWalkTest, SecondKeyBreaksTheWalkOff) {
     Net(12, 5, 0.5, 0.7);
     TaskAndBook(6, 3, 4);
-    vesk::MaxNumbOfHoles = 3;
+    vesk::book.MaxNumbOfHoles = 3;
     for (int second : {0, 1, 7, 40}) {
         SCOPED_TRACE("second key after " + std::to_string(second));
         const Schedule keysPressed = {{keys::F(3), 5}, {keys::Tab, 0}, {keys::Esc, second}};
@@ -218,7 +219,7 @@ TEST_F(ParallelWalkTest, ArithmeticFaultIsKept) {
     // Weights near the top of the 6-byte range: the sums overflow.
     Net(8, 3, 0.5, 1e38);
     TaskAndBook(4, 2, 1);
-    vesk::MaxNumbOfHoles = 1;
+    vesk::book.MaxNumbOfHoles = 1;
     Compare(true, false, {});
     EXPECT_TRUE(last.fault);
 }
@@ -226,7 +227,7 @@ TEST_F(ParallelWalkTest, ArithmeticFaultIsKept) {
 TEST_F(ParallelWalkTest, OneTimeStepHasNoBackwardPass) {
     Net(10, 1, 0.5, 0.5);
     TaskAndBook(4, 2, 2);
-    vesk::MaxNumbOfHoles = 2;
+    vesk::book.MaxNumbOfHoles = 2;
     Compare(true, false, {});
     EXPECT_EQ(last.g, std::vector<uint8_t>(last.g.size(), 0));
 }

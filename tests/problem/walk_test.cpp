@@ -33,11 +33,11 @@ protected:
     void TearDown() override { ResetUnits(); }
     void Task(const std::string& text) {
         SetPtn(dir, text);
-        ASSERT_NE(probl::Ptn, nullptr);
+        ASSERT_NE(probl::state.Ptn, nullptr);
     }
     void Book(const std::string& text) {
         GetBook(dir.Write("b.pbl", text));
-        ASSERT_NE(vesk::CurrPage, nullptr);
+        ASSERT_NE(vesk::book.CurrPage, nullptr);
     }
     // The inputs of every presentation of one walk without backward passes.
     std::vector<std::vector<double>> Presentations() {
@@ -66,7 +66,7 @@ TEST_F(WalkTest, HolePatternsInLexicographicOrder) {
     LoadNet(5, 2, 1.0, {});
     Task("A\nB\n\n* 3 holes\n");
     Book("1 1\n1 2 3\nR\n4 5 6\nL\n");
-    vesk::MaxNumbOfHoles = 2;
+    vesk::book.MaxNumbOfHoles = 2;
     const auto p = Presentations();
     const std::vector<std::vector<double>> expected = {
         {1, 2, 3, 0, 0}, {0, 2, 3, 0, 0}, {0, 0, 3, 0, 0}, {0, 2, 0, 0, 0}, {1, 0, 3, 0, 0}, {1, 0, 0, 0, 0},
@@ -74,9 +74,9 @@ TEST_F(WalkTest, HolePatternsInLexicographicOrder) {
         {4, 0, 0, 0, 0}, {4, 5, 0, 0, 0},
     };
     EXPECT_EQ(p, expected);
-    EXPECT_EQ(vesk::ExCount[0], 1);
-    EXPECT_EQ(vesk::ExCount[1], 1);
-    EXPECT_EQ(vesk::CurrEx, nullptr);
+    EXPECT_EQ(vesk::book.ExCount[0], 1);
+    EXPECT_EQ(vesk::book.ExCount[1], 1);
+    EXPECT_EQ(vesk::book.CurrEx, nullptr);
 }
 
 TEST_F(WalkTest, EverySubsetWhenHolesAreNotLimited) {
@@ -85,7 +85,7 @@ TEST_F(WalkTest, EverySubsetWhenHolesAreNotLimited) {
     Task("A\nB\n\n 1 a\n* 2 b\n 1 c\n* 1 d\n");
     Book("1 1\n1 2 3 4 5\nR\n1 1 1 1 1\nl\n");
     for (int m : {3, 4, 9}) {
-        vesk::MaxNumbOfHoles = int16_t(m);
+        vesk::book.MaxNumbOfHoles = int16_t(m);
         const auto p = Presentations();
         ASSERT_EQ(p.size(), 16u) << m;
         // The first example's 8 presentations are the 8 subsets of {2, 3, 5}.
@@ -95,11 +95,11 @@ TEST_F(WalkTest, EverySubsetWhenHolesAreNotLimited) {
             EXPECT_EQ(p[size_t(i)][0], 1);
             EXPECT_EQ(p[size_t(i)][3], 4);
         }
-        EXPECT_EQ(vesk::ExCount[0], 1);
-        EXPECT_EQ(vesk::ExCount[1], 1);
+        EXPECT_EQ(vesk::book.ExCount[0], 1);
+        EXPECT_EQ(vesk::book.ExCount[1], 1);
     }
     // Without holes each example once.
-    vesk::MaxNumbOfHoles = 0;
+    vesk::book.MaxNumbOfHoles = 0;
     EXPECT_EQ(Presentations().size(), 2u);
 }
 
@@ -107,18 +107,18 @@ TEST_F(WalkTest, PageModeEndsWithThePage) {
     LoadNet(3, 1, 1.0, {});
     Task("A\nB\n\n 1 a\n");
     Book("1 1\n1\nR\n2\nL\n\n2 1\n3\nR\n4\nR\n5\nL\n");
-    vesk::PageOn = true;
+    vesk::book.PageOn = true;
     auto p = Presentations();
     ASSERT_EQ(p.size(), 2u);
     EXPECT_EQ(p[1][0], 2);
     // The chain goes on to the next page, the walk does not.
-    EXPECT_EQ(vesk::CurrEx, vesk::FirstPage->Next->FirstEx);
+    EXPECT_EQ(vesk::book.CurrEx, vesk::book.FirstPage->Next->FirstEx);
     vesk::NextPage();
     p = Presentations();
     ASSERT_EQ(p.size(), 3u);
     EXPECT_EQ(p[0][0], 3);
     EXPECT_EQ(p[2][0], 5);
-    vesk::PageOn = false;
+    vesk::book.PageOn = false;
     EXPECT_EQ(Presentations().size(), 5u);
 }
 
@@ -168,10 +168,10 @@ TEST_F(WalkTest, TotalGIsTheWeightedSumAndItsGradient) {
     for (int i = 0; i < ref.n * ref.n; ++i) ref.x[size_t(i)] = net::state.X[i].value();
     Task("A\nB\n\n* 2 ab\n");
     Book("1 2\n0.5 -0.25\nR\n1 0.75\nL\n-0.5 2\nL\n");
-    vesk::FirstPage->FirstEx->Next->Weight = '3';
-    vesk::FirstPage->LastEx->Weight = '0';
-    vesk::MaxNumbOfHoles = 1;
-    vesk::Cx[1] = 160;  // Blue's target (0.5, -1)
+    vesk::book.FirstPage->FirstEx->Next->Weight = '3';
+    vesk::book.FirstPage->LastEx->Weight = '0';
+    vesk::book.MaxNumbOfHoles = 1;
+    vesk::book.Cx[1] = 160;  // Blue's target (0.5, -1)
 
     // Expected: every presentation of every example, in order.
     double S = 0;
@@ -206,11 +206,11 @@ TEST_F(WalkTest, TotalGIsTheWeightedSumAndItsGradient) {
     // CLRM, the forward passes, the backward passes of the weighted ones.
     EXPECT_EQ(net::state.Count, 1 + presentations * ref.time + backs * (2 * ref.time - 3));
     // The weight-0 example still has its estimate, and it is in the totals.
-    const vesk::TExample* zero = vesk::FirstPage->LastEx;
+    const vesk::TExample* zero = vesk::book.FirstPage->LastEx;
     EXPECT_GT(zero->H.value(), 0);
-    const RealType blue = zero->H + vesk::FirstPage->FirstEx->Next->H;
-    EXPECT_EQ(vesk::HTotal[1].value(), blue.value());
-    EXPECT_EQ(vesk::HTotal[0].value(), vesk::FirstPage->FirstEx->H.value());
+    const RealType blue = zero->H + vesk::book.FirstPage->FirstEx->Next->H;
+    EXPECT_EQ(vesk::book.HTotal[1].value(), blue.value());
+    EXPECT_EQ(vesk::book.HTotal[0].value(), vesk::book.FirstPage->FirstEx->H.value());
 
     // TotalH gives the same sum without touching G.
     const auto g1 = GBytes();
@@ -225,8 +225,8 @@ TEST_F(WalkTest, WeightZeroContributesNothing) {
     Task("A\nB\n\n 1 a\n");
     Book("1 1\n0.5\nR\n-0.9\nL\n");
     const RealType full = probl::TotalH();
-    const RealType blueOnly = vesk::HTotal[1];
-    vesk::FirstPage->FirstEx->Weight = '0';
+    const RealType blueOnly = vesk::book.HTotal[1];
+    vesk::book.FirstPage->FirstEx->Weight = '0';
     net::state.Count = 0;
     const RealType s = probl::TotalG(net::state.G);
     EXPECT_EQ(s.value(), blueOnly.value());
@@ -234,8 +234,8 @@ TEST_F(WalkTest, WeightZeroContributesNothing) {
     EXPECT_EQ(net::state.Count, 1 + 2 * 2 + 1 * 1);  // one backward pass only
     // The gradient is that of the Blue example alone.
     const auto g = GBytes();
-    vesk::FirstPage->FirstEx->Weight = '1';
-    vesk::FirstPage->LastEx->Weight = '0';
+    vesk::book.FirstPage->FirstEx->Weight = '1';
+    vesk::book.FirstPage->LastEx->Weight = '0';
     probl::TotalG(net::state.G);
     EXPECT_NE(GBytes(), g);
 }
@@ -244,12 +244,12 @@ TEST_F(WalkTest, OutputOnTheTargetHasNoError) {
     LoadNet(4, 1, 1.0, {});
     Task("A\nB\n\n 2 ab\n");
     Book("1 1\n0.3 0.4\nR\n0.1 0.2\nL\n");
-    vesk::Cx[0] = vesk::Cy[0] = 110;  // Red's target (0, 0): the outputs of 0 inputs
+    vesk::book.Cx[0] = vesk::book.Cy[0] = 110;  // Red's target (0, 0): the outputs of 0 inputs
     probl::StartExample();
     net::Forw(net::state.SV, net::state.Example);
     net::state.ErrVector[0] = 5;
     probl::Est();
-    EXPECT_EQ(probl::HH, RealType(0));
+    EXPECT_EQ(probl::state.HH, RealType(0));
     for (int i = 0; i < net::state.Size; ++i) EXPECT_EQ(net::state.ErrVector[i], RealType(0)) << i;
 }
 
@@ -260,10 +260,10 @@ TEST_F(WalkTest, EstimateOfOnePresentation) {
     probl::StartExample();
     net::Forw(net::state.SV, net::state.Example);
     // Outputs (0, 0); Red's target (-1, 1): D = 2.
-    EXPECT_EQ(vesk::Rx, RealType(-100) * RealType(0.01));
-    EXPECT_EQ(vesk::Ry, RealType(100) * RealType(0.01));
+    EXPECT_EQ(vesk::book.Rx, RealType(-100) * RealType(0.01));
+    EXPECT_EQ(vesk::book.Ry, RealType(100) * RealType(0.01));
     probl::Est();
-    EXPECT_EQ(probl::HH.value(), 4.0);
+    EXPECT_EQ(probl::state.HH.value(), 4.0);
     EXPECT_EQ(net::state.ErrVector[0].value(), 0.0);
     EXPECT_EQ(net::state.ErrVector[1].value(), -2.0);
     EXPECT_EQ(net::state.ErrVector[2].value(), 2.0);
@@ -275,15 +275,15 @@ TEST_F(WalkTest, OneKeyLetsTheWalkFinish) {
     Book("2 2\n1\nR\n2\nR\n3\nL\n4\nL\n");
     k.Key(keys::F(5), 1);
     const RealType full = probl::TotalH();
-    EXPECT_TRUE(probl::KeyPressed);
-    EXPECT_FALSE(probl::ChangeFlag);
-    EXPECT_EQ(probl::LastKey, keys::F(5));
+    EXPECT_TRUE(probl::state.KeyPressed);
+    EXPECT_FALSE(probl::state.ChangeFlag);
+    EXPECT_EQ(probl::state.LastKey, keys::F(5));
     const auto rows = ShownRows();
     EXPECT_EQ(rows[24].substr(31, 19), "Wait a bit, please!");
     EXPECT_EQ(rows[23].substr(13, 8), " Errors:");  // the totals
-    EXPECT_EQ(vesk::ExCount[0] + vesk::ExCount[1], 4);
-    EXPECT_EQ(full, vesk::HTotal[0] + vesk::HTotal[1]);
-    EXPECT_EQ(vesk::CurrEx, nullptr);
+    EXPECT_EQ(vesk::book.ExCount[0] + vesk::book.ExCount[1], 4);
+    EXPECT_EQ(full, vesk::book.HTotal[0] + vesk::book.HTotal[1]);
+    EXPECT_EQ(vesk::book.CurrEx, nullptr);
 }
 
 TEST_F(WalkTest, SecondKeyBreaksTheWalkOff) {
@@ -294,13 +294,13 @@ TEST_F(WalkTest, SecondKeyBreaksTheWalkOff) {
     // Several keys waiting at once count as one press; the last one is kept.
     k.Key(keys::F(1), 0).Key(keys::F(2), 0).Key(keys::Esc, 1);
     probl::TotalG(net::state.G);
-    EXPECT_TRUE(probl::KeyPressed);
-    EXPECT_TRUE(probl::ChangeFlag);
-    EXPECT_EQ(probl::LastKey, keys::Esc);
-    EXPECT_EQ(vesk::CurrEx, nullptr);
+    EXPECT_TRUE(probl::state.KeyPressed);
+    EXPECT_TRUE(probl::state.ChangeFlag);
+    EXPECT_EQ(probl::state.LastKey, keys::Esc);
+    EXPECT_EQ(vesk::book.CurrEx, nullptr);
     // Two presentations, no totals; row 24 as it was when the walk started.
-    EXPECT_EQ(vesk::ExCount[0], 1);
-    EXPECT_EQ(vesk::ExCount[1], 0);
+    EXPECT_EQ(vesk::book.ExCount[0], 1);
+    EXPECT_EQ(vesk::book.ExCount[1], 0);
     EXPECT_EQ(net::state.Count, 1 + 2 * 1);
     const auto rows = ShownRows();
     EXPECT_EQ(rows[24], before[24]);
@@ -313,10 +313,10 @@ TEST_F(WalkTest, EmptyBookHasNothingToPresent) {
     Task("A\nB\n\n 1 a\n");
     k.Key(keys::Enter);  // for the message that reports the empty book
     GetBook(dir.Write("e.pbl", ""));
-    ASSERT_EQ(vesk::FirstPage, nullptr);
+    ASSERT_EQ(vesk::book.FirstPage, nullptr);
     EXPECT_EQ(k.Pending(), 0u);
     for (bool page : {false, true}) {
-        vesk::PageOn = page;
+        vesk::book.PageOn = page;
         net::state.Count = 0;
         EXPECT_EQ(probl::TotalG(net::state.G), RealType(0));
         EXPECT_EQ(probl::TotalH(), RealType(0));

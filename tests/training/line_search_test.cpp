@@ -74,7 +74,7 @@ protected:
         r.walks = walkstub::Walks;
         r.label = testsupport::ShownText(0, 39, 13);
         r.labelAttr = testsupport::ShownAttr(0, 39);
-        r.changeFlag = probl::ChangeFlag;
+        r.changeFlag = probl::state.ChangeFlag;
         return r;
     }
 
@@ -239,7 +239,7 @@ TEST_P(LineSearchInterrupt, AFurtherKeyEndsAtTheBestPoint) {
     const InterruptCase& c = GetParam();
     walkstub::OnWalk = [&](size_t i, walkstub::Walk& w) {
         if (i == c.at) {
-            probl::ChangeFlag = true;
+            probl::state.ChangeFlag = true;
             w.f /= 2;  // the broken-off walk's partial sum
         }
     };

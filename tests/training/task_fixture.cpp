@@ -51,7 +51,6 @@ void TaskTest::SetUp() {
     WriteBytes(dir_ / "ega.fnt", font);
     pc::SetProgramPath(dir_ / "teacher");
     pc::heap::SetBudget(pc::heap::Unlimited);
-    net::state.Locked = false;
     feeder_ = std::make_unique<testsupport::KeyFeeder>();
 
     tograph::Init();
@@ -71,28 +70,25 @@ void TaskTest::SetUp() {
     WriteText(pblPath_, TaskBook);
     net::BUILDNET(mapPath_);
     ASSERT_NE(net::state.X, nullptr);
-    probl::Ptn = probl::TPtn::Load(ptnPath_);
-    ASSERT_NE(probl::Ptn, nullptr);
-    vesk::GetProblBook(pblPath_, probl::Ptn->EntrySize);
-    ASSERT_NE(vesk::CurrPage, nullptr);
+    probl::state.Ptn = probl::TPtn::Load(ptnPath_);
+    ASSERT_NE(probl::state.Ptn, nullptr);
+    vesk::GetProblBook(pblPath_, probl::state.Ptn->EntrySize);
+    ASSERT_NE(vesk::book.CurrPage, nullptr);
     vesk::VeskInit();
-    probl::LastKey = 0;
-    probl::KeyPressed = probl::ChangeFlag = false;
     char cwd[4096];
     startDir_ = getcwd(cwd, sizeof cwd) ? cwd : "/";
 }
 
 void TaskTest::TearDown() {
     if (chdir(startDir_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << startDir_;
-    vesk::DisposePbl();
-    vesk::PblPath.clear();
-    if (probl::Ptn) probl::Ptn->Done();
-    probl::Ptn = nullptr;
+    // The units back at their state at program start.
+    vesk::Done();
+    probl::Done();
+    net::Done();
     tograph::TSetCRTMode(tograph::CrtMode);
     tograph::TDoneFont();
     feeder_.reset();
     EXPECT_EQ(pc::heap::Mismatches(), 0u) << "blocks freed with a wrong size";
-    net::state.Locked = false;
 }
 
 std::vector<double> TaskTest::Weights() const {
@@ -119,7 +115,7 @@ int32_t TaskTest::SavedCount() const {
 
 std::string TaskTest::WeightDigits() const {
     std::string s;
-    for (const vesk::TExample* e = vesk::FirstPage ? vesk::FirstPage->FirstEx : nullptr; e; e = e->Next)
+    for (const vesk::TExample* e = vesk::book.FirstPage ? vesk::book.FirstPage->FirstEx : nullptr; e; e = e->Next)
         s.push_back(e->Weight);
     return s;
 }

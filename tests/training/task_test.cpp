@@ -46,7 +46,7 @@ void ExpectShaded(int row, int col) {
 class ChangeTaskTest : public TaskTest {
 protected:
     void Dispatch(uint16_t key) {
-        probl::LastKey = key;
+        probl::state.LastKey = key;
         probl::ChangeTask();
     }
 };
@@ -57,7 +57,7 @@ TEST_F(ChangeTaskTest, EscSavesAndReturnsAtOnceKeepingTheKey) {
     Dispatch(keys::Esc);
     EXPECT_EQ(SavedCount(), 4321);
     EXPECT_EQ(SavedWeights(), Weights());
-    EXPECT_EQ(probl::LastKey, keys::Esc);
+    EXPECT_EQ(probl::state.LastKey, keys::Esc);
     EXPECT_EQ(testsupport::ShownText(24, 29, 22), "     Change Task      ");
     EXPECT_EQ(testsupport::ShownAttr(24, 29), 14);
     EXPECT_EQ(feeder_->Pending(), 1u) << "Esc leaves waiting keys alone";
@@ -74,8 +74,8 @@ TEST_F(ChangeTaskTest, EscWhoseSaveFailsGoesBackToTraining) {
     const auto m = Messages();
     ASSERT_EQ(m.size(), 1u);
     EXPECT_NE(m[0].find("Can't save the map"), std::string::npos) << m[0];
-    EXPECT_EQ(probl::LastKey, 0) << "the training loop goes on";
-    EXPECT_FALSE(probl::MapUnsaved);
+    EXPECT_EQ(probl::state.LastKey, 0) << "the training loop goes on";
+    EXPECT_FALSE(probl::state.MapUnsaved);
     EXPECT_EQ(feeder_->Pending(), 0u);
     EXPECT_EQ(Weights(), before);
     ExpectHelpHint();
@@ -91,7 +91,7 @@ TEST_P(NoCommand, OnlyDrainsTheKeyboard) {
     feeder_->Key(keys::Char('a')).Key(keys::F(2)).Key(keys::Esc);
     Dispatch(GetParam());
     EXPECT_EQ(feeder_->Pending(), 0u);
-    EXPECT_EQ(probl::LastKey, 0);
+    EXPECT_EQ(probl::state.LastKey, 0);
     EXPECT_EQ(Weights(), before);
     EXPECT_EQ(net::state.Count, 0) << "nothing saved, nothing computed";
     ExpectHelpHint();
@@ -109,7 +109,7 @@ TEST_F(ChangeTaskTest, WithoutAKeyLeavesTheKeyboardAlone) {
     Dispatch(0);
     EXPECT_EQ(feeder_->Pending(), 2u);
     EXPECT_EQ(feeder_->tests, tests) << "not even tested";
-    EXPECT_EQ(probl::LastKey, 0);
+    EXPECT_EQ(probl::state.LastKey, 0);
     EXPECT_EQ(net::state.Count, 0) << "nothing saved, nothing computed";
     ExpectHelpHint();
 }
@@ -141,9 +141,9 @@ TEST_F(ChangeTaskTest, F1ShowsTheHelpInTextModeAndDrainsItsKey) {
 TEST_F(ChangeTaskTest, F3MovesTheCursorsThenDiscardsWhatIsLeft) {
     feeder_->Key(keys::Right).Key(keys::Right).Key(keys::Tab).Key(keys::Down).Key(keys::Enter).Key(keys::Up);
     Dispatch(keys::F(3));
-    EXPECT_EQ(vesk::Cx[0], 20);
-    EXPECT_EQ(vesk::Cy[1], 15);
-    EXPECT_EQ(vesk::Cy[0], 210) << "the Up behind Enter was discarded";
+    EXPECT_EQ(vesk::book.Cx[0], 20);
+    EXPECT_EQ(vesk::book.Cy[1], 15);
+    EXPECT_EQ(vesk::book.Cy[0], 210) << "the Up behind Enter was discarded";
     EXPECT_EQ(feeder_->Pending(), 0u);
 }
 
@@ -152,16 +152,16 @@ TEST_F(ChangeTaskTest, F4AndF5WorkOnlyInPageMode) {
     Dispatch(keys::F(4));
     Dispatch(keys::F(5));
     EXPECT_EQ(WeightDigits(), "111111111");
-    EXPECT_EQ(vesk::PageNum, 1);
+    EXPECT_EQ(vesk::book.PageNum, 1);
 
-    vesk::PageOn = true;
+    vesk::book.PageOn = true;
     feeder_->Key(keys::Char('7')).Key(keys::Enter);
     Dispatch(keys::F(4));
     EXPECT_EQ(WeightDigits(), "711111111");
     Dispatch(keys::F(5));
-    EXPECT_EQ(vesk::PageNum, 2);
+    EXPECT_EQ(vesk::book.PageNum, 2);
     Dispatch(keys::F(5));
-    EXPECT_EQ(vesk::PageNum, 1) << "from the last page back to the first";
+    EXPECT_EQ(vesk::book.PageNum, 1) << "from the last page back to the first";
 }
 
 struct BumpAnswer {
@@ -197,39 +197,39 @@ INSTANTIATE_TEST_SUITE_P(Answers, F6,
 TEST_F(ChangeTaskTest, F7AsksForTheNumberOfHoles) {
     feeder_->Text("2").Key(keys::Enter);
     Dispatch(keys::F(7));
-    EXPECT_EQ(vesk::MaxNumbOfHoles, 2);
+    EXPECT_EQ(vesk::book.MaxNumbOfHoles, 2);
 }
 
 TEST_F(ChangeTaskTest, F8SwitchesToPageModeAndBackReadingTheBookAgain) {
     Dispatch(keys::F(8));
-    EXPECT_TRUE(vesk::PageOn);
-    EXPECT_EQ(vesk::PageNum, 1);
+    EXPECT_TRUE(vesk::book.PageOn);
+    EXPECT_EQ(vesk::book.PageNum, 1);
     Dispatch(keys::F(5));
-    ASSERT_EQ(vesk::PageNum, 2);
-    vesk::CurrPage->FirstEx->Weight = '5';
-    vesk::Cx[0] = 60;
-    const vesk::TPage* before = vesk::CurrPage;
+    ASSERT_EQ(vesk::book.PageNum, 2);
+    vesk::book.CurrPage->FirstEx->Weight = '5';
+    vesk::book.Cx[0] = 60;
+    const vesk::TPage* before = vesk::book.CurrPage;
 
     Dispatch(keys::F(8));
-    EXPECT_FALSE(vesk::PageOn);
-    EXPECT_EQ(vesk::PageNum, 2) << "the page number survives the new read";
-    EXPECT_NE(vesk::CurrPage, before) << "a fresh book";
+    EXPECT_FALSE(vesk::book.PageOn);
+    EXPECT_EQ(vesk::book.PageNum, 2) << "the page number survives the new read";
+    EXPECT_NE(vesk::book.CurrPage, before) << "a fresh book";
     EXPECT_EQ(WeightDigits(), "111111111") << "typed weights are dropped";
-    EXPECT_EQ(vesk::Cx[0], 60) << "the cursors stay";
-    EXPECT_EQ(probl::LastKey, 0);
+    EXPECT_EQ(vesk::book.Cx[0], 60) << "the cursors stay";
+    EXPECT_EQ(probl::state.LastKey, 0);
 }
 
 TEST_F(ChangeTaskTest, F8KeepsTheBookWhenTheFileIsGone) {
     Dispatch(keys::F(8));
-    vesk::CurrPage->FirstEx->Weight = '3';
+    vesk::book.CurrPage->FirstEx->Weight = '3';
     std::filesystem::remove(pblPath_);
     feeder_->Key(keys::Enter);  // for the message
     Dispatch(keys::F(8));
     EXPECT_TRUE(Contains(Messages(), vesk::CantOpenPbl));
-    EXPECT_FALSE(vesk::PageOn);
-    ASSERT_NE(vesk::CurrPage, nullptr);
+    EXPECT_FALSE(vesk::book.PageOn);
+    ASSERT_NE(vesk::book.CurrPage, nullptr);
     EXPECT_EQ(WeightDigits()[0], '3') << "the loaded book kept";
-    EXPECT_EQ(probl::LastKey, 0) << "training goes on";
+    EXPECT_EQ(probl::state.LastKey, 0) << "training goes on";
     EXPECT_EQ(net::state.Count, 0) << "nothing saved";
 }
 
@@ -243,9 +243,9 @@ TEST_F(ChangeTaskTest, F8EndsTheTrainingWhenTheBookCannotBeReadAgain) {
     ASSERT_EQ(m.size(), 2u);
     EXPECT_NE(m[0].find(vesk::IncorrectPbl), std::string::npos);
     EXPECT_NE(m[1].find("No ProblemBook left: the net is saved."), std::string::npos);
-    EXPECT_EQ(vesk::CurrPage, nullptr);
+    EXPECT_EQ(vesk::book.CurrPage, nullptr);
     EXPECT_EQ(SavedCount(), 99) << "saved as Esc saves";
-    EXPECT_EQ(probl::LastKey & 0xFF, 27) << "the training loop ends as on Esc";
+    EXPECT_EQ(probl::state.LastKey & 0xFF, 27) << "the training loop ends as on Esc";
 }
 
 // --- the edits ------------------------------------------------------------------
@@ -269,7 +269,7 @@ TEST_F(EditsTest, BumpAddsTheLevelTimesUniformNoise) {
     const size_t blocks = pc::heap::Blocks();
     vesk::Bump();
     EXPECT_EQ(pc::heap::Blocks(), blocks) << "the noise map is freed";
-    EXPECT_EQ(vesk::BumpLevel.value(), 0.5);
+    EXPECT_EQ(vesk::book.BumpLevel.value(), 0.5);
     const auto m = Noise(seed, 25);
     const auto after = Weights();
     for (size_t k = 0; k < 25; ++k) EXPECT_NEAR(after[k], before[k] + 0.5 * m[k], 1e-12) << k;
@@ -283,19 +283,19 @@ TEST_F(EditsTest, BumpEscapedOrAtZero) {
     feeder_->Key(keys::Esc);
     vesk::Bump();
     EXPECT_EQ(Weights(), before);
-    EXPECT_EQ(vesk::BumpLevel.value(), 0.001);
+    EXPECT_EQ(vesk::book.BumpLevel.value(), 0.001);
 
     feeder_->Text("0").Key(keys::Enter);
     vesk::Bump();
     EXPECT_EQ(Weights(), before) << "no noise at level 0";
-    EXPECT_EQ(vesk::BumpLevel.value(), 0.0);
+    EXPECT_EQ(vesk::book.BumpLevel.value(), 0.0);
 }
 
 TEST_F(EditsTest, BumpRefusesLevelsOutsideZeroToOne) {
     feeder_->Text("1.5").Key(keys::Enter).Key(keys::Enter);  // refused; the message
     feeder_->Text("1").Key(keys::Enter);
     vesk::Bump();
-    EXPECT_EQ(vesk::BumpLevel.value(), 1.0);
+    EXPECT_EQ(vesk::book.BumpLevel.value(), 1.0);
     EXPECT_EQ(feeder_->Pending(), 0u);
 }
 
@@ -317,17 +317,17 @@ TEST_F(EditsTest, BumpWithoutMemoryForTheNoiseLeavesTheWeights) {
 TEST_F(EditsTest, EntropyKeepsToTheHoleAbleEntries) {
     feeder_->Text("3").Key(keys::Enter).Key(keys::Enter);  // refused (2 hole-able entries); the message
     feeder_->Text("1").Key(keys::Enter);
-    vesk::Entropy(probl::Ptn->HardNeurons);
-    EXPECT_EQ(vesk::MaxNumbOfHoles, 1);
+    vesk::Entropy(probl::state.Ptn->HardNeurons);
+    EXPECT_EQ(vesk::book.MaxNumbOfHoles, 1);
     EXPECT_EQ(feeder_->Pending(), 0u);
     EXPECT_NE(feeder_->screens[0][6].find("  How many entries are to set as 'unknown'? "), std::string::npos);
 }
 
 TEST_F(EditsTest, EntropyWithoutHoleAbleEntriesAcceptsAnyNumber) {
-    probl::Ptn->HardNeurons = 0;
+    probl::state.Ptn->HardNeurons = 0;
     feeder_->Text("40").Key(keys::Enter);
-    vesk::Entropy(probl::Ptn->HardNeurons);
-    EXPECT_EQ(vesk::MaxNumbOfHoles, 40);
+    vesk::Entropy(probl::state.Ptn->HardNeurons);
+    EXPECT_EQ(vesk::book.MaxNumbOfHoles, 40);
 }
 
 struct WeightsCase {
@@ -342,7 +342,7 @@ class WeightsEditor : public EditsTest, public ::testing::WithParamInterface<Wei
 
 // Page 1 in book order: R B R R B R R (5 Red, 2 Blue).
 TEST_P(WeightsEditor, MovesWithinAndBetweenTheClassColumns) {
-    vesk::PageOn = true;
+    vesk::book.PageOn = true;
     vesk::EstDraw();
     const WeightsCase& c = GetParam();
     for (uint16_t k : c.moves) feeder_->Key(k);
@@ -370,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditsTest, WeightsHighlightsTheSelection) {
-    vesk::PageOn = true;
+    vesk::book.PageOn = true;
     vesk::EstDraw();
     feeder_->Key(keys::Down).Key(keys::Enter);
     vesk::Weights();
@@ -405,22 +405,22 @@ protected:
 };
 
 TEST_F(TaskChoiceTest, PatrnInitReplacesThePatternWithTheChosenOne) {
-    const probl::TPtn* old = probl::Ptn;
+    const probl::TPtn* old = probl::state.Ptn;
     trainingtest::WriteBytes(ptnPath_, {'R', '\n', 'B', '\n', '\n', 'x', ' ', '4', '\n'});
     feeder_->Key(keys::Enter);
     probl::PatrnInit();
-    ASSERT_NE(probl::Ptn, nullptr);
-    EXPECT_NE(probl::Ptn, old);
-    EXPECT_EQ(probl::Ptn->EntrySize, 4);
+    ASSERT_NE(probl::state.Ptn, nullptr);
+    EXPECT_NE(probl::state.Ptn, old);
+    EXPECT_EQ(probl::state.Ptn->EntrySize, 4);
     EXPECT_TRUE(Contains(std::vector<std::string>{feeder_->screens[0][0]}, "Choose Pattern File"));
 }
 
 TEST_F(TaskChoiceTest, PatrnInitKeepsThePatternWhenTheFileFails) {
-    const probl::TPtn* old = probl::Ptn;
+    const probl::TPtn* old = probl::state.Ptn;
     trainingtest::WriteBytes(ptnPath_, {'R', '\n', 'B', '\n', '\n', 'x', '\n'});
     feeder_->Key(keys::Enter).Key(keys::Enter);  // the file; the message
     probl::PatrnInit();
-    EXPECT_EQ(probl::Ptn, old);
+    EXPECT_EQ(probl::state.Ptn, old);
     EXPECT_TRUE(Contains(Messages(), probl::IncorrectPtn));
 }
 
@@ -428,20 +428,20 @@ TEST_F(TaskChoiceTest, PatrnInitWithoutAFileMakesTheDefaultTask) {
     // Give up in the chooser ("Try again ?" no), then accept the offered 64.
     feeder_->Key(keys::Esc).Key(keys::Char('n')).Key(keys::Enter);
     probl::PatrnInit();
-    ASSERT_NE(probl::Ptn, nullptr);
-    EXPECT_EQ(probl::Ptn->EntrySize, 64);
-    EXPECT_EQ(probl::Ptn->RedName, "Red");
+    ASSERT_NE(probl::state.Ptn, nullptr);
+    EXPECT_EQ(probl::state.Ptn->EntrySize, 64);
+    EXPECT_EQ(probl::state.Ptn->RedName, "Red");
 }
 
 TEST_F(TaskChoiceTest, ProblInitReadsTheChosenBookOrNothing) {
     vesk::DisposePbl();
     feeder_->Key(keys::Esc).Key(keys::Char('n'));
     probl::ProblInit();
-    EXPECT_EQ(vesk::CurrPage, nullptr) << "an empty answer loads nothing";
+    EXPECT_EQ(vesk::book.CurrPage, nullptr) << "an empty answer loads nothing";
     feeder_->Key(keys::Enter);
     probl::ProblInit();
-    ASSERT_NE(vesk::CurrPage, nullptr);
-    EXPECT_EQ(vesk::CurrPage->NRed, 5);
+    ASSERT_NE(vesk::book.CurrPage, nullptr);
+    EXPECT_EQ(vesk::book.CurrPage->NRed, 5);
     EXPECT_TRUE(Contains(std::vector<std::string>{feeder_->screens.back()[0]}, "Choose ProblemBook"));
 }
 

@@ -84,8 +84,8 @@ Vec BfgsDirection(const Vec& s, const Vec& y, const Vec& g) {
 void EscAtGradientWalk(int n) {
     walkstub::OnWalk = [n, seen = 0](size_t, Walk& w) mutable {
         if (w.gradient && ++seen == n) {
-            probl::KeyPressed = true;
-            probl::LastKey = EscKey;
+            probl::state.KeyPressed = true;
+            probl::state.LastKey = EscKey;
         }
     };
 }
@@ -179,7 +179,7 @@ TEST_P(TeachRestart, BackToAGradientStepWhenTheUpdateCannotBeFormed) {
         if (!w.gradient) return;
         ++seen;
         if (seen == 2 && !second.empty()) w.g = second;
-        if (seen == 4) probl::KeyPressed = true, probl::LastKey = EscKey;
+        if (seen == 4) probl::state.KeyPressed = true, probl::state.LastKey = EscKey;
     };
     bfgs::Teach();
     const auto grads = walkstub::GradientWalks();
@@ -208,7 +208,7 @@ TEST_F(TeachTest, StepCarriesOverBetweenSearchesAndIsNotSaved) {
     walkstub::OnWalk = [&](size_t, Walk& w) {
         if (!w.gradient) return;
         stepAtGradient.push_back(net::state.Step.value());
-        if (stepAtGradient.size() == 4) probl::KeyPressed = true, probl::LastKey = EscKey;
+        if (stepAtGradient.size() == 4) probl::state.KeyPressed = true, probl::state.LastKey = EscKey;
     };
     walkstub::OnChangeTask = [] { net::SAVENET(net::state.fNet); };
     bfgs::Teach();
@@ -244,7 +244,7 @@ TEST_F(TeachTest, ANonPositiveReportedStepLeavesStepAlone) {
     walkstub::OnWalk = [&](size_t, Walk& w) {
         if (!w.gradient) return;
         steps.push_back(net::state.Step.value());
-        if (steps.size() == 2) probl::KeyPressed = true, probl::LastKey = EscKey;
+        if (steps.size() == 2) probl::state.KeyPressed = true, probl::state.LastKey = EscKey;
     };
     bfgs::Teach();
     ASSERT_EQ(steps.size(), 2u);
@@ -268,12 +268,12 @@ TEST_P(TeachKeys, KeysSendTheLoopToRestartThroughTheDispatcher) {
     walkstub::OnWalk = [&](size_t, Walk& w) {
         if (!w.gradient) return;
         ++seen;
-        if (seen == c.atGradientWalk) (c.second ? probl::ChangeFlag : probl::KeyPressed) = true;
-        if (seen == c.atGradientWalk + 1) probl::KeyPressed = true, probl::LastKey = EscKey;
+        if (seen == c.atGradientWalk) (c.second ? probl::state.ChangeFlag : probl::state.KeyPressed) = true;
+        if (seen == c.atGradientWalk + 1) probl::state.KeyPressed = true, probl::state.LastKey = EscKey;
     };
     walkstub::OnChangeTask = [&] {
         ++served;
-        if ((probl::LastKey & 0xFF) != 27) probl::LastKey = 0;
+        if ((probl::state.LastKey & 0xFF) != 27) probl::state.LastKey = 0;
     };
     bfgs::Teach();
     const auto grads = walkstub::GradientWalks();
@@ -312,8 +312,8 @@ TEST_F(TeachTest, ShortOfMemoryForTheMapsReturnsWithoutTraining) {
 }
 
 TEST_F(TeachTest, SetUpClearsTheFlagsAndDrainsWaitingKeys) {
-    probl::KeyPressed = probl::ChangeFlag = true;
-    probl::LastKey = EscKey;
+    probl::state.KeyPressed = probl::state.ChangeFlag = true;
+    probl::state.LastKey = EscKey;
     feeder_->Key(EscKey).Key(0x1C0D);
     walkstub::Error = [](const Vec&, Vec& g) {
         g.assign(g.size(), 0);

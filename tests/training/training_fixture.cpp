@@ -2,7 +2,7 @@
 
 #include "net/real6.h"
 #include "pc/heap.h"
-#include "problem/walk.h"
+#include "problem/state.h"
 #include "screen/tograph.h"
 #include "tests/training/walk_stub.h"
 
@@ -16,11 +16,11 @@ void TrainingTest::SetUp() {
     }
     tograph::TClearWindow(0, 0, 25, 80, 7);
     pc::heap::SetBudget(pc::heap::Unlimited);
-    net::state.Locked = false;
     feeder_ = std::make_unique<testsupport::KeyFeeder>();
     walkstub::Reset();
-    probl::KeyPressed = probl::ChangeFlag = false;
-    probl::LastKey = 0;
+    // The walk's flags as at program start (the stand-in walk has no
+    // blocks of the unit to give back).
+    probl::state = probl::State{};
     real6::ClearFault();
 }
 
@@ -39,7 +39,7 @@ void TrainingTest::TearDown() {
     EXPECT_EQ(pc::heap::Blocks(), blocksAtStart_) << "blocks left on the heap";
     EXPECT_EQ(pc::heap::Mismatches(), 0u) << "blocks freed with a wrong size";
     pc::heap::SetBudget(pc::heap::Unlimited);
-    net::state.Locked = false;
+    net::Done();
 }
 
 }  // namespace trainingtest

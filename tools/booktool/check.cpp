@@ -19,13 +19,13 @@ int RunCheck(const std::string& ptn, const std::string& pbl) {
         return 1;
     }
     int pages = 0, red = 0, blue = 0;
-    for (const vesk::TPage* p = vesk::FirstPage; p; p = p->Next) {
+    for (const vesk::TPage* p = vesk::book.FirstPage; p; p = p->Next) {
         ++pages;
         red += p->NRed;
         blue += p->NBlue;
     }
     std::printf("ok: %d pages, %d red, %d blue, entry size %d, hole-able %d\n", pages, red, blue,
-                probl::Ptn->EntrySize, probl::Ptn->HardNeurons);
+                probl::state.Ptn->EntrySize, probl::state.Ptn->HardNeurons);
     ReleaseAll();
     return 0;
 }

@@ -35,9 +35,9 @@ bool ReadBack(const std::string& ptn, const std::vector<std::string>& books, con
         err = "the pattern file written is not read back: " + f.Text();
         return false;
     }
-    if (size_t(probl::Ptn->EntrySize) != task.EntrySize()) {
-        err = "the pattern file written is read back with " + std::to_string(probl::Ptn->EntrySize) + " entries, not " +
-              std::to_string(task.EntrySize());
+    if (size_t(probl::state.Ptn->EntrySize) != task.EntrySize()) {
+        err = "the pattern file written is read back with " + std::to_string(probl::state.Ptn->EntrySize) +
+              " entries, not " + std::to_string(task.EntrySize());
         ReleaseAll();
         return false;
     }

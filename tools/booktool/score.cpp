@@ -46,9 +46,9 @@ bool FindColumn(const Columns& cols, int number, const std::string& name, bool b
 bool LooseFromCsv(const ScoreSpec& spec, std::vector<LooseExample>& out, Failure& f) {
     Scale s;
     if (!ReadScale(spec.scale, s, f)) return false;
-    if (s.features.size() + (s.bias ? 1 : 0) != size_t(probl::Ptn->EntrySize)) {
+    if (s.features.size() + (s.bias ? 1 : 0) != size_t(probl::state.Ptn->EntrySize)) {
         f = Failure{spec.scale, 1, 1, "it scales " + std::to_string(s.features.size() + (s.bias ? 1 : 0)) +
-                                          " entries, the task has " + std::to_string(probl::Ptn->EntrySize)};
+                                          " entries, the task has " + std::to_string(probl::state.Ptn->EntrySize)};
         return false;
     }
     CsvTable t;
@@ -166,7 +166,7 @@ int RunScore(const ScoreSpec& spec) {
     }
     StartWalk(!spec.png.empty());
     const WalkResult r = spec.scale.empty() ? WalkBook() : WalkLoose(loose);
-    const std::string names[2] = {ToUtf8(probl::Ptn->RedName), ToUtf8(probl::Ptn->BlueName)};
+    const std::string names[2] = {ToUtf8(probl::state.Ptn->RedName), ToUtf8(probl::state.Ptn->BlueName)};
     OutputFiles out;
     std::string err;
     ok = !r.outOfMemory;

@@ -8,9 +8,9 @@ namespace booktool {
 
 bool LoadNetAndTask(const std::string& map, const std::string& task, Failure& failure) {
     if (!LoadNet(map, failure) || !LoadTask(task, failure)) return false;
-    if (probl::Ptn->EntrySize <= net::state.Size) return true;
+    if (probl::state.Ptn->EntrySize <= net::state.Size) return true;
     failure = Failure{task, 1, 1,
-                      "its " + std::to_string(probl::Ptn->EntrySize) + " entries do not fit the net of " +
+                      "its " + std::to_string(probl::state.Ptn->EntrySize) + " entries do not fit the net of " +
                           std::to_string(net::state.Size) +
                           " neurons (Teacher: \"Problem and Net Sizes are in conflict.\")"};
     return false;

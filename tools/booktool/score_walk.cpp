@@ -7,7 +7,6 @@
 #include "book/vesk.h"
 #include "net/net.h"
 #include "pc/adapter.h"
-#include "pc/heap.h"
 #include "pc/numtext.h"
 #include "problem/ptn.h"
 #include "problem/walk.h"
@@ -46,12 +45,12 @@ Answer AnswerOf(int cls) {
 void Totals(WalkResult& r) {
     for (const Answer& a : r.answers)
         if (a.cls >= 0) ++r.table[a.cls][a.blue];
-    r.errors = vesk::ErrCount;
-    r.count[0] = vesk::ExCount[0];
-    r.count[1] = vesk::ExCount[1];
-    r.total = Average(vesk::HTotal[0] + vesk::HTotal[1], r.count[0] + r.count[1]);
-    r.red = Average(vesk::HTotal[0], r.count[0]);
-    r.blue = Average(vesk::HTotal[1], r.count[1]);
+    r.errors = vesk::book.ErrCount;
+    r.count[0] = vesk::book.ExCount[0];
+    r.count[1] = vesk::book.ExCount[1];
+    r.total = Average(vesk::book.HTotal[0] + vesk::book.HTotal[1], r.count[0] + r.count[1]);
+    r.red = Average(vesk::book.HTotal[0], r.count[0]);
+    r.blue = Average(vesk::book.HTotal[1], r.count[1]);
     if (r.count[0] + r.count[1] > 0) r.row23 = TotalsRowText();
 }
 
@@ -60,11 +59,9 @@ uint16_t MarkPixel(double v, int offset) { return uint16_t(int(std::round((RealT
 }  // namespace
 
 void StartWalk(bool graphics) {
-    // The book unit's start-up, as Teacher's: whole-book mode, the class
-    // targets at their corners, no holes.
+    // The units' start-ups, as Teacher's; their state is as at program
+    // start: whole-book mode, the class targets at their corners, no holes.
     vesk::Init();
-    probl::KeyPressed = probl::ChangeFlag = false;
-    probl::LastKey = 0;
     for (int i = 0; i < net::state.Size; ++i) net::state.Example[i] = net::state.ErrVector[i] = RealType(0);
     if (graphics) {
         tograph::TSetGraphMode(tograph::GraphMode);
@@ -76,11 +73,11 @@ void StartWalk(bool graphics) {
 WalkResult WalkBook() {
     WalkResult r;
     probl::StartExample();
-    if (!vesk::CurrEx) return r;
+    if (!vesk::book.CurrEx) return r;
     do {
         net::Forw(net::state.SV, net::state.Example);
         probl::Est();
-        r.answers.push_back(AnswerOf(vesk::CurrEx->ExType));
+        r.answers.push_back(AnswerOf(vesk::book.CurrEx->ExType));
     } while (!probl::LastExample());
     Totals(r);
     return r;
@@ -88,31 +85,32 @@ WalkResult WalkBook() {
 
 WalkResult WalkLoose(const std::vector<LooseExample>& examples) {
     WalkResult r;
-    vesk::ExCount[0] = vesk::ExCount[1] = 0;
-    vesk::HTotal[0] = vesk::HTotal[1] = 0;
-    vesk::ErrCount = 0;
-    vesk::EntrySize = probl::Ptn->EntrySize;
+    vesk::book.ExCount[0] = vesk::book.ExCount[1] = 0;
+    vesk::book.HTotal[0] = vesk::book.HTotal[1] = 0;
+    vesk::book.ErrCount = 0;
+    vesk::book.EntrySize = probl::state.Ptn->EntrySize;
     std::vector<vesk::TExample*> made;
     for (const LooseExample& l : examples) {
         vesk::TExample* e = vesk::TExample::Make();
         if (!e) break;
         made.push_back(e);
-        for (int i = 0; i < vesk::EntrySize && i < int(l.values.size()); ++i) text::StrToReal(l.values[size_t(i)], e->Ex[i]);
+        for (int i = 0; i < vesk::book.EntrySize && i < int(l.values.size()); ++i)
+            text::StrToReal(l.values[size_t(i)], e->Ex[i]);
         e->ExType = l.cls == 1;
-        vesk::CurrEx = e;
+        vesk::book.CurrEx = e;
         probl::TakeExample();
         net::Forw(net::state.SV, net::state.Example);
         probl::Est();
         r.answers.push_back(AnswerOf(l.cls));
         if (l.cls >= 0) {
             // What the walk does for a presentation and for a completed example.
-            vesk::DisplayExample(RealType(r.answers.back().x), RealType(r.answers.back().y), probl::HH);
-            ++vesk::ExCount[e->ExType];
+            vesk::DisplayExample(RealType(r.answers.back().x), RealType(r.answers.back().y), probl::state.HH);
+            ++vesk::book.ExCount[e->ExType];
         }
     }
-    vesk::CurrEx = nullptr;
+    vesk::book.CurrEx = nullptr;
     if (made.size() == examples.size()) {
-        if (vesk::ExCount[0] + vesk::ExCount[1] > 0) vesk::ShowHTotal();
+        if (vesk::book.ExCount[0] + vesk::book.ExCount[1] > 0) vesk::ShowHTotal();
         // The marks, as the end of a walk over a book draws them; without a
         // class in white.
         for (size_t i = 0; i < made.size(); ++i) {
@@ -132,10 +130,6 @@ WalkResult WalkLoose(const std::vector<LooseExample>& examples) {
 }
 
 void EndWalk() {
-    if (probl::StatusLineSave) pc::heap::FreeMem(probl::StatusLineSave, 80 * 2);
-    probl::StatusLineSave = nullptr;
-    if (vesk::HelpScreen) pc::heap::FreeMem(vesk::HelpScreen, 25 * 80 * 2);
-    vesk::HelpScreen = nullptr;
     if (tograph::screen.CurrVM == tograph::GraphMode) tograph::TSetCRTMode(tograph::CrtMode);
     tograph::TDoneFont();
 }

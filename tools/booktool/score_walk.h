@@ -39,7 +39,8 @@ void StartWalk(bool graphics);
 WalkResult WalkBook();
 // Examples outside a book: each presented by the walk's own steps.
 WalkResult WalkLoose(const std::vector<LooseExample>& examples);
-// Gives back what StartWalk reserved.
+// Back to text mode, the font given back; the blocks the units reserved go
+// back with ReleaseAll.
 void EndWalk();
 
 }  // namespace booktool

@@ -82,7 +82,7 @@ std::string Absolute(const std::string& path) {
 bool ReadTaskFiles(const SweepOptions& o, int& entries) {
     Failure f;
     const bool ok = LoadTask(o.task, f) && LoadBook(o.book, f) && LoadBook(o.test, f);
-    if (ok) entries = probl::Ptn->EntrySize;
+    if (ok) entries = probl::state.Ptn->EntrySize;
     else Report(f);
     ReleaseAll();
     return ok;

@@ -1,9 +1,10 @@
 #include "tools/booktool/teacher_files.h"
 
-#include "book/book.h"
+#include "book/vesk.h"
 #include "net/net.h"
 #include "pc/cp866.h"
 #include "problem/ptn.h"
+#include "problem/walk.h"
 #include "text/read_fault.h"
 
 namespace booktool {
@@ -45,8 +46,8 @@ bool LoadTask(const std::string& path, Failure& failure) {
         failure = FromFault(path, before);
         return false;
     }
-    if (probl::Ptn) probl::Ptn->Done();
-    probl::Ptn = p;
+    if (probl::state.Ptn) probl::state.Ptn->Done();
+    probl::state.Ptn = p;
     return true;
 }
 
@@ -56,9 +57,9 @@ bool LoadBook(const std::string& path, Failure& failure) {
     text::ClearFault();
     // Nothing to fall back on: a refused book leaves no book.
     vesk::DisposePbl();
-    vesk::PblPath.clear();
-    vesk::GetProblBook(path, probl::Ptn ? probl::Ptn->EntrySize : 0);
-    if (vesk::FirstPage) return true;
+    vesk::book.PblPath.clear();
+    vesk::GetProblBook(path, probl::state.Ptn ? probl::state.Ptn->EntrySize : 0);
+    if (vesk::book.FirstPage) return true;
     if (Messages().size() == before) {
         failure = Failure{path, 1, 1, "the book holds no page; expected at least one page (Teacher does not train "
                                       "on an empty book)"};
@@ -69,11 +70,9 @@ bool LoadBook(const std::string& path, Failure& failure) {
 }
 
 void ReleaseAll() {
-    vesk::DisposePbl();
-    vesk::PblPath.clear();
-    if (probl::Ptn) probl::Ptn->Done();
-    probl::Ptn = nullptr;
-    net::FreeNetwork();
+    vesk::Done();
+    probl::Done();
+    net::Done();
 }
 
 std::string ToCp866(const std::string& utf8) {

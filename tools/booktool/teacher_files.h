@@ -19,14 +19,15 @@ using answeredpc::StartMachine;
 // Reads the map into the network core (net::state); false with the
 // failure.
 bool LoadNet(const std::string& path, Failure& failure);
-// Reads the pattern file into probl::Ptn; false with the failure.
+// Reads the pattern file into probl::state.Ptn; false with the failure.
 bool LoadTask(const std::string& path, Failure& failure);
-// Reads the problem book against probl::Ptn into the book of unit Vesk;
+// Reads the problem book against probl::state.Ptn into the book of unit Vesk;
 // false with the failure. An empty book is refused here, as Teacher refuses
 // to train on one.
 bool LoadBook(const std::string& path, Failure& failure);
 
-// Gives back the book, the task and the network.
+// Gives back the book, the task, the network and what the walk reserved,
+// and puts their units back to their state at program start.
 void ReleaseAll();
 
 // Pattern-file and book text holds code page 866; users' files and
