@@ -137,6 +137,7 @@ RealType SCPM(SynapsMap A, SynapsMap B);          // sum of A[k]*B[k]
 void Forw(SignalVector Out, SignalVector In);      // adds Time to Count
 void FW(SignalVector Out, SignalVector In);        // adds 1
 void Back(SignalVector D, SignalVector E);         // adds 2*Time-3 (0 for Time 1)
+void Back(SignalVector D, SignalVector E, SynapsMap Grad);  // Back adding into Grad instead of G
 void BK(SignalVector D, SignalVector E, SignalVector Y);  // adds 1
 #endif
 

@@ -65,9 +65,11 @@ void BackT(int n, const RealType* x, const RealType* in, RealType* out) {
     Report(bad);
 }
 
-void AccumG(int n, RealType* g, const RealType* d, const RealType* y) {
+void AccumG(int n, RealType* g, const RealType* d, const RealType* y) { AccumRows(n, 0, n, g, d, y); }
+
+void AccumRows(int n, int r0, int r1, RealType* g, const RealType* d, const RealType* y) {
     uint64_t bad = 0;
-    for (int i = 0; i < n; ++i) AddScaled(n, V(y), V(d)[i], V(g) + i * n, bad);
+    for (int i = r0; i < r1; ++i) AddScaled(n, V(y), V(d)[i], V(g) + i * n, bad);
     Report(bad);
 }
 
@@ -108,6 +110,13 @@ void Back(int n, int time, RealType c, const RealType* x, const RealType* const*
     }
 }
 
+void Signals(int n, int time, RealType c, const RealType* x, const RealType* const* al, const RealType* e,
+             RealType* const* d, RealType* work) {
+    if (time < 2) return;
+    SquashSlope(n, c, d[time], e, al[time]);
+    for (int t = time - 1; t >= 2; --t) BK(n, c, x, d[t], d[t + 1], al[t], work);
+}
+
 }  // namespace kernel
 
 void Squash(SignalVector Out, SignalVector In) { kernel::Squash(state.Size, state.Characteristic, Out, In); }
@@ -138,8 +147,10 @@ void Forw(SignalVector Out, SignalVector In) {
     AddCount(kernel::ForwCount(state.Time));
 }
 
-void Back(SignalVector D, SignalVector E) {
-    kernel::Back(state.Size, state.Time, state.Characteristic, state.X, state.Al, D, E, state.WorkSV, state.G);
+void Back(SignalVector D, SignalVector E) { Back(D, E, state.G); }
+
+void Back(SignalVector D, SignalVector E, SynapsMap Grad) {
+    kernel::Back(state.Size, state.Time, state.Characteristic, state.X, state.Al, D, E, state.WorkSV, Grad);
     AddCount(kernel::BackCount(state.Time));
 }
 

@@ -31,11 +31,13 @@ void Done() {
 }
 
 void TakeExample() {
-    state.CurrExWeight = core::Weight(*vesk::book.CurrEx);
+    vesk::Book& book = vesk::book;
+    vesk::TExample& ex = *book.CurrEx;
+    state.CurrExWeight = core::Weight(ex);
     const int n = state.Ptn ? state.Ptn->EntrySize : 0;
-    for (int i = 0; i < n; ++i) net::state.Example[i] = vesk::book.CurrEx->Ex[i];
-    vesk::book.CurrEx->H = 0;
-    core::Target(vesk::book.CurrEx->ExType, vesk::book.Rx, vesk::book.Ry);
+    for (int i = 0; i < n; ++i) net::state.Example[i] = ex.Ex[i];
+    ex.H = 0;
+    core::Target(book.Cx[ex.ExType], book.Cy[ex.ExType], book.Rx, book.Ry);
     state.NumberOfHoles = 0;
     state.HolePos = 0;
     for (int k = 0; k < (state.Ptn ? state.Ptn->HardNeurons : 0); ++k) state.HoleSet[k] = false;
@@ -53,8 +55,9 @@ void StartExample() {
 }
 
 void NextExample() {
-    const bool complete =
-        !state.Ptn || core::StepHoles({state.NumberOfHoles, state.HolePos, state.HoleSet}, *state.Ptn, vesk::book.MaxNumbOfHoles, net::state.Example, vesk::book.CurrEx->Ex);
+    const bool complete = !state.Ptn || core::StepHoles({state.NumberOfHoles, state.HolePos, state.HoleSet}, *state.Ptn,
+                                                        vesk::book.MaxNumbOfHoles, net::state.Example,
+                                                        vesk::book.CurrEx->Ex);
     if (complete) {
         const bool t = vesk::book.CurrEx->ExType;
         ++vesk::book.ExCount[t];
@@ -65,7 +68,8 @@ void NextExample() {
 }
 
 void Est() {
-    core::Estimate(net::state.Size, net::state.Al[net::state.Time], vesk::book.Rx, vesk::book.Ry, state.CurrExWeight, net::state.ErrVector, state.HH);
+    const net::State& n = net::state;
+    core::Estimate(n.Size, n.Al[n.Time], vesk::book.Rx, vesk::book.Ry, state.CurrExWeight, n.ErrVector, state.HH);
 }
 
 bool LastExample() {
@@ -116,17 +120,13 @@ RealType detail::PlainTotalG(net::SynapsMap Grad) {
     net::CLRM(Grad);
     StartExample();
     if (!vesk::book.CurrEx) return S;
-    // The backward pass adds into G: let it add into Grad.
-    const net::SynapsMap keep = net::state.G;
-    net::state.G = Grad;
     do {
         net::Forw(net::state.SV, net::state.Example);
         Est();
         S = state.CurrExWeight * state.HH + S;
-        if (state.CurrExWeight > RealType(0)) net::Back(net::state.SV, net::state.ErrVector);
+        if (state.CurrExWeight > RealType(0)) net::Back(net::state.SV, net::state.ErrVector, Grad);
         ShowCount(vesk::book.CurrEx->ExType);
     } while (!LastExample());
-    net::state.G = keep;
     return S;
 }
 

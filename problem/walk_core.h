@@ -1,6 +1,7 @@
 // The pieces of one presentation that the plain walk and the parallel walk
 // share, so that both compute exactly the same: the step to the next hole
-// pattern, the class target and the error of a presentation.
+// pattern, the class target and the error of a presentation. Each takes what
+// it works on as arguments; the passes are net::kernel's.
 #pragma once
 #include <cstdint>
 
@@ -52,10 +53,11 @@ inline bool StepHoles(Holes h, const TPtn& ptn, int16_t maxHoles, RealType* in, 
     return h.Number == 0;
 }
 
-// The target point of class t: the cursor at 10 .. 210 gives -1 .. +1.
-inline void Target(bool t, RealType& rx, RealType& ry) {
-    rx = RealType(vesk::book.Cx[t] - 110) * RealType(0.01);
-    ry = RealType(vesk::book.Cy[t] - 110) * RealType(0.01);
+// The target point of a class whose cursor stands at (cx, cy): 10 .. 210
+// gives -1 .. +1.
+inline void Target(int16_t cx, int16_t cy, RealType& rx, RealType& ry) {
+    rx = RealType(cx - 110) * RealType(0.01);
+    ry = RealType(cy - 110) * RealType(0.01);
 }
 
 // The weight of an example: its digit's value.

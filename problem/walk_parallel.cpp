@@ -14,7 +14,6 @@
 // the threads splitting its rows: each row still adds its terms presentation
 // by presentation and time step by time step in the plain walk's order.
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -62,21 +61,21 @@ private:
 };
 
 // The presentations of the walk, ahead of the walk itself: the same steps
-// as StartExample / NextExample, on state of its own.
+// as StartExample / NextExample, on state of its own. The book, the pattern
+// and the input vector are only read.
 class Presentations {
 public:
-    // Begins where StartExample has left the walk.
-    explicit Presentations(int n) : n_(n), holes_{number_, pos_, set_} {
-        ex_ = vesk::book.CurrEx;
-        for (int i = 0; i < n; ++i) in_[i] = net::state.Example[i];
-        number_ = state.NumberOfHoles;
-        pos_ = state.HolePos;
-        std::copy(state.HoleSet, state.HoleSet + 64, set_);
-        rx_ = vesk::book.Rx;
-        ry_ = vesk::book.Ry;
-        w_ = state.CurrExWeight;
-        page_ = vesk::book.PageOn;
-        total_ = page_ ? vesk::book.CurrPage->NRed + vesk::book.CurrPage->NBlue : 0;
+    // Begins at the first example of the walk (there is one), as
+    // StartExample does; the entries of the input beyond the pattern's stay
+    // as input holds them.
+    Presentations(int n, const vesk::Book& book, const TPtn* ptn, const RealType* input)
+        : n_(n), book_(book), ptn_(ptn), holes_{number_, pos_, set_} {
+        page_ = book.PageOn;
+        const vesk::TPage* page = page_ ? book.CurrPage : book.FirstPage;
+        total_ = page_ ? page->NRed + page->NBlue : 0;
+        std::copy(input, input + n, in_);
+        ex_ = page->FirstEx;
+        Take();
     }
     bool Finished() const { return finished_; }
 
@@ -94,17 +93,16 @@ public:
 
 private:
     void Take() {
-        const int entries = state.Ptn ? state.Ptn->EntrySize : 0;
+        const int entries = ptn_ ? ptn_->EntrySize : 0;
         for (int i = 0; i < entries; ++i) in_[i] = ex_->Ex[i];
         number_ = 0;
         pos_ = 0;
         std::fill(set_, set_ + 64, false);
-        core::Target(ex_->ExType, rx_, ry_);
+        core::Target(book_.Cx[ex_->ExType], book_.Cy[ex_->ExType], rx_, ry_);
         w_ = core::Weight(*ex_);
     }
     void Advance() {
-        const bool complete =
-            !state.Ptn || core::StepHoles(holes_, *state.Ptn, vesk::book.MaxNumbOfHoles, in_, ex_->Ex);
+        const bool complete = !ptn_ || core::StepHoles(holes_, *ptn_, book_.MaxNumbOfHoles, in_, ex_->Ex);
         if (!complete) return;
         ++completed_;
         ex_ = ex_->Next;
@@ -113,6 +111,8 @@ private:
     }
 
     int n_;
+    const vesk::Book& book_;
+    const TPtn* ptn_;
     const vesk::TExample* ex_ = nullptr;
     int16_t number_ = 0, pos_ = 0;
     bool set_[64] = {};
@@ -122,37 +122,6 @@ private:
     bool page_ = false, finished_ = false;
     int completed_ = 0, total_ = 0;
 };
-
-// A value of the 6-byte real inside a Real (a standard-layout class holding
-// only its double).
-inline double* V(RealType* p) { return reinterpret_cast<double*>(p); }
-
-// One arithmetic result as the Real arithmetic gives it (tiny values 0,
-// values beyond the range saturated); a result beyond the range sets bad.
-inline double FitQ(double r, uint64_t& bad) {
-    const double a = std::fabs(r);
-    const bool big = a > real6::MaxValue;
-    bad |= uint64_t(big);
-    const double s = big ? std::copysign(real6::MaxValue, r) : r;
-    return a < real6::MinValue ? 0.0 : s;
-}
-
-// g[i][j] := d[i] * y[j] + g[i][j] for the rows r0 <= i < r1: the backward
-// pass's accumulation, row by row (on x86-64 also built for AVX2 and chosen
-// at run time: the same operations in the same order, so the same bits).
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void AccumRows(int n, int r0, int r1, double* __restrict g, const double* __restrict d,
-               const double* __restrict y, uint64_t& bad) {
-    uint64_t b = 0;
-    for (int i = r0; i < r1; ++i) {
-        double* row = g + i * n;
-        const double di = d[i];
-        for (int j = 0; j < n; ++j) row[j] = FitQ(FitQ(y[j] * di, b) + row[j], b);
-    }
-    bad |= b;
-}
 
 // Runs f with the calling thread's fault flag cleared and gives whether f
 // raised it; the flag is put back as it was.
@@ -198,7 +167,7 @@ RealType Walk(net::SynapsMap grad, int threads) {
     Batch* ahead = &Buffers(1);
     cur->Shape(n, time, slots, threads);
     ahead->Shape(n, time, slots, threads);
-    Presentations next(n);
+    Presentations next(n, vesk::book, state.Ptn, net::state.Example);
 
     // The presentations of a batch up to the next one's start, and the work
     // on slot s of batch b: forward pass, error, error signals.
@@ -215,10 +184,10 @@ RealType Walk(net::SynapsMap grad, int threads) {
                 for (int t = 1; t <= time; ++t) al[t] = b.Al(s, t);
                 net::kernel::Forw(n, time, c, x, al, al[time], b.In(s));
                 core::Estimate(n, al[time], slot.rx, slot.ry, slot.w, b.Err(s), slot.hh);
-                if (slot.back && time >= 2) {
-                    net::kernel::SquashSlope(n, c, b.D(s, time), b.Err(s), al[time]);
-                    for (int t = time - 1; t >= 2; --t)
-                        net::kernel::BK(n, c, x, b.D(s, t), b.D(s, t + 1), al[t], b.Work(thread));
+                if (slot.back) {
+                    RealType* d[net::MaxTime + 1] = {};
+                    for (int t = 2; t <= time; ++t) d[t] = b.D(s, t);
+                    net::kernel::Signals(n, time, c, x, al, b.Err(s), d, b.Work(thread));
                 }
             });
         };
@@ -257,13 +226,13 @@ RealType Walk(net::SynapsMap grad, int threads) {
             std::vector<char> faults(size_t(chunks), 0);
             pool.ForEach(chunks, [&](int chunk, int) {
                 const int r0 = chunk * n / chunks, r1 = (chunk + 1) * n / chunks;
-                uint64_t bad = 0;
-                for (int s = 0; s < committed; ++s) {
-                    if (!cur->At(s).back) continue;
-                    for (int t = time; t >= 2; --t)
-                        AccumRows(n, r0, r1, V(grad), V(cur->D(s, t)), V(cur->Al(s, t - 1)), bad);
-                }
-                faults[size_t(chunk)] = bad != 0;
+                faults[size_t(chunk)] = Faults([&] {
+                    for (int s = 0; s < committed; ++s) {
+                        if (!cur->At(s).back) continue;
+                        for (int t = time; t >= 2; --t)
+                            net::kernel::AccumRows(n, r0, r1, grad, cur->D(s, t), cur->Al(s, t - 1));
+                    }
+                });
             });
             if (std::find(faults.begin(), faults.end(), 1) != faults.end()) real6::FaultFlag = true;
         }

@@ -217,6 +217,76 @@ TEST_F(Passes, BitForBitTheStatedOrderOfOperations) {
     net::state.G = nullptr;
 }
 
+// The backward pass in two parts, as the walk on several threads runs it:
+// the error signals of every step kept, then the gradient added row range
+// by row range. Both give Back's bits, its last signal and its fault; Back
+// into a map of the caller's leaves G alone.
+TEST_F(Passes, SignalsAndGradientByRowsGiveTheBitsOfBack) {
+    struct Case {
+        int size, time;
+        double c, w, in, err;  // characteristic, ranges of the weights, the input and the error signal
+        bool fault;
+    } cases[] = {{2, 2, 0.3, 1.5, 3, 1, false}, {7, 10, 0.3, 1.5, 3, 1, false}, {64, 5, 0.2, 1, 5, 1, false},
+                 // Sums of the order of c keep the states off +-1: the slopes overflow.
+                 {8, 4, 1e-36, 1e-36, 1e-36, 1e30, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.size);
+        ResetNet();
+        Load(k.size, k.time, k.c, k.w);
+        const int n = k.size;
+        const size_t sz = size_t(n);
+        FillExample(k.in);
+        Vec e(sz), g0(sz * sz);
+        for (auto& v : e) v = num_.Next(k.err);
+        for (auto& v : g0) v = num_.Next(0.01);
+        const RealType c = net::state.Characteristic;
+        const RealType* x = net::state.X;
+
+        std::vector<Vec> states(size_t(k.time) + 1, Vec(sz));
+        RealType* al[net::MaxTime + 1] = {};
+        for (int t = 1; t <= k.time; ++t) al[t] = states[size_t(t)].data();
+        Vec out(sz), d(sz), work(sz), g = g0;
+        net::kernel::Forw(n, k.time, c, x, al, out.data(), net::state.Example);
+        real6::ClearFault();
+        net::kernel::Back(n, k.time, c, x, al, d.data(), e.data(), work.data(), g.data());
+        ASSERT_EQ(real6::Faulted(), k.fault);
+
+        std::vector<Vec> signals(size_t(k.time) + 1, Vec(sz));
+        RealType* ds[net::MaxTime + 1] = {};
+        for (int t = 2; t <= k.time; ++t) ds[t] = signals[size_t(t)].data();
+        real6::ClearFault();
+        net::kernel::Signals(n, k.time, c, x, al, e.data(), ds, work.data());
+        Vec rows = g0;
+        const int cut[] = {0, n / 3, n - 1, n};
+        for (int r = 2; r >= 0; --r) {  // the ranges in any order
+            for (int t = k.time; t >= 2; --t)
+                net::kernel::AccumRows(n, cut[r], cut[r + 1], rows.data(), ds[t], al[t - 1]);
+        }
+        EXPECT_EQ(real6::Faulted(), k.fault);
+        EXPECT_EQ(Values(rows), Values(g));
+        EXPECT_EQ(Values(signals[2]), Values(d));
+
+        // A range adds to its rows only.
+        Vec part = g0;
+        net::kernel::AccumRows(n, 1, 2, part.data(), ds[k.time], al[k.time - 1]);
+        for (int i = 0; i < n; ++i) {
+            if (i == 1) continue;
+            for (int j = 0; j < n; ++j) ASSERT_EQ(part[size_t(i * n + j)], g0[size_t(i * n + j)]) << i << " " << j;
+        }
+
+        for (int i = 0; i < n; ++i) net::state.ErrVector[i] = e[size_t(i)];
+        for (int k2 = 0; k2 < n * n; ++k2) net::state.G[k2] = 0;
+        Vec grad = g0;
+        net::Forw(net::state.SV, net::state.Example);
+        net::Back(net::state.SV, net::state.ErrVector, grad.data());
+        EXPECT_EQ(Values(grad), Values(g));
+        EXPECT_EQ(Values(Copy(net::state.G, n * n)), Values(Vec(sz * sz, RealType(0))));
+        real6::ClearFault();
+        net::DisposeMap(net::state.G);
+        net::state.G = nullptr;
+    }
+}
+
 TEST_F(Passes, ResultsBeyondTheRangeSaturateAsInTheRealArithmetic) {
     // Huge weights overflow the sums, a tiny characteristic the slopes.
     for (double c : {1.0, 1e-36}) {
