@@ -63,16 +63,15 @@ struct Packed {
     // to[j * k + q] := s[q][i + j] for q, j < 4.
     static void Transpose4(const double* const* s, int i, double* to, int k) {
         using W = tile::Lanes<4>::type;
-        using M = long long __attribute__((vector_size(32)));
         W a, b, c, e;
         __builtin_memcpy(&a, s[0] + i, sizeof a);
         __builtin_memcpy(&b, s[1] + i, sizeof b);
         __builtin_memcpy(&c, s[2] + i, sizeof c);
         __builtin_memcpy(&e, s[3] + i, sizeof e);
-        const W t0 = __builtin_shuffle(a, b, M{0, 4, 2, 6}), t1 = __builtin_shuffle(a, b, M{1, 5, 3, 7});
-        const W t2 = __builtin_shuffle(c, e, M{0, 4, 2, 6}), t3 = __builtin_shuffle(c, e, M{1, 5, 3, 7});
-        const W r0 = __builtin_shuffle(t0, t2, M{0, 1, 4, 5}), r1 = __builtin_shuffle(t1, t3, M{0, 1, 4, 5});
-        const W r2 = __builtin_shuffle(t0, t2, M{2, 3, 6, 7}), r3 = __builtin_shuffle(t1, t3, M{2, 3, 6, 7});
+        const W t0 = __builtin_shufflevector(a, b, 0, 4, 2, 6), t1 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+        const W t2 = __builtin_shufflevector(c, e, 0, 4, 2, 6), t3 = __builtin_shufflevector(c, e, 1, 5, 3, 7);
+        const W r0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5), r1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+        const W r2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7), r3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
         __builtin_memcpy(to, &r0, sizeof r0);
         __builtin_memcpy(to + k, &r1, sizeof r1);
         __builtin_memcpy(to + 2 * k, &r2, sizeof r2);
