@@ -1,4 +1,5 @@
-// Starting the emulated machine: options, front end, fault handling.
+// Starting the emulated machine (options, front end, fault handling), and
+// the state of the run that the units ask for.
 #pragma once
 #include <string>
 
@@ -10,8 +11,13 @@ namespace pc {
 // --version (status 0); main returns what it returns.
 int Run(int argc, char** argv, const char* programName, void (*programMain)());
 
+// The run's state below is kept by the device side (pc/machine_state.cpp):
+// units ask it without linking the front ends.
+
 // Worker threads for the example walk (--threads, default all cores).
 int Threads();
+// Sets them (0: all cores); Run does it from --threads.
+void SetThreads(int n);
 
 // While on (the trainer sets it while it trains, and its commands run),
 // the end of the machine is the program's to make: closing the window,
