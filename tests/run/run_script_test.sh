@@ -6,7 +6,9 @@
 # - from the project's root the programs start in build/try/, a copy of
 #   examples/, and say so in one line; training there never changes
 #   examples/; from any other directory they start there, silently;
-# - tests/skipped_tests.sh lists the skipped tests of ctest's log and why.
+# - tests/skipped_tests.sh lists the skipped tests of ctest's log and why;
+# - ./run format hands the tracked C++ sources, and only those, to
+#   clang-format.
 #   tests/run/run_script_test.sh PROJECT_ROOT
 set -euo pipefail
 
@@ -115,6 +117,24 @@ expect_eq "skipped tests" "$out" "run test: skipped tests, and why:
   window_test ($tmp/b): Xvfb is not installed"
 out=$("$root/tests/skipped_tests.sh" "$tmp/none")
 expect_eq "no skipped test" "$out" "run test: no test was skipped"
+
+# 5. ./run format: the tracked .cpp and .h files, formatted in place or
+#    checked; untracked ones (a build tree) and other files are left alone.
+fmt="$tmp/fmt"
+mkdir -p "$fmt/sub" "$fmt/build"
+cp "$project/run" "$fmt/"
+touch "$fmt/a.cpp" "$fmt/sub/b.h" "$fmt/notes.txt" "$fmt/build/gen.cpp"
+git -C "$fmt" init -q
+git -C "$fmt" add run a.cpp sub/b.h notes.txt
+printf '#!/usr/bin/env bash\necho "$*" >>"%s"\n' "$tmp/clang-format-args" >"$tmp/stubs/clang-format"
+chmod +x "$tmp/stubs/clang-format"
+(cd "$fmt/sub" && ../run format) || fail "format: failed"
+(cd "$fmt" && ./run format --check) || fail "format --check: failed"
+expect_eq "format" "$(cat "$tmp/clang-format-args")" "--style=file -i a.cpp sub/b.h
+--style=file --dry-run --Werror a.cpp sub/b.h"
+status=0
+(cd "$fmt" && ./run format --bogus 2>/dev/null) || status=$?
+expect_eq "format with a bad option: status" "$status" 2
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "run script: all checks passed"
