@@ -12,6 +12,7 @@ pc        0
 screen    1
 net       2
 dialogs   3
+text      3
 book      4
 problem   5
 training  6
@@ -20,10 +21,8 @@ tools     7
 "
 
 # Includes the layering forbids but the code still has, one FOLDER:INCLUDED
-# a line. book/ includes problem/ for TextFile and two numbers of Ptn (the
-# two units use each other); delete the line when that cycle is gone.
+# a line; none today.
 known_exceptions="
-book:problem
 "
 
 src=$1

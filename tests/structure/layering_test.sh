@@ -33,8 +33,10 @@ case_ pc/adapter.cpp '#include "pc/draw_lock.h"' ""
 case_ pc/adapter.cpp '#include <screen/tograph.h>' ""
 case_ tests/pc/x_test.cpp '#include "training/teacher.h"' ""
 case_ bench/walk/walk_bench.cpp '#include "tools/mkfont/psf.h"' ""
-# the known exception
-case_ book/book.h '#include "problem/text_file.h"' ""
+case_ book/book.h '#include "text/text_file.h"' ""
+# book/ and problem/ no longer use each other
+case_ book/book.h '#include "problem/ptn.h"' \
+  "book/book.h:2: includes problem/ptn.h: problem/ is not below book/"
 # upwards
 case_ pc/adapter.cpp '#include "screen/tograph.h"' \
   "pc/adapter.cpp:2: includes screen/tograph.h: screen/ is not below pc/"
