@@ -211,10 +211,6 @@ ScriptSource::ScriptSource(std::vector<ScriptItem> items, ScriptHooks hooks)
     if (!hooks_.endAsClose) hooks_.endAsClose = [](bool waiting) { return ScriptEndAsClose(waiting); };
 }
 
-namespace {
-constexpr uint16_t EscWord = 0x011B;
-}  // namespace
-
 bool ScriptSource::endAsClose(bool waiting) {
     if (!hooks_.endAsClose(waiting)) return false;
     closing_ = true;
@@ -285,8 +281,8 @@ bool ScriptSource::test() {
 uint16_t ScriptSource::read() {
     if (!closing_) advance(true);
     if (closing_) {
-        if (hooks_.keyRead) hooks_.keyRead(EscWord, keys::NameOfWord(EscWord));
-        return EscWord;
+        if (hooks_.keyRead) hooks_.keyRead(keys::Esc, keys::NameOfWord(keys::Esc));
+        return keys::Esc;
     }
     const ScriptItem& it = items_[pos_++];
     if (hooks_.keyRead) hooks_.keyRead(it.word, it.name);

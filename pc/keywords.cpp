@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "pc/cp866.h"
+#include "pc/keys.h"
 
 namespace pc::keys {
 
@@ -14,29 +15,14 @@ struct Named {
 };
 
 const Named Names[] = {
-    {"Enter", 0x1C0D}, {"Esc", 0x011B}, {"Tab", 0x0F09}, {"Backspace", 0x0E08},
-    {"Space", 0x3920}, {"Up", 0x4800}, {"Down", 0x5000}, {"Left", 0x4B00},
-    {"Right", 0x4D00}, {"Home", 0x4700}, {"End", 0x4F00}, {"PgUp", 0x4900},
-    {"PgDn", 0x5100}, {"Ins", 0x5200}, {"Del", 0x5300},
-    {"F1", 0x3B00}, {"F2", 0x3C00}, {"F3", 0x3D00}, {"F4", 0x3E00}, {"F5", 0x3F00},
-    {"F6", 0x4000}, {"F7", 0x4100}, {"F8", 0x4200}, {"F9", 0x4300}, {"F10", 0x4400},
-    {"Ctrl-Left", 0x7300}, {"Ctrl-Right", 0x7400}, {"Ctrl-Home", 0x7700},
-    {"Ctrl-End", 0x7500}, {"Ctrl-Backspace", 0x0E7F}, {"Ctrl-Break", 0x0000},
+    {"Enter", Enter}, {"Esc", Esc}, {"Tab", Tab}, {"Backspace", Backspace}, {"Space", Space},
+    {"Up", Up}, {"Down", Down}, {"Left", Left}, {"Right", Right}, {"Home", Home}, {"End", End},
+    {"PgUp", PgUp}, {"PgDn", PgDn}, {"Ins", Ins}, {"Del", Del},
+    {"F1", F1}, {"F2", F2}, {"F3", F3}, {"F4", F4}, {"F5", F5},
+    {"F6", F6}, {"F7", F7}, {"F8", F8}, {"F9", F9}, {"F10", F10},
+    {"Ctrl-Left", CtrlLeft}, {"Ctrl-Right", CtrlRight}, {"Ctrl-Home", CtrlHome},
+    {"Ctrl-End", CtrlEnd}, {"Ctrl-Backspace", CtrlBackspace}, {"Ctrl-Break", CtrlBreak},
 };
-
-// Scan codes of the main block, row by row, US layout.
-const char* const Plain[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
-const char* const Shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "ZXCVBNM<>?"};
-const uint8_t RowStart[] = {0x02, 0x10, 0x1E, 0x2C};
-
-uint8_t asciiScan(char c) {
-    for (int r = 0; r < 4; ++r)
-        for (int i = 0; Plain[r][i]; ++i)
-            if (Plain[r][i] == c || Shifted[r][i] == c) return uint8_t(RowStart[r] + i);
-    if (c == ' ') return 0x39;
-    if (c == '\\' || c == '|') return 0x2B;
-    return 0;
-}
 
 // The Russian layout: the Latin key (US position) of each Cyrillic letter
 // а..я, then ё.
@@ -58,28 +44,28 @@ int WordOfName(const std::string& name) {
         if (sameName(n.name, name)) return n.word;
     if (name.size() == 6 && sameName("Ctrl-", name.substr(0, 5))) {
         char l = lower(name[5]);
-        if (l >= 'a' && l <= 'z') return asciiScan(l) << 8 | (l - 'a' + 1);
+        if (l >= 'a' && l <= 'z') return Ctrl(l);
     }
     return -1;
 }
 
 uint8_t ScanOfChar(uint8_t code) {
-    if (code < 128) return code > 32 && code < 127 ? asciiScan(char(code)) : (code == 32 ? 0x39 : 0);
+    if (code < 128) return code > 32 && code < 127 ? ScanOfAscii(char(code)) : (code == 32 ? SpaceScan : 0);
     uint32_t u = cp866::ToUnicode(code);
     int letter = -1;  // 0..31 for а..я, 32 for ё
     if (u >= 0x0410 && u < 0x0430) letter = int(u - 0x0410);
     else if (u >= 0x0430 && u < 0x0450) letter = int(u - 0x0430);
     else if (u == 0x0401 || u == 0x0451) letter = 32;
-    else if (u == 0x2116) return 0x04;  // No. sign: Shift-3 on the Russian layout
+    else if (u == 0x2116) return ScanOfAscii('3');  // No. sign: Shift-3 on the Russian layout
     if (letter < 0) return 0;
-    return letter == 32 ? 0x29 : asciiScan(RussianKeys[letter]);
+    return letter == 32 ? ScanOfAscii('`') : ScanOfAscii(RussianKeys[letter]);
 }
 
 std::string NameOfWord(uint16_t word) {
     for (const Named& n : Names)
         if (n.word == word) return n.name;
     uint8_t ch = uint8_t(word & 0xFF), scan = uint8_t(word >> 8);
-    if (ch >= 1 && ch <= 26 && scan == asciiScan(char('a' + ch - 1)))
+    if (ch >= 1 && ch <= 26 && scan == ScanOfAscii(char('a' + ch - 1)))
         return std::string("Ctrl-") + char('A' + ch - 1);
     if (ch >= 32 && ch != 127 && WordOfChar(ch) == word) {
         std::string s = "\"";

@@ -1,8 +1,11 @@
-// Key words of the PC keyboard BIOS (character code low, scan code high) by
-// name, and the key word a PC keyboard gives for a typed character.
+// The names of key words in key scripts and the screen log, and the key word
+// a PC keyboard gives for a typed character. The key words themselves are
+// named in pc/keys.h.
 #pragma once
 #include <cstdint>
 #include <string>
+
+#include "pc/keys.h"
 
 namespace pc::keys {
 

@@ -11,10 +11,10 @@ int WordOfKeyEvent(SDL_Keycode sym, SDL_Scancode code, uint16_t mod) {
     const bool numLock = mod & KMOD_NUM;
     if (sym >= SDLK_F1 && sym <= SDLK_F10) {
         int n = int(sym - SDLK_F1);
-        int scan = alt ? 0x68 : ctrl ? 0x5E : shift ? 0x54 : 0x3B;
-        return (scan + n) << 8;
+        int scan = alt ? keys::AltF1Scan : ctrl ? keys::CtrlF1Scan : shift ? keys::ShiftF1Scan : keys::F1Scan;
+        return keys::Word(uint8_t(scan + n));
     }
-    if (code == SDL_SCANCODE_PAUSE) return ctrl ? 0x0000 : NoKey;  // Ctrl-Break
+    if (code == SDL_SCANCODE_PAUSE) return ctrl ? keys::CtrlBreak : NoKey;
     // Keypad keys act as cursor keys while Num Lock is off.
     if (!numLock) {
         switch (sym) {
@@ -34,27 +34,24 @@ int WordOfKeyEvent(SDL_Keycode sym, SDL_Scancode code, uint16_t mod) {
     }
     switch (sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return ctrl ? 0x1C0A : 0x1C0D;
-    case SDLK_ESCAPE: return 0x011B;
-    case SDLK_TAB: return shift ? 0x0F00 : 0x0F09;
-    case SDLK_BACKSPACE: return ctrl ? 0x0E7F : 0x0E08;
-    case SDLK_UP: return 0x4800;
-    case SDLK_DOWN: return 0x5000;
-    case SDLK_LEFT: return ctrl ? 0x7300 : 0x4B00;
-    case SDLK_RIGHT: return ctrl ? 0x7400 : 0x4D00;
-    case SDLK_HOME: return ctrl ? 0x7700 : 0x4700;
-    case SDLK_END: return ctrl ? 0x7500 : 0x4F00;
-    case SDLK_PAGEUP: return ctrl ? 0x8400 : 0x4900;
-    case SDLK_PAGEDOWN: return ctrl ? 0x7600 : 0x5100;
-    case SDLK_INSERT: return 0x5200;
-    case SDLK_DELETE: return 0x5300;
+    case SDLK_KP_ENTER: return ctrl ? keys::CtrlEnter : keys::Enter;
+    case SDLK_ESCAPE: return keys::Esc;
+    case SDLK_TAB: return shift ? keys::ShiftTab : keys::Tab;
+    case SDLK_BACKSPACE: return ctrl ? keys::CtrlBackspace : keys::Backspace;
+    case SDLK_UP: return keys::Up;
+    case SDLK_DOWN: return keys::Down;
+    case SDLK_LEFT: return ctrl ? keys::CtrlLeft : keys::Left;
+    case SDLK_RIGHT: return ctrl ? keys::CtrlRight : keys::Right;
+    case SDLK_HOME: return ctrl ? keys::CtrlHome : keys::Home;
+    case SDLK_END: return ctrl ? keys::CtrlEnd : keys::End;
+    case SDLK_PAGEUP: return ctrl ? keys::CtrlPgUp : keys::PgUp;
+    case SDLK_PAGEDOWN: return ctrl ? keys::CtrlPgDn : keys::PgDn;
+    case SDLK_INSERT: return keys::Ins;
+    case SDLK_DELETE: return keys::Del;
     default: break;
     }
     if (ctrl && !alt) {
-        if (sym >= SDLK_a && sym <= SDLK_z) {
-            char letter = char('a' + (sym - SDLK_a));
-            return keys::ScanOfChar(uint8_t(letter)) << 8 | (letter - 'a' + 1);
-        }
+        if (sym >= SDLK_a && sym <= SDLK_z) return keys::Ctrl(char('a' + (sym - SDLK_a)));
         return NoKey;
     }
     // Keys that type come back as text input; anything else gives nothing.
@@ -64,36 +61,37 @@ int WordOfKeyEvent(SDL_Keycode sym, SDL_Scancode code, uint16_t mod) {
 
 uint8_t PcScanCode(SDL_Scancode code) {
     if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z)
-        return keys::ScanOfChar(uint8_t('a' + (code - SDL_SCANCODE_A)));
-    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_0) return uint8_t(0x02 + (code - SDL_SCANCODE_1));
+        return keys::ScanOfAscii(char('a' + (code - SDL_SCANCODE_A)));
+    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return keys::ScanOfAscii(char('1' + (code - SDL_SCANCODE_1)));
     switch (code) {
-    case SDL_SCANCODE_MINUS: return 0x0C;
-    case SDL_SCANCODE_EQUALS: return 0x0D;
-    case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
-    case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
-    case SDL_SCANCODE_SEMICOLON: return 0x27;
-    case SDL_SCANCODE_APOSTROPHE: return 0x28;
-    case SDL_SCANCODE_GRAVE: return 0x29;
-    case SDL_SCANCODE_BACKSLASH: return 0x2B;
-    case SDL_SCANCODE_COMMA: return 0x33;
-    case SDL_SCANCODE_PERIOD: return 0x34;
-    case SDL_SCANCODE_SLASH: return 0x35;
-    case SDL_SCANCODE_SPACE: return 0x39;
-    case SDL_SCANCODE_KP_MULTIPLY: return 0x37;
-    case SDL_SCANCODE_KP_7: return 0x47;
-    case SDL_SCANCODE_KP_8: return 0x48;
-    case SDL_SCANCODE_KP_9: return 0x49;
-    case SDL_SCANCODE_KP_MINUS: return 0x4A;
-    case SDL_SCANCODE_KP_4: return 0x4B;
-    case SDL_SCANCODE_KP_5: return 0x4C;
-    case SDL_SCANCODE_KP_6: return 0x4D;
-    case SDL_SCANCODE_KP_PLUS: return 0x4E;
-    case SDL_SCANCODE_KP_1: return 0x4F;
-    case SDL_SCANCODE_KP_2: return 0x50;
-    case SDL_SCANCODE_KP_3: return 0x51;
-    case SDL_SCANCODE_KP_0: return 0x52;
-    case SDL_SCANCODE_KP_PERIOD: return 0x53;
-    case SDL_SCANCODE_KP_DIVIDE: return 0x35;
+    case SDL_SCANCODE_0: return keys::ScanOfAscii('0');
+    case SDL_SCANCODE_MINUS: return keys::ScanOfAscii('-');
+    case SDL_SCANCODE_EQUALS: return keys::ScanOfAscii('=');
+    case SDL_SCANCODE_LEFTBRACKET: return keys::ScanOfAscii('[');
+    case SDL_SCANCODE_RIGHTBRACKET: return keys::ScanOfAscii(']');
+    case SDL_SCANCODE_SEMICOLON: return keys::ScanOfAscii(';');
+    case SDL_SCANCODE_APOSTROPHE: return keys::ScanOfAscii('\'');
+    case SDL_SCANCODE_GRAVE: return keys::ScanOfAscii('`');
+    case SDL_SCANCODE_BACKSLASH: return keys::ScanOfAscii('\\');
+    case SDL_SCANCODE_COMMA: return keys::ScanOfAscii(',');
+    case SDL_SCANCODE_PERIOD: return keys::ScanOfAscii('.');
+    case SDL_SCANCODE_SLASH: return keys::ScanOfAscii('/');
+    case SDL_SCANCODE_SPACE: return keys::SpaceScan;
+    case SDL_SCANCODE_KP_MULTIPLY: return keys::PadStarScan;
+    case SDL_SCANCODE_KP_7: return keys::HomeScan;
+    case SDL_SCANCODE_KP_8: return keys::UpScan;
+    case SDL_SCANCODE_KP_9: return keys::PgUpScan;
+    case SDL_SCANCODE_KP_MINUS: return keys::PadMinusScan;
+    case SDL_SCANCODE_KP_4: return keys::LeftScan;
+    case SDL_SCANCODE_KP_5: return keys::PadFiveScan;
+    case SDL_SCANCODE_KP_6: return keys::RightScan;
+    case SDL_SCANCODE_KP_PLUS: return keys::PadPlusScan;
+    case SDL_SCANCODE_KP_1: return keys::EndScan;
+    case SDL_SCANCODE_KP_2: return keys::DownScan;
+    case SDL_SCANCODE_KP_3: return keys::PgDnScan;
+    case SDL_SCANCODE_KP_0: return keys::InsScan;
+    case SDL_SCANCODE_KP_PERIOD: return keys::DelScan;
+    case SDL_SCANCODE_KP_DIVIDE: return keys::ScanOfAscii('/');  // the PC gives it the scan code of /
     default: return 0;
     }
 }
@@ -104,10 +102,6 @@ int WordOfTypedChar(uint32_t cp, uint8_t scan) {
     if (!scan) scan = keys::ScanOfChar(uint8_t(code));
     return scan << 8 | code;
 }
-
-namespace {
-constexpr uint16_t EscWord = 0x011B;
-}  // namespace
 
 bool WindowKeys::push(uint16_t word, bool force) {
     {
@@ -172,7 +166,7 @@ uint16_t WindowKeys::read() {
             Halt(0);
         }
         if (keys_.empty()) {
-            w = EscWord;  // closing: nothing more will come
+            w = keys::Esc;  // closing: nothing more will come
         } else {
             w = keys_.front();
             keys_.pop_front();

@@ -22,9 +22,12 @@ TEST(WindowKeyEvents, BiosKeyWords) {
         {SDLK_F1, SDL_SCANCODE_F1, none, 0x3B00},
         {SDLK_F10, SDL_SCANCODE_F10, none, 0x4400},
         {SDLK_F1, SDL_SCANCODE_F1, KMOD_LSHIFT, 0x5400},
+        {SDLK_F2, SDL_SCANCODE_F2, KMOD_LCTRL, 0x5F00},
+        {SDLK_F10, SDL_SCANCODE_F10, KMOD_LALT, 0x7100},
         {SDLK_F11, SDL_SCANCODE_F11, none, pc::NoKey},
         {SDLK_RETURN, SDL_SCANCODE_RETURN, none, 0x1C0D},
         {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, none, 0x1C0D},
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LCTRL, 0x1C0A},
         {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, none, 0x011B},
         {SDLK_TAB, SDL_SCANCODE_TAB, none, 0x0F09},
         {SDLK_TAB, SDL_SCANCODE_TAB, KMOD_RSHIFT, 0x0F00},
@@ -39,6 +42,8 @@ TEST(WindowKeyEvents, BiosKeyWords) {
         {SDLK_END, SDL_SCANCODE_END, KMOD_LCTRL, 0x7500},
         {SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, none, 0x4900},
         {SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, none, 0x5100},
+        {SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, KMOD_LCTRL, 0x8400},
+        {SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_LCTRL, 0x7600},
         {SDLK_INSERT, SDL_SCANCODE_INSERT, none, 0x5200},
         {SDLK_DELETE, SDL_SCANCODE_DELETE, none, 0x5300},
         {SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL, 0x1E01},
@@ -69,6 +74,26 @@ TEST(WindowKeyEvents, TypedCharacters) {
     EXPECT_EQ(pc::PcScanCode(SDL_SCANCODE_1), 0x02);
     EXPECT_EQ(pc::PcScanCode(SDL_SCANCODE_0), 0x0B);
     EXPECT_EQ(pc::PcScanCode(SDL_SCANCODE_F1), 0);
+}
+
+TEST(WindowKeyEvents, PcScanCodesOfTheMainBlockAndTheKeypad) {
+    struct Case {
+        SDL_Scancode code;
+        uint8_t scan;
+    } cases[] = {
+        {SDL_SCANCODE_Q, 0x10},        {SDL_SCANCODE_M, 0x32},          {SDL_SCANCODE_5, 0x06},
+        {SDL_SCANCODE_MINUS, 0x0C},    {SDL_SCANCODE_EQUALS, 0x0D},     {SDL_SCANCODE_LEFTBRACKET, 0x1A},
+        {SDL_SCANCODE_RIGHTBRACKET, 0x1B}, {SDL_SCANCODE_SEMICOLON, 0x27}, {SDL_SCANCODE_APOSTROPHE, 0x28},
+        {SDL_SCANCODE_GRAVE, 0x29},    {SDL_SCANCODE_BACKSLASH, 0x2B},  {SDL_SCANCODE_COMMA, 0x33},
+        {SDL_SCANCODE_PERIOD, 0x34},   {SDL_SCANCODE_SLASH, 0x35},      {SDL_SCANCODE_SPACE, 0x39},
+        {SDL_SCANCODE_KP_MULTIPLY, 0x37}, {SDL_SCANCODE_KP_7, 0x47},    {SDL_SCANCODE_KP_8, 0x48},
+        {SDL_SCANCODE_KP_9, 0x49},     {SDL_SCANCODE_KP_MINUS, 0x4A},   {SDL_SCANCODE_KP_4, 0x4B},
+        {SDL_SCANCODE_KP_5, 0x4C},     {SDL_SCANCODE_KP_6, 0x4D},       {SDL_SCANCODE_KP_PLUS, 0x4E},
+        {SDL_SCANCODE_KP_1, 0x4F},     {SDL_SCANCODE_KP_2, 0x50},       {SDL_SCANCODE_KP_3, 0x51},
+        {SDL_SCANCODE_KP_0, 0x52},     {SDL_SCANCODE_KP_PERIOD, 0x53},  {SDL_SCANCODE_KP_DIVIDE, 0x35},
+        {SDL_SCANCODE_RETURN, 0x00},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pc::PcScanCode(c.code), c.scan) << SDL_GetScancodeName(c.code);
 }
 
 TEST(WindowKeysBuffer, HoldsSixteenKeysInOrder) {
