@@ -5,10 +5,13 @@
 #include "book/vesk.h"
 #include "dialogs/dledit.h"
 #include "net/net.h"
+#include "pc/keys.h"
 #include "pc/machine.h"
 #include "screen/tograph.h"
 
 namespace vesk {
+
+namespace keys = pc::keys;
 
 namespace {
 
@@ -32,10 +35,6 @@ TExample* ClassExample(bool t, int16_t row) {
         if (e->ExType == t && --row == 0) return e;
     return nullptr;
 }
-
-// Key words of the editor's keys: scan codes of the arrows, characters.
-constexpr uint8_t UpScan = 72, DownScan = 80, LeftScan = 75, RightScan = 77;
-constexpr char EnterChar = 13;
 
 }  // namespace
 
@@ -74,16 +73,16 @@ void Weights() {
     for (;;) {
         ShowEst(row, sel, 119);
         const tograph::KeyWord k{tograph::TReadKeyWord()};
-        const bool arrow = k.BLo() == 0 &&
-                           (k.BHi() == UpScan || k.BHi() == DownScan || k.BHi() == LeftScan || k.BHi() == RightScan);
+        const bool arrow = k.BLo() == 0 && (k.BHi() == keys::UpScan || k.BHi() == keys::DownScan ||
+                                            k.BHi() == keys::LeftScan || k.BHi() == keys::RightScan);
         // A close gives Esc, which the editor does not know: it ends as Enter.
-        const bool end = k.CLo() == EnterChar || pc::CloseRequested();
+        const bool end = k.BLo() == keys::EnterChar || pc::CloseRequested();
         if (arrow || end) ShowEst(row, sel, ExColor[cls]);
         if (end) return;
         if (arrow) {
-            if (k.BHi() == UpScan) {
+            if (k.BHi() == keys::UpScan) {
                 row = row == 1 ? ClassCount(cls) : int16_t(row - 1);
-            } else if (k.BHi() == DownScan) {
+            } else if (k.BHi() == keys::DownScan) {
                 row = row == ClassCount(cls) ? int16_t(1) : int16_t(row + 1);
             } else {
                 cls = !cls;

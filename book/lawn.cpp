@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "net/net.h"
+#include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/numtext.h"
 #include "screen/tograph.h"
@@ -148,15 +149,15 @@ void MoveCursor() {
         const tograph::KeyWord k{tograph::TReadKeyWord()};
         if (k.BLo() == 0) {
             switch (k.BHi()) {
-            case 72: ShiftCursor(0, -5, selected); break;
-            case 80: ShiftCursor(0, 5, selected); break;
-            case 75: ShiftCursor(-5, 0, selected); break;
-            case 77: ShiftCursor(5, 0, selected); break;
+            case pc::keys::UpScan: ShiftCursor(0, -5, selected); break;
+            case pc::keys::DownScan: ShiftCursor(0, 5, selected); break;
+            case pc::keys::LeftScan: ShiftCursor(-5, 0, selected); break;
+            case pc::keys::RightScan: ShiftCursor(5, 0, selected); break;
             default: break;
             }
-        } else if (k.BLo() == 9) {
+        } else if (k.BLo() == pc::keys::TabChar) {
             selected = !selected;
-        } else if (k.BLo() == 13) {
+        } else if (k.BLo() == pc::keys::EnterChar) {
             break;
         }
         // A close gives Esc, which moves nothing: it ends as Enter.

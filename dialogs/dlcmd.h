@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <span>
 
+#include "pc/keys.h"
+
 namespace dlcmd {
 
 // Reads one key word: character code in the low byte, scan code in the high.
@@ -44,32 +46,34 @@ struct EditKeyBlock {
     uint8_t Set[EditKeyMax + 1];
 };
 
+// Key bytes by name; the command bytes are the PKS... numbers of dlpick.h and
+// the RS... numbers of dledit.h.
 inline const PickKeyBlock PickKeys = {
     16,
     {'d', 'l', 'p', 'i', 'c', 'k', ' ', 'k', 'e', 'y', ' ', 'a', 'r', 'r', 'a', 'y'},
     {
-        0x03, 0x00, 0x48, 0x02,  // Up          PKSUp
-        0x03, 0x00, 0x50, 0x03,  // Down        PKSDown
-        0x03, 0x00, 0x49, 0x04,  // PgUp        PKSPgUp
-        0x03, 0x00, 0x51, 0x05,  // PgDn        PKSPgDn
-        0x03, 0x00, 0x4B, 0x06,  // Left        PKSLeft
-        0x03, 0x00, 0x4D, 0x07,  // Right       PKSRight
-        0x03, 0x00, 0x3B, 0x0A,  // F1          PKSHelp
-        0x03, 0x00, 0x47, 0x0B,  // Home        PKSHome
-        0x03, 0x00, 0x4F, 0x0C,  // End         PKSEnd
-        0x02, 0x05, 0x02,        // ^E          PKSUp
-        0x02, 0x17, 0x02,        // ^W          PKSUp
-        0x02, 0x18, 0x03,        // ^X          PKSDown
-        0x02, 0x1A, 0x03,        // ^Z          PKSDown
-        0x02, 0x12, 0x04,        // ^R          PKSPgUp
-        0x02, 0x03, 0x05,        // ^C          PKSPgDn
-        0x02, 0x13, 0x06,        // ^S          PKSLeft
-        0x02, 0x04, 0x07,        // ^D          PKSRight
-        0x02, 0x1B, 0x08,        // Esc         PKSExit
-        0x02, 0x20, 0x0D,        // Space       PKSProbe
-        0x02, 0x0D, 0x09,        // Enter       PKSSelect
-        0x03, 0x11, 0x12, 0x0B,  // ^Q ^R       PKSHome
-        0x03, 0x11, 0x03, 0x0C,  // ^Q ^C       PKSEnd
+        0x03, 0, pc::keys::UpScan, 0x02,                              // PKSUp
+        0x03, 0, pc::keys::DownScan, 0x03,                            // PKSDown
+        0x03, 0, pc::keys::PgUpScan, 0x04,                            // PKSPgUp
+        0x03, 0, pc::keys::PgDnScan, 0x05,                            // PKSPgDn
+        0x03, 0, pc::keys::LeftScan, 0x06,                            // PKSLeft
+        0x03, 0, pc::keys::RightScan, 0x07,                           // PKSRight
+        0x03, 0, pc::keys::F1Scan, 0x0A,                              // PKSHelp
+        0x03, 0, pc::keys::HomeScan, 0x0B,                            // PKSHome
+        0x03, 0, pc::keys::EndScan, 0x0C,                             // PKSEnd
+        0x02, pc::keys::CtrlChar('E'), 0x02,                          // PKSUp
+        0x02, pc::keys::CtrlChar('W'), 0x02,                          // PKSUp
+        0x02, pc::keys::CtrlChar('X'), 0x03,                          // PKSDown
+        0x02, pc::keys::CtrlChar('Z'), 0x03,                          // PKSDown
+        0x02, pc::keys::CtrlChar('R'), 0x04,                          // PKSPgUp
+        0x02, pc::keys::CtrlChar('C'), 0x05,                          // PKSPgDn
+        0x02, pc::keys::CtrlChar('S'), 0x06,                          // PKSLeft
+        0x02, pc::keys::CtrlChar('D'), 0x07,                          // PKSRight
+        0x02, pc::keys::EscChar, 0x08,                                // PKSExit
+        0x02, ' ', 0x0D,                                              // PKSProbe
+        0x02, pc::keys::EnterChar, 0x09,                              // PKSSelect
+        0x03, pc::keys::CtrlChar('Q'), pc::keys::CtrlChar('R'), 0x0B,  // PKSHome
+        0x03, pc::keys::CtrlChar('Q'), pc::keys::CtrlChar('C'), 0x0C,  // PKSEnd
         0x00,
     },
 };
@@ -78,36 +82,36 @@ inline const EditKeyBlock EditKeys = {
     16,
     {'d', 'l', 'e', 'd', 'i', 't', ' ', 'k', 'e', 'y', ' ', 'a', 'r', 'r', 'a', 'y'},
     {
-        0x03, 0x00, 0x00, 0x04,  // key word 0 (Ctrl-Break)  RSquit
-        0x03, 0x00, 0x3B, 0x13,  // F1          RShelp
-        0x03, 0x00, 0x47, 0x06,  // Home        RShome
-        0x03, 0x00, 0x4B, 0x08,  // Left        RSleft
-        0x03, 0x00, 0x4D, 0x09,  // Right       RSright
-        0x03, 0x00, 0x4F, 0x07,  // End         RSend
-        0x03, 0x00, 0x52, 0x12,  // Ins         RSins
-        0x03, 0x00, 0x53, 0x0D,  // Del         RSdel
-        0x03, 0x00, 0x73, 0x0A,  // Ctrl-Left   RSwordLeft
-        0x03, 0x00, 0x74, 0x0B,  // Ctrl-Right  RSwordRight
-        0x03, 0x00, 0x75, 0x0E,  // Ctrl-End    RSdelEol
-        0x03, 0x00, 0x77, 0x0F,  // Ctrl-Home   RSdelBol
-        0x02, 0x01, 0x0A,        // ^A          RSwordLeft
-        0x02, 0x04, 0x09,        // ^D          RSright
-        0x02, 0x06, 0x0B,        // ^F          RSwordRight
-        0x02, 0x07, 0x0D,        // ^G          RSdel
-        0x02, 0x08, 0x0C,        // Backspace   RSback
-        0x02, 0x0D, 0x03,        // Enter       RSenter
-        0x02, 0x10, 0x02,        // ^P          RSctrlChar
-        0x02, 0x12, 0x05,        // ^R          RSrestore
-        0x02, 0x13, 0x08,        // ^S          RSleft
-        0x02, 0x14, 0x11,        // ^T          RSdelWord
-        0x02, 0x18, 0x10,        // ^X          RSdelLine
-        0x02, 0x19, 0x10,        // ^Y          RSdelLine
-        0x02, 0x1B, 0x04,        // Esc         RSquit
-        0x02, 0x7F, 0x0C,        // Ctrl-Backspace  RSback
-        0x03, 0x11, 0x04, 0x07,  // ^Q ^D       RSend
-        0x03, 0x11, 0x0C, 0x05,  // ^Q ^L       RSrestore
-        0x03, 0x11, 0x13, 0x06,  // ^Q ^S       RShome
-        0x03, 0x11, 0x19, 0x0E,  // ^Q ^Y       RSdelEol
+        0x03, 0, 0, 0x04,                                             // Ctrl-Break (key word 0)  RSquit
+        0x03, 0, pc::keys::F1Scan, 0x13,                              // RShelp
+        0x03, 0, pc::keys::HomeScan, 0x06,                            // RShome
+        0x03, 0, pc::keys::LeftScan, 0x08,                            // RSleft
+        0x03, 0, pc::keys::RightScan, 0x09,                           // RSright
+        0x03, 0, pc::keys::EndScan, 0x07,                             // RSend
+        0x03, 0, pc::keys::InsScan, 0x12,                             // RSins
+        0x03, 0, pc::keys::DelScan, 0x0D,                             // RSdel
+        0x03, 0, pc::keys::CtrlLeftScan, 0x0A,                        // RSwordLeft
+        0x03, 0, pc::keys::CtrlRightScan, 0x0B,                       // RSwordRight
+        0x03, 0, pc::keys::CtrlEndScan, 0x0E,                         // RSdelEol
+        0x03, 0, pc::keys::CtrlHomeScan, 0x0F,                        // RSdelBol
+        0x02, pc::keys::CtrlChar('A'), 0x0A,                          // RSwordLeft
+        0x02, pc::keys::CtrlChar('D'), 0x09,                          // RSright
+        0x02, pc::keys::CtrlChar('F'), 0x0B,                          // RSwordRight
+        0x02, pc::keys::CtrlChar('G'), 0x0D,                          // RSdel
+        0x02, pc::keys::BackspaceChar, 0x0C,                          // RSback
+        0x02, pc::keys::EnterChar, 0x03,                              // RSenter
+        0x02, pc::keys::CtrlChar('P'), 0x02,                          // RSctrlChar
+        0x02, pc::keys::CtrlChar('R'), 0x05,                          // RSrestore
+        0x02, pc::keys::CtrlChar('S'), 0x08,                          // RSleft
+        0x02, pc::keys::CtrlChar('T'), 0x11,                          // RSdelWord
+        0x02, pc::keys::CtrlChar('X'), 0x10,                          // RSdelLine
+        0x02, pc::keys::CtrlChar('Y'), 0x10,                          // RSdelLine
+        0x02, pc::keys::EscChar, 0x04,                                // RSquit
+        0x02, pc::keys::CtrlBackspaceChar, 0x0C,                      // RSback
+        0x03, pc::keys::CtrlChar('Q'), pc::keys::CtrlChar('D'), 0x07,  // RSend
+        0x03, pc::keys::CtrlChar('Q'), pc::keys::CtrlChar('L'), 0x05,  // RSrestore
+        0x03, pc::keys::CtrlChar('Q'), pc::keys::CtrlChar('S'), 0x06,  // RShome
+        0x03, pc::keys::CtrlChar('Q'), pc::keys::CtrlChar('Y'), 0x0E,  // RSdelEol
         0x00,
     },
 };

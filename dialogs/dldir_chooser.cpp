@@ -2,14 +2,13 @@
 #include "dialogs/dldir.h"
 #include "dialogs/dledit.h"
 #include "pc/dos.h"
+#include "pc/keys.h"
 #include "pc/program.h"
 #include "screen/tograph.h"
 
 namespace dldir {
 
 namespace {
-
-constexpr uint8_t Esc = 0x1B, Enter = 0x0D;
 
 // The no-file dialog: "Try again ?", then the drive letter. True to show
 // the chooser again (on the drive now current), false to give up.
@@ -36,13 +35,13 @@ bool NoFileDialog() {
         do w = TReadKeyWord();
         while ((w & 0xFF) == 0);
         key = uint8_t(w & 0xFF);
-        if (key == Esc) break;
-        if (key != Enter) drive = std::string(1, char(key)) + ":";
+        if (key == pc::keys::EscChar) break;
+        if (key != pc::keys::EnterChar) drive = std::string(1, char(key)) + ":";
         if (pc::dos::ChDir(drive) == 0) break;
         ErrMess("Incorrect Drive.");
     }
     TRestoreWindow(9, 28, 14, 53, box, true);
-    return key != Esc;
+    return key != pc::keys::EscChar;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "dialogs/dledit.h"
 #include "dialogs/dlserv.h"
+#include "pc/keys.h"
 #include "pc/numtext.h"
 #include "pc/program.h"
 #include "screen/tograph.h"
@@ -123,12 +124,13 @@ bool YesOrNo(const std::string& Prompt, uint8_t Row, uint8_t Col, uint8_t Attr, 
     char d = dlserv::Upcase(Default);
     std::string prompt = Prompt;
     std::string accept = "YN";
+    const char enter = char(pc::keys::EnterChar);
     if (d == 'Y' || d == 'N') {
         prompt += std::string(" [") + d + "] ";
-        accept += '\r';
+        accept += enter;
     }
     char c = AskKey(prompt, Row, Col, Attr, accept);
-    return c == 'Y' || (c == '\r' && d == 'Y');
+    return c == 'Y' || (c == enter && d == 'Y');
 }
 
 void StartTalk(const std::string& Title) {

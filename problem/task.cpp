@@ -9,6 +9,7 @@
 #include "book/vesk.h"
 #include "dialogs/dldir.h"
 #include "net/net.h"
+#include "pc/keys.h"
 #include "pc/machine.h"
 #include "problem/ptn.h"
 #include "problem/walk.h"
@@ -18,13 +19,9 @@ namespace probl {
 
 namespace {
 
-constexpr uint16_t EscWord = 0x011B;
 constexpr uint8_t StatusRow = 24;
 constexpr char Shade = char(177);
 constexpr uint8_t ShadeAttr = 104;
-
-// Scan codes of the command keys.
-enum Scan : uint8_t { F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66 };
 
 void ShadeStatus(uint8_t first, uint8_t last) {
     tograph::TPgClearWindow(uint8_t(tograph::screen.CurrPg), StatusRow, first, StatusRow + 1, uint8_t(last + 1),
@@ -64,20 +61,20 @@ bool SwitchPageMode() {
 
 void Command(uint8_t scan) {
     switch (scan) {
-        case F1: vesk::ShowHelp(); break;
-        case F2: Save(); break;
-        case F3: vesk::MoveCursor(); break;
-        case F4:
+        case pc::keys::F1Scan: vesk::ShowHelp(); break;
+        case pc::keys::F2Scan: Save(); break;
+        case pc::keys::F3Scan: vesk::MoveCursor(); break;
+        case pc::keys::F4Scan:
             if (vesk::book.PageOn) vesk::Weights();
             break;
-        case F5:
+        case pc::keys::F5Scan:
             if (vesk::book.PageOn) {
                 vesk::NextPage();
                 vesk::LawnDraw();
             }
             break;
-        case F6: AskBump(); break;
-        case F7: vesk::Entropy(state.Ptn ? state.Ptn->HardNeurons : 0); break;
+        case pc::keys::F6Scan: AskBump(); break;
+        case pc::keys::F7Scan: vesk::Entropy(state.Ptn ? state.Ptn->HardNeurons : 0); break;
         default: break;
     }
 }
@@ -104,13 +101,13 @@ void ProblInit() {
 void ChangeTask() {
     tograph::TWriteString("     Change Task      ", StatusRow, 29, 14);
     const tograph::KeyWord k{state.LastKey};
-    if (k.BLo() != 27) {
-        if (k.BLo() == 0 && k.BHi() == F8) {
+    if (k.BLo() != pc::keys::EscChar) {
+        if (k.BLo() == 0 && k.BHi() == pc::keys::F8Scan) {
             if (!SwitchPageMode()) {
                 // The book could not be read again: save the net and end the
                 // training as Esc does instead of walking an empty book.
                 tograph::ErrMess(" No ProblemBook left: the net is saved. ");
-                state.LastKey = EscWord;
+                state.LastKey = pc::keys::Esc;
                 if (!vesk::Quit()) state.MapUnsaved = true;
                 return;
             }
@@ -125,7 +122,7 @@ void ChangeTask() {
         // A close during the command (or before it) ends the training as Esc.
         if (!pc::TakeClose()) return;
     }
-    state.LastKey = EscWord;
+    state.LastKey = pc::keys::Esc;
     if (vesk::Quit()) return;
     if (pc::CloseRequested()) {
         // The machine ends the program: the training is lost.

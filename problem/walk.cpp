@@ -9,6 +9,7 @@
 #include "pc/numtext.h"
 #include "problem/ptn.h"
 #include "problem/walk_core.h"
+#include "pc/keys.h"
 #include "pc/machine.h"
 #include "screen/tograph.h"
 
@@ -17,7 +18,6 @@ namespace probl {
 namespace {
 constexpr uint8_t StatusRow = 24;
 constexpr size_t StatusLineBytes = 80 * 2;  // the saved row: two bytes a cell
-constexpr uint16_t EscWord = 0x011B;
 }  // namespace
 
 void Init() {
@@ -78,7 +78,7 @@ bool LastExample() {
         // end) is a first Esc: the walk and the search run to their end.
         if (!state.KeyPressed && pc::TakeClose()) {
             state.KeyPressed = true;
-            state.LastKey = EscWord;
+            state.LastKey = pc::keys::Esc;
             tograph::TWriteString("Wait a bit, please!", StatusRow, 31, 14);
         }
     } else {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "net/real6.h"
+#include "pc/keys.h"
 #include "problem/task.h"
 #include "problem/walk.h"
 #include "screen/tograph.h"
@@ -103,7 +104,7 @@ void Teach() {
 
     for (;;) {
         if (Interrupted()) probl::ChangeTask();
-        if ((probl::state.LastKey & 0xFF) == 27) break;
+        if ((probl::state.LastKey & 0xFF) == pc::keys::EscChar) break;
         probl::state.ChangeFlag = probl::state.KeyPressed = false;
         if (Run() == Outcome::Finish) break;
     }

@@ -4,13 +4,13 @@
 #include "pc/cp866.h"
 #include "pc/heap.h"
 #include "pc/keyboard.h"
+#include "pc/keys.h"
 #include "screen/tograph.h"
 
 namespace answeredpc {
 
 namespace {
 
-constexpr uint16_t EnterKey = 0x1C0D;
 constexpr int MessageRow = 9;  // the row of ErrMess's text
 
 std::vector<std::string> messages;
@@ -35,7 +35,7 @@ public:
     bool test() override { return false; }
     uint16_t read() override {
         messages.push_back(ShownMessage());
-        return EnterKey;
+        return pc::keys::Enter;
     }
     void waitAvailable() override {}
 };
