@@ -21,7 +21,7 @@ namespace {
 using namespace probltest;
 using net::RealType;
 using testsupport::ShownAttr;
-namespace keys = testsupport::keys;
+namespace keys = pc::keys;
 
 constexpr uint8_t Lawn = 2, Frame = 10, RedC = 12, BlueC = 9, EstFrame = 7;
 
@@ -129,7 +129,7 @@ TEST_F(LawnTest, CursorsStopAtTheBorders) {
     vesk::LawnDraw();
     for (int i = 0; i < 60; ++i) k.Key(keys::Right);
     for (int i = 0; i < 60; ++i) k.Key(keys::Up);
-    k.Key(keys::Char('x')).Key(keys::F(1)).Key(keys::Tab);
+    k.Key(keys::WordOfChar('x')).Key(keys::F(1)).Key(keys::Tab);
     for (int i = 0; i < 60; ++i) k.Key(keys::Down);
     for (int i = 0; i < 60; ++i) k.Key(keys::Left);
     k.Key(keys::Enter);

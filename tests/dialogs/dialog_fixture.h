@@ -13,7 +13,7 @@
 
 namespace dialogtest {
 
-namespace keys = testsupport::keys;
+namespace keys = pc::keys;
 
 // The shown screen at one key read.
 struct Screen {

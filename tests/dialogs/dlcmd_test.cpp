@@ -7,7 +7,7 @@
 #include "tests/support/key_feeder.h"
 
 using namespace dlcmd;
-namespace keys = testsupport::keys;
+namespace keys = pc::keys;
 
 namespace {
 
@@ -17,7 +17,7 @@ uint16_t NextKey() {
     ++reads;
     if (queued.empty()) {
         ADD_FAILURE() << "GetCommand read more keys than given";
-        return 0x011B;
+        return keys::Esc;
     }
     uint16_t w = queued.front();
     queued.pop_front();
@@ -85,7 +85,7 @@ TEST(DlCmd, SingleAndExtendedKeys) {
         {"Up", false, keys::Up, 2},           {"PgDn", false, keys::PgDn, 5},     {"F1", false, keys::F(1), 10},
         {"End", false, keys::End, 12},        {"Esc", false, keys::Esc, 8},       {"Enter", false, keys::Enter, 9},
         {"Space", false, keys::Space, 13},    {"^E", false, keys::Ctrl('E'), 2},  {"^C", false, keys::Ctrl('C'), 5},
-        {"letter", false, keys::Char('a'), AlphaCmd},
+        {"letter", false, keys::WordOfChar('a'), AlphaCmd},
         {"F2 unknown", false, keys::F(2), NoCmd},
         {"Ctrl-Break", true, keys::CtrlBreak, 4},
         {"Ctrl-Break in the list", false, keys::CtrlBreak, NoCmd},
@@ -94,7 +94,7 @@ TEST(DlCmd, SingleAndExtendedKeys) {
         {"Backspace", true, keys::Backspace, 12},
         {"Ctrl-Backspace", true, keys::CtrlBackspace, 12},
         {"^P", true, keys::Ctrl('P'), 2},     {"^Y", true, keys::Ctrl('Y'), 16},
-        {"digit", true, keys::Char('7'), AlphaCmd},
+        {"digit", true, keys::WordOfChar('7'), AlphaCmd},
         {"Cyrillic", true, 0x00A0, AlphaCmd},
         {"tab", true, keys::Tab, NoCmd},
         {"F10", true, keys::F(10), NoCmd},
@@ -110,23 +110,23 @@ TEST(DlCmd, SingleAndExtendedKeys) {
 TEST(DlCmd, SecondKeyOfASequence) {
     uint16_t q = keys::Ctrl('Q');
     // ^Q r, ^Q R and ^Q ^R are the same command.
-    for (uint16_t second : {keys::Char('r'), keys::Char('R'), keys::Ctrl('R')}) {
+    for (uint16_t second : {keys::WordOfChar('r'), keys::WordOfChar('R'), keys::Ctrl('R')}) {
         Got g = Command(PickKeySet, {q, second});
         EXPECT_EQ(g.cmd, 11) << std::hex << second;
         EXPECT_EQ(g.word, second);
     }
-    EXPECT_EQ(Command(PickKeySet, {q, keys::Char('c')}).cmd, 12);
-    EXPECT_EQ(Command(EditKeySet, {q, keys::Char('y')}).cmd, 14);
+    EXPECT_EQ(Command(PickKeySet, {q, keys::WordOfChar('c')}).cmd, 12);
+    EXPECT_EQ(Command(EditKeySet, {q, keys::WordOfChar('y')}).cmd, 14);
     EXPECT_EQ(Command(EditKeySet, {q, keys::Ctrl('L')}).cmd, 5);
     // A second key that completes nothing drops both keys.
-    EXPECT_EQ(Command(PickKeySet, {q, keys::Char('x')}).cmd, NoCmd);
+    EXPECT_EQ(Command(PickKeySet, {q, keys::WordOfChar('x')}).cmd, NoCmd);
     EXPECT_EQ(Command(PickKeySet, {q, keys::Up}).cmd, NoCmd);
-    EXPECT_EQ(Command(EditKeySet, {q, keys::Char('1')}).cmd, NoCmd);
+    EXPECT_EQ(Command(EditKeySet, {q, keys::WordOfChar('1')}).cmd, NoCmd);
 }
 
 TEST(DlCmd, WithoutMapCtrlKeysOnlyControlLettersComplete) {
     options.MapCtrlKeys = false;
-    EXPECT_EQ(Command(PickKeySet, {keys::Ctrl('Q'), keys::Char('r')}).cmd, NoCmd);
+    EXPECT_EQ(Command(PickKeySet, {keys::Ctrl('Q'), keys::WordOfChar('r')}).cmd, NoCmd);
     EXPECT_EQ(Command(PickKeySet, {keys::Ctrl('Q'), keys::Ctrl('R')}).cmd, 11);
     options.MapCtrlKeys = true;
 }
@@ -135,6 +135,6 @@ TEST(DlCmd, AnEntryShorterThanTheKeysReadCannotMatch) {
     // A longer entry before its own prefix: after ^Q x only the prefix
     // entry agrees on its one byte, which must not keep the read going.
     const uint8_t table[] = {0x03, 0x11, 0x01, 0x05, 0x02, 0x11, 0x06, 0x00};
-    EXPECT_EQ(Command(table, {keys::Ctrl('Q'), keys::Char('x')}).cmd, NoCmd);
-    EXPECT_EQ(Command(table, {keys::Ctrl('Q'), keys::Char('a')}).cmd, 5);
+    EXPECT_EQ(Command(table, {keys::Ctrl('Q'), keys::WordOfChar('x')}).cmd, NoCmd);
+    EXPECT_EQ(Command(table, {keys::Ctrl('Q'), keys::WordOfChar('a')}).cmd, 5);
 }

@@ -14,7 +14,7 @@ using namespace dialogtest;
 
 namespace {
 
-uint16_t K(char c) { return keys::Char(c); }
+uint16_t K(char c) { return keys::WordOfChar(c); }
 
 std::string Cwd() {
     char b[4096];

@@ -33,7 +33,7 @@ protected:
     Feeder feeder;
 };
 
-uint16_t K(char c) { return keys::Char(c); }
+uint16_t K(char c) { return keys::WordOfChar(c); }
 
 }  // namespace
 

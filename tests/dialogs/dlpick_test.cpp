@@ -84,7 +84,7 @@ TEST_F(PickTest, NothingToPickDrawsNothing) {
 TEST_F(PickTest, OneItemStaysHighlightedUnderEveryMove) {
     PickRun r = Pick(1, 1,
                      {keys::Up, keys::Down, keys::Left, keys::Right, keys::PgUp, keys::PgDn, keys::Home, keys::End,
-                      keys::Ctrl('Q'), keys::Char('r'), keys::Enter});
+                      keys::Ctrl('Q'), keys::WordOfChar('r'), keys::Enter});
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.choice, 1);
     EXPECT_EQ(input.PickCmdNum, PKSSelect);
@@ -135,7 +135,7 @@ TEST_F(PickTest, MovesInAListThatFits) {
         {5, keys::PgDn, 6},    {22, keys::PgDn, 23},  {8, keys::PgUp, 6},      {6, keys::PgUp, 5},
         {1, keys::PgUp, 23},   {14, keys::Home, 1},   {3, keys::End, 23},      {9, keys::F(1), 9},
         {9, keys::Ctrl('E'), 8}, {9, keys::Ctrl('X'), 10}, {9, keys::Ctrl('S'), 4}, {9, keys::Ctrl('D'), 14},
-        {9, keys::Ctrl('R'), 6}, {9, keys::Ctrl('C'), 10}, {9, keys::Char('z'), 9},
+        {9, keys::Ctrl('R'), 6}, {9, keys::Ctrl('C'), 10}, {9, keys::WordOfChar('z'), 9},
     };
     for (const Case& c : cases) {
         PickRun r = Pick(23, c.start, {c.key, keys::Enter});
@@ -306,7 +306,7 @@ TEST_F(PickTest, StringSearchFollowsTheTypedText) {
     MakeItems(0);
     items = {" ALPHA", " BETA", " BRAVO", " GAMMA"};
     options.PickMatrix = 1;
-    feeder.Keys({keys::Char('b'), keys::Char('r'), keys::Char('x'), keys::Enter});
+    feeder.Keys({keys::WordOfChar('b'), keys::WordOfChar('r'), keys::WordOfChar('x'), keys::Enter});
     uint16_t choice = 1;
     ASSERT_TRUE(PickWindow(ItemFunc, 4, 10, 5, 30, 15, colors, "", choice));
     EXPECT_EQ(choice, 3);
@@ -326,7 +326,7 @@ TEST_F(PickTest, CharPickNowChoosesOnAMatch) {
     items = {" ALPHA", " BETA", " GAMMA"};
     altItems.clear();
     options.PickMatrix = 1;
-    feeder.Keys({keys::Char('q'), keys::Char('g')});
+    feeder.Keys({keys::WordOfChar('q'), keys::WordOfChar('g')});
     uint16_t choice = 1;
     ASSERT_TRUE(PickWindow(ItemFunc, 3, 10, 5, 30, 15, colors, "", choice));
     EXPECT_EQ(choice, 3);

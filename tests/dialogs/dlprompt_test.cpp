@@ -18,7 +18,7 @@ protected:
     Feeder feeder;
 };
 
-uint16_t K(char c) { return keys::Char(c); }
+uint16_t K(char c) { return keys::WordOfChar(c); }
 
 // The padded message of an invalid number as the message box shows it:
 // row 9 from column (80 - W) / 2.

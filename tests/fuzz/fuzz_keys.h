@@ -10,13 +10,14 @@
 #include <string>
 
 #include "pc/keyboard.h"
+#include "pc/keys.h"
 
 namespace fuzzsupport {
 
 class AlwaysKey : public pc::KeySource {
 public:
     bool test() override { return true; }
-    uint16_t read() override { return 0x1C0D; }
+    uint16_t read() override { return pc::keys::Enter; }
     void waitAvailable() override {}
 };
 

@@ -14,7 +14,7 @@ namespace {
 
 using namespace genertest;
 using mapsmith::NetParams;
-namespace keys = testsupport::keys;
+namespace keys = pc::keys;
 
 // The weights of a new map computed from the generator's definition: draw
 // k is (s + 2^31) / 2^32 for the k-th seed s read as signed, and every

@@ -14,7 +14,7 @@
 namespace {
 
 using namespace genertest;
-namespace keys = testsupport::keys;
+namespace keys = pc::keys;
 
 class MayWriteTest : public GenerTest {};
 
@@ -22,7 +22,7 @@ TEST_F(MayWriteTest, AnExistingFileAsksBeforeOverwriting) {
     struct Case {
         uint16_t key;
         bool answer;
-    } cases[] = {{keys::Char('n'), false}, {keys::Char('N'), false}, {keys::Char('y'), true}, {keys::Enter, true}};
+    } cases[] = {{keys::WordOfChar('n'), false}, {keys::WordOfChar('N'), false}, {keys::WordOfChar('y'), true}, {keys::Enter, true}};
     const Bytes old = {1, 2, 3, 4, 5};
     WriteBytes(Path("old.map"), old);
     for (const auto& c : cases) {
@@ -90,7 +90,7 @@ TEST_F(MayWriteTest, ANameThatIsThereButCannotBeWrittenIsRefusedAtOnce) {
 TEST_F(MayWriteTest, ALinkToAFileAsksToOverwriteTheFile) {
     WriteBytes(Path("real.map"), {3});
     ASSERT_EQ(symlink("real.map", Path("link.map").c_str()), 0);
-    Keys({keys::Char('y')});
+    Keys({keys::WordOfChar('y')});
     EXPECT_TRUE(mapsmith::MayWrite(Path("link.map"), "link.map"));
     ASSERT_EQ(feeder->screens.size(), 1u);
     EXPECT_EQ(feeder->screens[0][12].substr(32, 16), " already exists.");

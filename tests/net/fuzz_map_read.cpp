@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
     testsupport::KeyFeeder keys;
-    for (int i = 0; i < 4; ++i) keys.Key(testsupport::keys::Enter);
+    for (int i = 0; i < 4; ++i) keys.Key(pc::keys::Enter);
 
     const std::string path = Dir() + "/in.map";
     FILE* f = std::fopen(path.c_str(), "wb");

@@ -64,7 +64,7 @@ void NetTest::SetUp() {
 void NetTest::FreshKeys() {
     feeder_.reset();  // before the new one installs itself
     feeder_ = std::make_unique<testsupport::KeyFeeder>();
-    for (int i = 0; i < 16; ++i) feeder_->Key(testsupport::keys::Enter);
+    for (int i = 0; i < 16; ++i) feeder_->Key(pc::keys::Enter);
 }
 
 void NetTest::TearDown() {

@@ -11,6 +11,7 @@
 #include "net/real6.h"
 #include "pc/adapter.h"
 #include "pc/heap.h"
+#include "pc/keys.h"
 #include "pc/program.h"
 #include "problem/ptn.h"
 #include "problem/walk.h"
@@ -20,7 +21,7 @@ namespace probltest {
 
 uint16_t StderrKeys::read() {
     std::fprintf(stderr, "shown: [%s]\n", BoxText(ShownRows()[9]).c_str());
-    return 0x1C0D;  // Enter
+    return pc::keys::Enter;
 }
 
 void StartScreen(bool graphics) {
@@ -65,7 +66,7 @@ MessageKeys::~MessageKeys() { pc::keyboard().setSource(nullptr); }
 
 uint16_t MessageKeys::read() {
     messages.push_back(BoxText(ShownRows()[9]));
-    return 0x1C0D;
+    return pc::keys::Enter;
 }
 
 TimedKeys::TimedKeys() { pc::keyboard().setSource(this); }
@@ -91,7 +92,7 @@ uint16_t TimedKeys::read() {
     modes.push_back(pc::adapter().mode());
     if (keys_.empty()) {
         ADD_FAILURE() << "a key was read but none was left";
-        return 0x1C0D;
+        return pc::keys::Enter;
     }
     const uint16_t k = keys_.front().key;
     keys_.pop_front();

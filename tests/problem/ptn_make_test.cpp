@@ -16,7 +16,7 @@ namespace {
 using namespace probltest;
 using probl::TPattrn;
 using probl::TPtn;
-namespace keys = testsupport::keys;
+namespace keys = pc::keys;
 
 class PtnMakeTest : public ::testing::Test {
 protected:
@@ -29,7 +29,7 @@ protected:
         if (ptn) ptn->Done();
     }
     void Type(const std::string& text) {
-        for (char c : text) k.Key(keys::Char(c));
+        for (char c : text) k.Key(keys::WordOfChar(c));
         k.Key(keys::Enter);
     }
     // How many key reads saw the question on the screen.

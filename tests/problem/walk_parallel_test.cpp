@@ -21,7 +21,7 @@ namespace {
 
 using namespace probltest;
 using net::RealType;
-namespace keys = testsupport::keys;
+namespace keys = pc::keys;
 
 template <class T>
 std::vector<uint8_t> Bytes(const T* p, size_t n) {

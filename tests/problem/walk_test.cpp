@@ -19,7 +19,7 @@ namespace {
 
 using namespace probltest;
 using net::RealType;
-namespace keys = testsupport::keys;
+namespace keys = pc::keys;
 
 class WalkTest : public ::testing::Test {
 protected:

@@ -187,7 +187,7 @@ TEST_F(FrameWindowTest, SaveWithoutMemoryGivesNilAndRestoringNilChangesNothing) 
 
 TEST_F(FrameWindowTest, MessageBoxGeometryFor5Characters) {
     RecordingFeeder feeder;
-    feeder.Key(testsupport::keys::Char('x'));
+    feeder.Key(pc::keys::WordOfChar('x'));
     ErrMess("abcde");
     ASSERT_EQ(feeder.snaps.size(), 1u);
     const Snapshot& s = feeder.snaps[0];
@@ -232,7 +232,7 @@ TEST_F(FrameWindowTest, MessageBoxReturnsWithTheScreenAsItWasAndTheKeyConsumed) 
         const std::vector<uint8_t> pixels = Frame();
         const size_t used = pc::heap::Used();
         RecordingFeeder feeder;
-        feeder.Key(testsupport::keys::Esc).Key(testsupport::keys::Enter);
+        feeder.Key(pc::keys::Esc).Key(pc::keys::Enter);
         ErrMess("Something failed");
         EXPECT_EQ(feeder.snaps.size(), 1u);
         EXPECT_EQ(feeder.Pending(), 1u) << "exactly one key is consumed";
@@ -245,7 +245,7 @@ TEST_F(FrameWindowTest, MessageBoxReturnsWithTheScreenAsItWasAndTheKeyConsumed) 
 
 TEST_F(FrameWindowTest, MessageTooLongForTheScreenIsCut) {
     RecordingFeeder feeder;
-    feeder.Key(testsupport::keys::Enter);
+    feeder.Key(pc::keys::Enter);
     const std::string m(90, 'm');
     ErrMess(m);
     const Snapshot& s = feeder.snaps.at(0);
@@ -270,7 +270,7 @@ TEST_F(FrameWindowTest, MessageBoxWithoutMemoryEndsTheProgramInTextMode) {
     EXPECT_EXIT(
         {
             RecordingFeeder feeder;
-            feeder.Key(testsupport::keys::Enter);
+            feeder.Key(pc::keys::Enter);
             oomFeeder = &feeder;
             oomNext = pc::ExitProc;
             pc::ExitProc = &PrintOutOfMemoryBox;

@@ -10,7 +10,7 @@ using KeysTest = ScreenTest;
 
 TEST_F(KeysTest, KeyPressedOnlyLooks) {
     EXPECT_FALSE(TKeyPressed());
-    pc::keyboard().buffer.keys = {testsupport::keys::F(1), testsupport::keys::Char('y')};
+    pc::keyboard().buffer.keys = {pc::keys::F(1), pc::keys::WordOfChar('y')};
     EXPECT_TRUE(TKeyPressed());
     EXPECT_TRUE(TKeyPressed());
     EXPECT_EQ(TReadKeyWord(), 0x3B00);

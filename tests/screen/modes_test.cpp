@@ -180,7 +180,7 @@ TEST_F(ModesTest, PageSwitchInTextModeSelectsTheAdaptersPage) {
     EXPECT_EXIT(                                                                                      \
         {                                                                                             \
             RecordingFeeder feeder;                                                                   \
-            feeder.Key(testsupport::keys::Enter);                                                     \
+            feeder.Key(pc::keys::Enter);                                                     \
             PrintSnapshotsAtExit(feeder);                                                             \
             what;                                                                                     \
         },                                                                                            \

@@ -22,7 +22,7 @@
 namespace {
 
 using trainingtest::TaskTest;
-namespace keys = testsupport::keys;
+namespace keys = pc::keys;
 
 constexpr char Shade = char(177);
 
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(ChangeTaskTest, EscSavesAndReturnsAtOnceKeepingTheKey) {
     net::state.Count = 4321;
-    feeder_->Key(keys::Char('q'));  // still waiting afterwards
+    feeder_->Key(keys::WordOfChar('q'));  // still waiting afterwards
     Dispatch(keys::Esc);
     EXPECT_EQ(SavedCount(), 4321);
     EXPECT_EQ(SavedWeights(), Weights());
@@ -69,7 +69,7 @@ TEST_F(ChangeTaskTest, EscSavesAndReturnsAtOnceKeepingTheKey) {
 TEST_F(ChangeTaskTest, EscWhoseSaveFailsGoesBackToTraining) {
     net::state.fNet.Name = dir_ / "gone/net.map";
     const auto before = Weights();
-    feeder_->Key(keys::Enter).Key(keys::Char('q'));  // closes the message; then discarded
+    feeder_->Key(keys::Enter).Key(keys::WordOfChar('q'));  // closes the message; then discarded
     Dispatch(keys::Esc);
     const auto m = Messages();
     ASSERT_EQ(m.size(), 1u);
@@ -88,7 +88,7 @@ class NoCommand : public ChangeTaskTest, public ::testing::WithParamInterface<ui
 
 TEST_P(NoCommand, OnlyDrainsTheKeyboard) {
     const auto before = Weights();
-    feeder_->Key(keys::Char('a')).Key(keys::F(2)).Key(keys::Esc);
+    feeder_->Key(keys::WordOfChar('a')).Key(keys::F(2)).Key(keys::Esc);
     Dispatch(GetParam());
     EXPECT_EQ(feeder_->Pending(), 0u);
     EXPECT_EQ(probl::state.LastKey, 0);
@@ -98,13 +98,13 @@ TEST_P(NoCommand, OnlyDrainsTheKeyboard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, NoCommand,
-                         ::testing::Values(keys::Char('x'), keys::Enter,  // plain characters
+                         ::testing::Values(keys::WordOfChar('x'), keys::Enter,  // plain characters
                                            keys::F(9), keys::Up));       // extended keys without a command
 
 // Called after a line search that gave up, there is no key: a key waiting
 // now was pressed for the next walk and stays, unseen.
 TEST_F(ChangeTaskTest, WithoutAKeyLeavesTheKeyboardAlone) {
-    feeder_->Key(keys::F(2)).Key(keys::Char('a'));
+    feeder_->Key(keys::F(2)).Key(keys::WordOfChar('a'));
     const int tests = feeder_->tests;
     Dispatch(0);
     EXPECT_EQ(feeder_->Pending(), 2u);
@@ -130,7 +130,7 @@ TEST_F(ChangeTaskTest, F1ShowsTheHelpInTextModeAndDrainsItsKey) {
     static std::vector<uint8_t> modes;
     modes.clear();
     pc::adapter().beforeModeSwitch = [](uint8_t m) { modes.push_back(m); };
-    feeder_->Key(keys::Char('k'));
+    feeder_->Key(keys::WordOfChar('k'));
     Dispatch(keys::F(1));
     pc::adapter().beforeModeSwitch = nullptr;
     EXPECT_EQ(modes, (std::vector<uint8_t>{3, 16}));
@@ -148,14 +148,14 @@ TEST_F(ChangeTaskTest, F3MovesTheCursorsThenDiscardsWhatIsLeft) {
 }
 
 TEST_F(ChangeTaskTest, F4AndF5WorkOnlyInPageMode) {
-    feeder_->Key(keys::Char('7')).Key(keys::Enter);
+    feeder_->Key(keys::WordOfChar('7')).Key(keys::Enter);
     Dispatch(keys::F(4));
     Dispatch(keys::F(5));
     EXPECT_EQ(WeightDigits(), "111111111");
     EXPECT_EQ(vesk::book.PageNum, 1);
 
     vesk::book.PageOn = true;
-    feeder_->Key(keys::Char('7')).Key(keys::Enter);
+    feeder_->Key(keys::WordOfChar('7')).Key(keys::Enter);
     Dispatch(keys::F(4));
     EXPECT_EQ(WeightDigits(), "711111111");
     Dispatch(keys::F(5));
@@ -189,9 +189,9 @@ TEST_P(F6, AsksAndBumpsOnlyOnLowerCaseY) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, F6,
-                         ::testing::Values(BumpAnswer{"LowerY", keys::Char('y'), true},
-                                           BumpAnswer{"CapitalY", keys::Char('Y'), false},
-                                           BumpAnswer{"No", keys::Char('n'), false}),
+                         ::testing::Values(BumpAnswer{"LowerY", keys::WordOfChar('y'), true},
+                                           BumpAnswer{"CapitalY", keys::WordOfChar('Y'), false},
+                                           BumpAnswer{"No", keys::WordOfChar('n'), false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChangeTaskTest, F7AsksForTheNumberOfHoles) {
@@ -346,7 +346,7 @@ TEST_P(WeightsEditor, MovesWithinAndBetweenTheClassColumns) {
     vesk::EstDraw();
     const WeightsCase& c = GetParam();
     for (uint16_t k : c.moves) feeder_->Key(k);
-    feeder_->Key(keys::Char('9')).Key(keys::Enter);
+    feeder_->Key(keys::WordOfChar('9')).Key(keys::Enter);
     vesk::Weights();
     EXPECT_EQ(WeightDigits(), c.digits);
     // At the read of the digit the selection is highlighted (colour 7).
@@ -380,7 +380,7 @@ TEST_F(EditsTest, WeightsHighlightsTheSelection) {
 }
 
 TEST_F(EditsTest, WeightsDoesNothingInWholeBookMode) {
-    feeder_->Key(keys::Char('9')).Key(keys::Enter);
+    feeder_->Key(keys::WordOfChar('9')).Key(keys::Enter);
     vesk::Weights();
     EXPECT_EQ(feeder_->Pending(), 2u);
     EXPECT_EQ(WeightDigits(), "111111111");
@@ -426,7 +426,7 @@ TEST_F(TaskChoiceTest, PatrnInitKeepsThePatternWhenTheFileFails) {
 
 TEST_F(TaskChoiceTest, PatrnInitWithoutAFileMakesTheDefaultTask) {
     // Give up in the chooser ("Try again ?" no), then accept the offered 64.
-    feeder_->Key(keys::Esc).Key(keys::Char('n')).Key(keys::Enter);
+    feeder_->Key(keys::Esc).Key(keys::WordOfChar('n')).Key(keys::Enter);
     probl::PatrnInit();
     ASSERT_NE(probl::state.Ptn, nullptr);
     EXPECT_EQ(probl::state.Ptn->EntrySize, 64);
@@ -435,7 +435,7 @@ TEST_F(TaskChoiceTest, PatrnInitWithoutAFileMakesTheDefaultTask) {
 
 TEST_F(TaskChoiceTest, ProblInitReadsTheChosenBookOrNothing) {
     vesk::DisposePbl();
-    feeder_->Key(keys::Esc).Key(keys::Char('n'));
+    feeder_->Key(keys::Esc).Key(keys::WordOfChar('n'));
     probl::ProblInit();
     EXPECT_EQ(vesk::book.CurrPage, nullptr) << "an empty answer loads nothing";
     feeder_->Key(keys::Enter);

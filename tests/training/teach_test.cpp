@@ -19,8 +19,6 @@ using trainingtest::TrainingTest;
 using walkstub::Vec;
 using walkstub::Walk;
 
-constexpr uint16_t EscKey = 0x011B;
-
 // F = sum w_k (x_k - c_k)^2; the walk leaves -1/4 of its gradient.
 double Quadratic(const Vec& x, Vec& g) {
     static const double w[4] = {1, 2, 3, 0.5}, c[4] = {0.3, -0.2, 0.1, 0.4};
@@ -85,7 +83,7 @@ void EscAtGradientWalk(int n) {
     walkstub::OnWalk = [n, seen = 0](size_t, Walk& w) mutable {
         if (w.gradient && ++seen == n) {
             probl::state.KeyPressed = true;
-            probl::state.LastKey = EscKey;
+            probl::state.LastKey = pc::keys::Esc;
         }
     };
 }
@@ -179,7 +177,7 @@ TEST_P(TeachRestart, BackToAGradientStepWhenTheUpdateCannotBeFormed) {
         if (!w.gradient) return;
         ++seen;
         if (seen == 2 && !second.empty()) w.g = second;
-        if (seen == 4) probl::state.KeyPressed = true, probl::state.LastKey = EscKey;
+        if (seen == 4) probl::state.KeyPressed = true, probl::state.LastKey = pc::keys::Esc;
     };
     bfgs::Teach();
     const auto grads = walkstub::GradientWalks();
@@ -208,7 +206,7 @@ TEST_F(TeachTest, StepCarriesOverBetweenSearchesAndIsNotSaved) {
     walkstub::OnWalk = [&](size_t, Walk& w) {
         if (!w.gradient) return;
         stepAtGradient.push_back(net::state.Step.value());
-        if (stepAtGradient.size() == 4) probl::state.KeyPressed = true, probl::state.LastKey = EscKey;
+        if (stepAtGradient.size() == 4) probl::state.KeyPressed = true, probl::state.LastKey = pc::keys::Esc;
     };
     walkstub::OnChangeTask = [] { net::SAVENET(net::state.fNet); };
     bfgs::Teach();
@@ -244,7 +242,7 @@ TEST_F(TeachTest, ANonPositiveReportedStepLeavesStepAlone) {
     walkstub::OnWalk = [&](size_t, Walk& w) {
         if (!w.gradient) return;
         steps.push_back(net::state.Step.value());
-        if (steps.size() == 2) probl::state.KeyPressed = true, probl::state.LastKey = EscKey;
+        if (steps.size() == 2) probl::state.KeyPressed = true, probl::state.LastKey = pc::keys::Esc;
     };
     bfgs::Teach();
     ASSERT_EQ(steps.size(), 2u);
@@ -269,7 +267,7 @@ TEST_P(TeachKeys, KeysSendTheLoopToRestartThroughTheDispatcher) {
         if (!w.gradient) return;
         ++seen;
         if (seen == c.atGradientWalk) (c.second ? probl::state.ChangeFlag : probl::state.KeyPressed) = true;
-        if (seen == c.atGradientWalk + 1) probl::state.KeyPressed = true, probl::state.LastKey = EscKey;
+        if (seen == c.atGradientWalk + 1) probl::state.KeyPressed = true, probl::state.LastKey = pc::keys::Esc;
     };
     walkstub::OnChangeTask = [&] {
         ++served;
@@ -302,7 +300,7 @@ TEST_F(TeachTest, ShortOfMemoryForTheMapsReturnsWithoutTraining) {
     LoadNet(64, 0.125);  // maps far larger than the message box's saved background
     const size_t map = size_t(net::state.Size) * size_t(net::state.Size) * sizeof(net::RealType);
     pc::heap::SetBudget(pc::heap::Used() + 2 * map + 4000);  // room for two maps, not three
-    feeder_->Key(0x1C0D);                                  // for the message box
+    feeder_->Key(pc::keys::Enter);                         // for the message box
     walkstub::Error = Quadratic;
     bfgs::Teach();
     EXPECT_TRUE(walkstub::Walks.empty());
@@ -313,8 +311,8 @@ TEST_F(TeachTest, ShortOfMemoryForTheMapsReturnsWithoutTraining) {
 
 TEST_F(TeachTest, SetUpClearsTheFlagsAndDrainsWaitingKeys) {
     probl::state.KeyPressed = probl::state.ChangeFlag = true;
-    probl::state.LastKey = EscKey;
-    feeder_->Key(EscKey).Key(0x1C0D);
+    probl::state.LastKey = pc::keys::Esc;
+    feeder_->Key(pc::keys::Esc).Key(pc::keys::Enter);
     walkstub::Error = [](const Vec&, Vec& g) {
         g.assign(g.size(), 0);
         return 0.0;
