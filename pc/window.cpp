@@ -170,12 +170,10 @@ void onLost(bool connection) {
     }
 }
 
-}  // namespace
-
-int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char* programName,
-              void (*programMain)()) {
-    // Without a display SDL falls back to drivers that show nothing; unless
-    // the user asked for one of them, that is no display.
+// Starts SDL's video. Without a display SDL falls back to drivers that
+// show nothing; unless the user asked for one of them, that is no display.
+// False after the message that says what to do instead.
+bool OpenVideo(const char* programName) {
     const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
     const char* problem = nullptr;
     if (!InitVideoQuietly()) {
@@ -185,42 +183,53 @@ int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char
         problem = "no display";
         SDL_Quit();
     }
-    if (problem) {
-        std::fprintf(stderr,
-                     "%s: cannot open a window: %s\n"
-                     "Without a display, run it with --video headless and a key script (--keys FILE),\n"
-                     "or watch ./run demo.\n",
-                     programName, problem);
-        return 1;
-    }
-    program = programName;
-    static Screen screen;
-    screen.scale = o.scale;
+    if (!problem) return true;
+    std::fprintf(stderr,
+                 "%s: cannot open a window: %s\n"
+                 "Without a display, run it with --video headless and a key script (--keys FILE),\n"
+                 "or watch ./run demo.\n",
+                 programName, problem);
+    return false;
+}
+
+// Makes the window, its renderer (a software one when no other can be had)
+// and the texture the frame goes into. False after a message, with SDL shut
+// down.
+bool OpenScreen(Screen& screen, int scale, const char* programName) {
+    screen.scale = scale;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // Hidden until the renderer is made: making it may replace the window
     // by one of another visual, and only the final window is to be seen.
     screen.window = SDL_CreateWindow(programName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     ScreenWidth * o.scale, ScreenHeight * o.scale, SDL_WINDOW_HIDDEN);
+                                     ScreenWidth * scale, ScreenHeight * scale, SDL_WINDOW_HIDDEN);
     if (screen.window) screen.renderer = SDL_CreateRenderer(screen.window, -1, 0);
     if (screen.window && !screen.renderer)
         screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE);
     if (screen.renderer)
         screen.texture = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                            ScreenWidth, ScreenHeight);
-    if (!screen.texture) {
-        std::fprintf(stderr,
-                     "%s: cannot open a window: %s\n"
-                     "Run it with --video headless and a key script (--keys FILE), or watch ./run demo.\n",
-                     programName, SDL_GetError());
-        screen.close();
-        return 1;
-    }
+    if (screen.texture) return true;
+    std::fprintf(stderr,
+                 "%s: cannot open a window: %s\n"
+                 "Run it with --video headless and a key script (--keys FILE), or watch ./run demo.\n",
+                 programName, SDL_GetError());
+    screen.close();
+    return false;
+}
+
+// Shows the window, watches it for its loss, and makes the end of the run
+// come to this thread.
+void TakeOverEnd(Screen& screen) {
     SDL_ShowWindow(screen.window);
     WatchX11Window(screen.window, onLost);
     finishEvent = SDL_RegisterEvents(1);
     mainThread = std::this_thread::get_id();
     SetFinalizer(finalizeWindow);
+}
 
+// The window's keys become the keyboard: typed ones, or the script's while
+// one drives the program; every key handed over goes to the screen log.
+void InstallKeys(std::unique_ptr<ScriptSource> script) {
     static std::unique_ptr<ScriptSource> scriptSource;
     scriptSource = std::move(script);
     windowKeys.setScript(scriptSource.get());
@@ -229,67 +238,123 @@ int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char
     };
     keyboard().setSource(&windowKeys);
     SDL_StartTextInput();
+}
 
-    std::thread(tickLoop).detach();
-    std::thread(programLoop, programMain).detach();
+// What the event loop carries from one event to the next.
+struct EventState {
+    bool exposed = true;    // the window must be drawn again though the frame is the same
+    uint8_t typedScan = 0;  // scan code of the key whose text input is still to come
+};
 
-    const Uint32 frameMs = 1000 / 60 + 1;
+// The end of the run, asked for by finalizeWindow on another thread.
+[[noreturn]] void Finish(Screen& screen) {
+    if (!windowLost.load()) screen.close();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(finishStatus.load());
+}
+
+// A key press: a key word into the buffer, or the scan code for the text
+// input that follows.
+void OnKeyDown(const SDL_KeyboardEvent& key, EventState& state) {
+    int w = WordOfKeyEvent(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
+    state.typedScan = 0;
+    if (w >= 0) windowKeys.push(uint16_t(w));
+    else if (w == TypedKey) state.typedScan = PcScanCode(key.keysym.scancode);
+}
+
+// Typed text: one key word per character, the first with the scan code of
+// the key that typed it.
+void OnTextInput(const SDL_TextInputEvent& text, EventState& state) {
+    std::vector<uint32_t> cps;
+    if (!cp866::DecodeUtf8(text.text, cps)) return;
+    for (uint32_t cp : cps) {
+        int w = WordOfTypedChar(cp, state.typedScan);
+        state.typedScan = 0;
+        if (w >= 0) windowKeys.push(uint16_t(w));
+    }
+}
+
+void HandleEvent(const SDL_Event& e, Screen& screen, EventState& state) {
+    if (e.type == finishEvent) Finish(screen);
+    switch (e.type) {
+    case SDL_QUIT: onClose(); break;
+    case SDL_KEYDOWN: OnKeyDown(e.key, state); break;
+    case SDL_TEXTINPUT: OnTextInput(e.text, state); break;
+    case SDL_WINDOWEVENT: state.exposed = true; break;
+    default: break;
+    }
+}
+
+// The presenter's frame period: at most 60 frames a second, and the phases
+// of the text cursor and of blinking text that the last shown frame had.
+struct FrameClock {
+    static constexpr Uint32 FrameMs = 1000 / 60 + 1;
     Uint32 nextFrame = SDL_GetTicks();
-    bool exposed = true, lastBlink = true, lastCursor = true;
-    uint8_t typedScan = 0;
+    bool lastBlink = true, lastCursor = true;
+
+    // Milliseconds to wait for events before the next frame is due (at
+    // least 1).
+    int Wait() const {
+        int wait = int(nextFrame - SDL_GetTicks());
+        return wait > 0 ? wait : 1;
+    }
+};
+
+// Once a frame period: shows a new whole frame, or the old one again when
+// the window was exposed.
+void PresentIfDue(Screen& screen, FrameClock& clock, EventState& state) {
+    const Uint32 now = SDL_GetTicks();
+    if (int(now - clock.nextFrame) < 0) return;
+    clock.nextFrame = now + FrameClock::FrameMs;
+    // Text mode: the cursor blinks every 16 frames of the EGA's 60 Hz,
+    // blinking text every 32.
+    bool cursorOn = (now / 267) % 2 == 0, blinkOn = (now / 533) % 2 == 0;
+    bool text = adapter().mode() == 3;
+    bool phase = text && (cursorOn != clock.lastCursor || blinkOn != clock.lastBlink);
+    if (presenter().Next(screen.frame, blinkOn, cursorOn, phase)) {
+        screen.show();
+        state.exposed = false;
+        clock.lastBlink = blinkOn;
+        clock.lastCursor = cursorOn;
+    } else if (state.exposed) {
+        screen.show();
+        state.exposed = false;
+    }
+}
+
+// The main thread's work until the run ends: the window's events as they
+// come, and a frame whenever one is due.
+[[noreturn]] void EventLoop(Screen& screen) {
+    FrameClock clock;
+    EventState state;
     for (;;) {
-        Uint32 now = SDL_GetTicks();
-        int wait = int(nextFrame - now);
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, wait > 0 ? wait : 1)) {
-            do {
-                if (e.type == finishEvent) {
-                    if (!windowLost.load()) screen.close();
-                    std::fflush(stdout);
-                    std::fflush(stderr);
-                    std::_Exit(finishStatus.load());
-                } else if (e.type == SDL_QUIT) {
-                    onClose();
-                } else if (e.type == SDL_KEYDOWN) {
-                    int w = WordOfKeyEvent(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
-                    typedScan = 0;
-                    if (w >= 0) windowKeys.push(uint16_t(w));
-                    else if (w == TypedKey) typedScan = PcScanCode(e.key.keysym.scancode);
-                } else if (e.type == SDL_TEXTINPUT) {
-                    std::vector<uint32_t> cps;
-                    if (cp866::DecodeUtf8(e.text.text, cps))
-                        for (uint32_t cp : cps) {
-                            int w = WordOfTypedChar(cp, typedScan);
-                            typedScan = 0;
-                            if (w >= 0) windowKeys.push(uint16_t(w));
-                        }
-                } else if (e.type == SDL_WINDOWEVENT) {
-                    exposed = true;
-                }
-            } while (SDL_PollEvent(&e));
+        if (SDL_WaitEventTimeout(&e, clock.Wait())) {
+            do HandleEvent(e, screen, state);
+            while (SDL_PollEvent(&e));
         }
         if (windowLost.load()) {
             tellLost();  // nothing can be shown any more
             continue;
         }
-        now = SDL_GetTicks();
-        if (int(now - nextFrame) < 0) continue;
-        nextFrame = now + frameMs;
-        // Text mode: the cursor blinks every 16 frames of the EGA's 60 Hz,
-        // blinking text every 32.
-        bool cursorOn = (now / 267) % 2 == 0, blinkOn = (now / 533) % 2 == 0;
-        bool text = adapter().mode() == 3;
-        bool phase = text && (cursorOn != lastCursor || blinkOn != lastBlink);
-        if (presenter().Next(screen.frame, blinkOn, cursorOn, phase)) {
-            screen.show();
-            exposed = false;
-            lastBlink = blinkOn;
-            lastCursor = cursorOn;
-        } else if (exposed) {
-            screen.show();
-            exposed = false;
-        }
+        PresentIfDue(screen, clock, state);
     }
+}
+
+}  // namespace
+
+int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char* programName,
+              void (*programMain)()) {
+    if (!OpenVideo(programName)) return 1;
+    program = programName;
+    static Screen screen;
+    if (!OpenScreen(screen, o.scale, programName)) return 1;
+    TakeOverEnd(screen);
+    InstallKeys(std::move(script));
+    std::thread(tickLoop).detach();
+    std::thread(programLoop, programMain).detach();
+    EventLoop(screen);
 }
 
 }  // namespace pc
