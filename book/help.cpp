@@ -41,7 +41,7 @@ void ShowHelp() {
     TSetCRTMode(CrtMode);
     TRestoreWindow(0, 0, 25, 80, book.HelpScreen, false);
     // The key stays waiting: the key dispatcher drains it.
-    pc::keyboard().waitAvailable();
+    pc::keyboard().WaitAvailable();
     TSetGraphMode(GraphMode);
     LawnDraw();
     EstDraw();

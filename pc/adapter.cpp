@@ -15,7 +15,7 @@ Adapter::Adapter() {
     }
 }
 
-void Adapter::setMode(uint8_t mode) {
+void Adapter::SetMode(uint8_t mode) {
     if ((mode == 3 || mode == 16) && beforeModeSwitch) beforeModeSwitch(mode);
     if (mode == 3) {
         for (int i = 0; i < TextPages * TextPageBytes; i += 2) {
@@ -33,33 +33,33 @@ void Adapter::setMode(uint8_t mode) {
     } else {
         return;
     }
-    markDirty();
+    MarkDirty();
 }
 
-void Adapter::selectPage(uint8_t page) {
+void Adapter::SelectPage(uint8_t page) {
     page_.store(uint8_t(page & (TextPages - 1)), std::memory_order_relaxed);
-    markDirty();
+    MarkDirty();
 }
 
-void Adapter::setCursorShape(uint8_t start, uint8_t end) {
+void Adapter::SetCursorShape(uint8_t start, uint8_t end) {
     cursorShape_ = uint16_t(start << 8 | end);
-    markDirty();
+    MarkDirty();
 }
 
-void Adapter::setCursorPos(uint8_t page, uint8_t row, uint8_t col) {
+void Adapter::SetCursorPos(uint8_t page, uint8_t row, uint8_t col) {
     cursorPos_[page & (TextPages - 1)] = uint16_t(row << 8 | col);
-    markDirty();
+    MarkDirty();
 }
 
-void Adapter::getCursor(uint8_t page, uint8_t& row, uint8_t& col, uint16_t& shape) const {
+void Adapter::GetCursor(uint8_t page, uint8_t& row, uint8_t& col, uint16_t& shape) const {
     uint16_t p = cursorPos_[page & (TextPages - 1)];
     row = uint8_t(p >> 8);
     col = uint8_t(p & 0xFF);
     shape = cursorShape_;
 }
 
-const uint8_t* Adapter::shownCells() const {
-    if (mode() == 3) return text_ + activePage() * TextPageBytes;
+const uint8_t* Adapter::ShownCells() const {
+    if (Mode() == 3) return text_ + ActivePage() * TextPageBytes;
     return graphicsCells_.load(std::memory_order_relaxed);
 }
 

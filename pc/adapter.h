@@ -48,54 +48,54 @@ public:
     // Set video mode 3 or 16 (function 00h). Mode 3 clears text memory to
     // blanks in attribute 7 and resets the cursors; mode 16 clears the frame
     // to black. Other values are ignored.
-    void setMode(uint8_t mode);
-    uint8_t mode() const { return mode_.load(std::memory_order_relaxed); }
+    void SetMode(uint8_t mode);
+    uint8_t Mode() const { return mode_.load(std::memory_order_relaxed); }
 
     // Select the active display page (function 05h).
-    void selectPage(uint8_t page);
-    uint8_t activePage() const { return page_.load(std::memory_order_relaxed); }
+    void SelectPage(uint8_t page);
+    uint8_t ActivePage() const { return page_.load(std::memory_order_relaxed); }
     // The word at 0040:004E: the offset of the active page in text memory.
-    uint16_t activePageOffset() const { return uint16_t(activePage() * TextPageBytes); }
+    uint16_t ActivePageOffset() const { return uint16_t(ActivePage() * TextPageBytes); }
 
     // Cursor (functions 01h, 02h, 03h). The shape is shared by all pages,
     // the position is kept per page.
-    void setCursorShape(uint8_t start, uint8_t end);
-    void setCursorPos(uint8_t page, uint8_t row, uint8_t col);
-    void getCursor(uint8_t page, uint8_t& row, uint8_t& col, uint16_t& shape) const;
+    void SetCursorShape(uint8_t start, uint8_t end);
+    void SetCursorPos(uint8_t page, uint8_t row, uint8_t col);
+    void GetCursor(uint8_t page, uint8_t& row, uint8_t& col, uint16_t& shape) const;
 
     // Function 10h/03h: true = attribute bit 7 blinks, false = bright background.
-    void setBlink(bool on) { blink_.store(on, std::memory_order_relaxed); markDirty(); }
-    bool blink() const { return blink_.load(std::memory_order_relaxed); }
+    void SetBlink(bool on) { blink_.store(on, std::memory_order_relaxed); MarkDirty(); }
+    bool Blink() const { return blink_.load(std::memory_order_relaxed); }
 
     // Text memory (segment B800h): 8 pages of 4096 bytes, cells of
     // (character, attribute).
-    uint8_t* textMemory() { return text_; }
-    const uint8_t* textMemory() const { return text_; }
+    uint8_t* TextMemory() { return text_; }
+    const uint8_t* TextMemory() const { return text_; }
 
     // --- graphics memory, mode 16 -------------------------------------------
     // One byte per pixel holding its colour number 0..15.
-    uint8_t* pixels() { return pixels_; }
-    const uint8_t* pixels() const { return pixels_; }
+    uint8_t* Pixels() { return pixels_; }
+    const uint8_t* Pixels() const { return pixels_; }
 
     // Pixels x0 <= x < x1 of line y take colour c (write mode 2 over bytes).
-    void fillSpan(int y, int x0, int x1, uint8_t c) {
+    void FillSpan(int y, int x0, int x1, uint8_t c) {
         std::memset(pixels_ + y * ScreenWidth + x0, c & 15, size_t(x1 - x0));
-        markDirty();
+        MarkDirty();
     }
     // The pixels of byte column xByte on line y whose bits are set in bits
     // (bit 7 leftmost) take colour c; the others are kept.
-    void setBits(int y, int xByte, uint8_t bits, uint8_t c) {
+    void SetBits(int y, int xByte, uint8_t bits, uint8_t c) {
         uint8_t* p = pixels_ + y * ScreenWidth + xByte * 8;
         const uint64_t m = ByteMask[bits];
         uint64_t v;
         std::memcpy(&v, p, 8);
         v = (v & ~m) | (Spread(c) & m);
         std::memcpy(p, &v, 8);
-        markDirty();
+        MarkDirty();
     }
     // The pixels selected by mask in byte column xByte of line y are combined
     // with colour c by op (bit mask + set/reset + function select).
-    void combine(int y, int xByte, uint8_t mask, uint8_t c, RasterOp op) {
+    void Combine(int y, int xByte, uint8_t mask, uint8_t c, RasterOp op) {
         uint8_t* p = pixels_ + y * ScreenWidth + xByte * 8;
         const uint64_t m = ByteMask[mask];
         const uint64_t cc = Spread(c);
@@ -109,22 +109,22 @@ public:
         }
         v = (v & ~m) | (r & m);
         std::memcpy(p, &v, 8);
-        markDirty();
+        MarkDirty();
     }
 
     // --- what the screen shows, for logs, wait-text and snapshots -----------
     // In graphics mode the adapter has no cells; the screen layer tells it
     // where the cells of the shown page are (nullptr: none).
     // `page` is the number of that page, for the screen log.
-    void setGraphicsCells(const uint8_t* cells, uint8_t page) {
+    void SetGraphicsCells(const uint8_t* cells, uint8_t page) {
         graphicsPage_.store(page, std::memory_order_relaxed);
         graphicsCells_.store(cells, std::memory_order_relaxed);
     }
     // The 80 x 25 cells of the shown page: the active text page in mode 3,
     // the screen layer's page in mode 16 (nullptr when it has none).
-    const uint8_t* shownCells() const;
+    const uint8_t* ShownCells() const;
     // The number of the shown page.
-    uint8_t shownPage() const { return mode() == 3 ? activePage() : graphicsPage_.load(std::memory_order_relaxed); }
+    uint8_t ShownPage() const { return Mode() == 3 ? ActivePage() : graphicsPage_.load(std::memory_order_relaxed); }
 
     // Called with the new mode before every mode switch (the screen log
     // writes a frame there).
@@ -136,17 +136,17 @@ public:
     // off, blinking text while it is on. This form is the snapshot's: blinking
     // text is shown in its "on" state and the hardware cursor is not drawn,
     // so the same screen always gives the same picture.
-    void render(uint8_t* out) const;
+    void Render(uint8_t* out) const;
     // The window's form: blinkOn selects the phase of blinking text,
     // cursorOn draws the text-mode cursor of the active page.
-    void render(uint8_t* out, bool blinkOn, bool cursorOn) const;
+    void Render(uint8_t* out, bool blinkOn, bool cursorOn) const;
 
     // The lock held by every drawing operation (the screen layer's DrawBusy).
     DrawLock busy;
 
     // Set by every change of the picture; the window presenter clears it.
     std::atomic<bool> dirty{true};
-    void markDirty() { dirty.store(true, std::memory_order_relaxed); }
+    void MarkDirty() { dirty.store(true, std::memory_order_relaxed); }
 
 private:
     static constexpr detail::ByteMasks Masks{};

@@ -13,14 +13,14 @@ namespace pc::dos {
 
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
-bool glob(const char* m, const char* me, const char* n, const char* ne) {
+bool Glob(const char* m, const char* me, const char* n, const char* ne) {
     // Iterative wildcard match with backtracking over the last '*'.
     const char* star = nullptr;
     const char* resume = nullptr;
     while (n < ne) {
-        if (m < me && (*m == '?' || upper(*m) == upper(*n))) {
+        if (m < me && (*m == '?' || Upper(*m) == Upper(*n))) {
             ++m;
             ++n;
         } else if (m < me && *m == '*') {
@@ -38,7 +38,7 @@ bool glob(const char* m, const char* me, const char* n, const char* ne) {
 }
 
 // Splits at the last "/" into directory (with its "/") and name.
-void splitPath(const std::string& path, std::string& dir, std::string& name) {
+void SplitPath(const std::string& path, std::string& dir, std::string& name) {
     size_t p = path.rfind('/');
     if (p == std::string::npos) {
         dir.clear();
@@ -49,7 +49,7 @@ void splitPath(const std::string& path, std::string& dir, std::string& name) {
     }
 }
 
-uint8_t attrOf(const std::string& path, const struct stat& st) {
+uint8_t AttrOf(const std::string& path, const struct stat& st) {
     uint8_t a = 0;
     if (S_ISDIR(st.st_mode)) a |= Directory;
     else a |= Archive;
@@ -59,11 +59,11 @@ uint8_t attrOf(const std::string& path, const struct stat& st) {
 
 // Only directories and regular files (links to them included) are seen:
 // a FIFO, a device or a socket could block the program or never end.
-bool isListed(const struct stat& st) { return S_ISDIR(st.st_mode) || S_ISREG(st.st_mode); }
+bool IsListed(const struct stat& st) { return S_ISDIR(st.st_mode) || S_ISREG(st.st_mode); }
 
 // Opens path with flags without ever blocking (a FIFO would wait for a
 // writer) and keeps it only when it is a regular file; -1 otherwise.
-int openRegular(const std::string& path, int flags) {
+int OpenRegular(const std::string& path, int flags) {
     int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
@@ -78,7 +78,7 @@ int openRegular(const std::string& path, int flags) {
     return fd;
 }
 
-bool isRoot(const std::string& dir) {
+bool IsRoot(const std::string& dir) {
     char buf[4096];
     std::string d = dir.empty() ? "." : dir;
     if (!realpath(d.c_str(), buf)) return false;
@@ -99,17 +99,17 @@ bool MatchMask(const std::string& mask, const std::string& name) {
         nb = nd == std::string::npos ? name : name.substr(0, nd);
         nx = nd == std::string::npos ? std::string() : name.substr(nd + 1);
     }
-    return glob(mb.data(), mb.data() + mb.size(), nb.data(), nb.data() + nb.size()) &&
-           glob(mx.data(), mx.data() + mx.size(), nx.data(), nx.data() + nx.size());
+    return Glob(mb.data(), mb.data() + mb.size(), nb.data(), nb.data() + nb.size()) &&
+           Glob(mx.data(), mx.data() + mx.size(), nx.data(), nx.data() + nx.size());
 }
 
 int FindFirst(const std::string& mask, uint8_t attr, SearchRec& s) {
     s = SearchRec();
     std::string dir, pattern;
-    splitPath(mask, dir, pattern);
+    SplitPath(mask, dir, pattern);
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return PathNotFound;
-    bool root = isRoot(dir);
+    bool root = IsRoot(dir);
     std::vector<std::pair<std::string, uint8_t>> found;
     while (dirent* e = readdir(d)) {
         std::string name = e->d_name;
@@ -119,8 +119,8 @@ int FindFirst(const std::string& mask, uint8_t attr, SearchRec& s) {
         if (!MatchMask(pattern, name)) continue;
         struct stat st;
         std::string full = dir + name;
-        if (stat(full.c_str(), &st) != 0 || !isListed(st)) continue;
-        uint8_t a = attrOf(full, st);
+        if (stat(full.c_str(), &st) != 0 || !IsListed(st)) continue;
+        uint8_t a = AttrOf(full, st);
         if ((a & Directory) && !(attr & Directory)) continue;
         found.emplace_back(name, a);
     }
@@ -142,7 +142,7 @@ int FindNext(SearchRec& s) {
 int GetFAttr(const std::string& path, uint8_t& attr) {
     struct stat st;
     if (path.empty() || stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 2 : PathNotFound;
-    attr = attrOf(path, st);
+    attr = AttrOf(path, st);
     return 0;
 }
 
@@ -155,20 +155,20 @@ int GetDir(std::string& dir) {
 
 int ChDir(const std::string& path) {
     if (path.empty()) return 0;
-    if (path.size() == 2 && path[1] == ':') return upper(path[0]) == 'C' ? 0 : InvalidDrive;
+    if (path.size() == 2 && path[1] == ':') return Upper(path[0]) == 'C' ? 0 : InvalidDrive;
     if (chdir(path.c_str()) != 0) return PathNotFound;
     return 0;
 }
 
 bool File::OpenRead(const std::string& path) {
     Close();
-    fd_ = openRegular(path, O_RDONLY);
+    fd_ = OpenRegular(path, O_RDONLY);
     return fd_ >= 0;
 }
 
 bool File::OpenReadWrite(const std::string& path) {
     Close();
-    fd_ = openRegular(path, O_RDWR);
+    fd_ = OpenRegular(path, O_RDWR);
     return fd_ >= 0;
 }
 

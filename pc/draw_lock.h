@@ -23,10 +23,10 @@ public:
         flag_.store(false, std::memory_order_release);
     }
     // Releases without counting: for those that only look at the screen.
-    void unlockQuiet() noexcept { flag_.store(false, std::memory_order_release); }
-    bool held() const noexcept { return flag_.load(std::memory_order_relaxed); }
+    void UnlockQuiet() noexcept { flag_.store(false, std::memory_order_release); }
+    bool Held() const noexcept { return flag_.load(std::memory_order_relaxed); }
     // How often the lock was released after drawing.
-    uint32_t releases() const noexcept { return releases_.load(std::memory_order_relaxed); }
+    uint32_t Releases() const noexcept { return releases_.load(std::memory_order_relaxed); }
 
 private:
     std::atomic<bool> flag_{false};

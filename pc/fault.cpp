@@ -15,14 +15,14 @@ constexpr int WatchdogSeconds = 5;
 
 volatile sig_atomic_t handling = 0;
 
-void say(const char* s) {
+void Say(const char* s) {
     size_t n = 0;
     while (s[n]) ++n;
     ssize_t r = write(2, s, n);
     (void)r;
 }
 
-const char* describe(int sig) {
+const char* Describe(int sig) {
     switch (sig) {
     case SIGSEGV: return "signal SIGSEGV (invalid memory access)";
     case SIGBUS: return "signal SIGBUS (bus error)";
@@ -33,35 +33,35 @@ const char* describe(int sig) {
     }
 }
 
-void onWatchdog(int) {
-    say("internal fault: the termination handlers did not finish\n");
+void OnWatchdog(int) {
+    Say("internal fault: the termination handlers did not finish\n");
     _exit(70);
 }
 
-void onFatal(int sig) {
+void OnFatal(int sig) {
     if (handling) {
-        say("internal fault while ending after an internal fault\n");
+        Say("internal fault while ending after an internal fault\n");
         _exit(70);
     }
     handling = 1;
     // The handlers run on the interrupted program's state; should they hang
     // on a lock it held, the watchdog ends the process.
     alarm(WatchdogSeconds);
-    InternalFault(describe(sig));
+    InternalFault(Describe(sig));
 }
 
 }  // namespace
 
 void InstallFaultHandlers() {
     struct sigaction sa = {};
-    sa.sa_handler = onFatal;
+    sa.sa_handler = OnFatal;
     sigemptyset(&sa.sa_mask);
     // SA_NODEFER: a second fault inside the handler reaches it and ends the
     // process instead of killing it with the default action.
     sa.sa_flags = SA_ONSTACK | SA_NODEFER;
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
     struct sigaction wd = {};
-    wd.sa_handler = onWatchdog;
+    wd.sa_handler = OnWatchdog;
     sigemptyset(&wd.sa_mask);
     sigaction(SIGALRM, &wd, nullptr);
     ProtectThread();

@@ -23,9 +23,9 @@ struct Token {
     int line = 0;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
-bool tokenize(const std::string& s, std::vector<Token>& out, std::string& err) {
+bool Tokenize(const std::string& s, std::vector<Token>& out, std::string& err) {
     int line = 1;
     size_t i = 0, n = s.size();
     while (i < n) {
@@ -33,7 +33,7 @@ bool tokenize(const std::string& s, std::vector<Token>& out, std::string& err) {
         if (c == '\n') {
             ++line;
             ++i;
-        } else if (isBlank(c)) {
+        } else if (IsBlank(c)) {
             ++i;
         } else if (c == '#') {
             while (i < n && s[i] != '\n') ++i;
@@ -58,21 +58,21 @@ bool tokenize(const std::string& s, std::vector<Token>& out, std::string& err) {
                 t.text += s[i++];
             }
             ++i;  // the closing quote
-            if (i < n && !isBlank(s[i]) && s[i] != '#') {
+            if (i < n && !IsBlank(s[i]) && s[i] != '#') {
                 err = std::to_string(line) + ": a blank must follow the closing '\"'";
                 return false;
             }
             out.push_back(std::move(t));
         } else {
             Token t{std::string(), false, line};
-            while (i < n && !isBlank(s[i]) && s[i] != '#') t.text += s[i++];
+            while (i < n && !IsBlank(s[i]) && s[i] != '#') t.text += s[i++];
             out.push_back(std::move(t));
         }
     }
     return true;
 }
 
-bool number(const Token& t, long& v) {
+bool Number(const Token& t, long& v) {
     if (t.quoted || t.text.empty() || t.text.size() > 9) return false;
     v = 0;
     for (char c : t.text) {
@@ -82,7 +82,7 @@ bool number(const Token& t, long& v) {
     return true;
 }
 
-bool hexWord(const Token& t, uint16_t& w) {
+bool HexWord(const Token& t, uint16_t& w) {
     const std::string& s = t.text;
     if (t.quoted || s.size() < 3 || s.size() > 6 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) return false;
     unsigned v = 0;
@@ -96,14 +96,14 @@ bool hexWord(const Token& t, uint16_t& w) {
     return true;
 }
 
-std::string where(const Token& t) { return std::to_string(t.line) + ": "; }
+std::string Where(const Token& t) { return std::to_string(t.line) + ": "; }
 
 }  // namespace
 
 bool ParseKeyScript(const std::string& text, std::vector<ScriptItem>& items, std::string& err) {
     items.clear();
     std::vector<Token> toks;
-    if (!tokenize(text, toks, err)) return false;
+    if (!Tokenize(text, toks, err)) return false;
     for (size_t i = 0; i < toks.size(); ++i) {
         const Token& t = toks[i];
         const Token* arg = i + 1 < toks.size() ? &toks[i + 1] : nullptr;
@@ -112,17 +112,17 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptItem>& items, std
         if (t.quoted) {
             std::string codes, bad;
             if (t.text.empty()) {
-                err = where(t) + "empty text";
+                err = Where(t) + "empty text";
                 return false;
             }
             if (!cp866::FromUtf8(t.text, codes, &bad)) {
-                err = where(t) + "text has a character that code page 866 lacks (" + bad + ")";
+                err = Where(t) + "text has a character that code page 866 lacks (" + bad + ")";
                 return false;
             }
             for (char c : codes) {
                 uint8_t code = uint8_t(c);
                 if (code < 32 || code == 127) {
-                    err = where(t) + "text has a character no key types; use key 0xHHHH";
+                    err = Where(t) + "text has a character no key types; use key 0xHHHH";
                     return false;
                 }
                 it.kind = ScriptItem::Key;
@@ -134,16 +134,16 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptItem>& items, std
         }
         const std::string& w = t.text;
         if (w == "key") {
-            if (!arg || !hexWord(*arg, it.word)) {
-                err = where(t) + "key needs a key word such as 0x1C0D";
+            if (!arg || !HexWord(*arg, it.word)) {
+                err = Where(t) + "key needs a key word such as 0x1C0D";
                 return false;
             }
             it.kind = ScriptItem::Key;
             it.name = keys::NameOfWord(it.word);
             ++i;
         } else if (w == "wait" || w == "tick") {
-            if (!arg || !number(*arg, it.count)) {
-                err = where(t) + w + " needs a count (0 to 999999999)";
+            if (!arg || !Number(*arg, it.count)) {
+                err = Where(t) + w + " needs a count (0 to 999999999)";
                 return false;
             }
             it.kind = w == "wait" ? ScriptItem::Wait : ScriptItem::Tick;
@@ -151,18 +151,18 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptItem>& items, std
         } else if (w == "wait-text") {
             std::string bad;
             if (!arg || !arg->quoted || arg->text.empty()) {
-                err = where(t) + "wait-text needs a text in double quotes";
+                err = Where(t) + "wait-text needs a text in double quotes";
                 return false;
             }
             if (!cp866::FromUtf8(arg->text, it.text, &bad)) {
-                err = where(t) + "text has a character that code page 866 lacks (" + bad + ")";
+                err = Where(t) + "text has a character that code page 866 lacks (" + bad + ")";
                 return false;
             }
             it.kind = ScriptItem::WaitText;
             ++i;
         } else if (w == "snap") {
             if (!arg || arg->text.empty() || (!arg->quoted && keys::WordOfName(arg->text) >= 0)) {
-                err = where(t) + "snap needs a file name";
+                err = Where(t) + "snap needs a file name";
                 return false;
             }
             it.kind = ScriptItem::Snap;
@@ -171,7 +171,7 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptItem>& items, std
         } else {
             int word = keys::WordOfName(w);
             if (word < 0) {
-                err = where(t) + "unknown key or command '" + w + "'";
+                err = Where(t) + "unknown key or command '" + w + "'";
                 return false;
             }
             it.kind = ScriptItem::Key;
@@ -200,7 +200,7 @@ bool LoadKeyScript(const std::string& path, std::vector<ScriptItem>& items, std:
 
 ScriptSource::ScriptSource(std::vector<ScriptItem> items, ScriptHooks hooks)
     : items_(std::move(items)), hooks_(std::move(hooks)) {
-    if (!hooks_.shownCells) hooks_.shownCells = [] { return adapter().shownCells(); };
+    if (!hooks_.shownCells) hooks_.shownCells = [] { return adapter().ShownCells(); };
     if (!hooks_.snap)
         hooks_.snap = [](const std::string& file) {
             std::string err;
@@ -211,13 +211,13 @@ ScriptSource::ScriptSource(std::vector<ScriptItem> items, ScriptHooks hooks)
     if (!hooks_.endAsClose) hooks_.endAsClose = [](bool waiting) { return ScriptEndAsClose(waiting); };
 }
 
-bool ScriptSource::endAsClose(bool waiting) {
+bool ScriptSource::EndAsClose(bool waiting) {
     if (!hooks_.endAsClose(waiting)) return false;
     closing_ = true;
     return true;
 }
 
-bool ScriptSource::textShown(const std::string& text) const {
+bool ScriptSource::TextShown(const std::string& text) const {
     const uint8_t* cells = hooks_.shownCells();
     if (!cells || text.size() > size_t(TextCols)) return false;
     char row[TextCols];
@@ -228,7 +228,7 @@ bool ScriptSource::textShown(const std::string& text) const {
     return false;
 }
 
-void ScriptSource::advance(bool blocking) {
+void ScriptSource::Advance(bool blocking) {
     while (pos_ < items_.size()) {
         const ScriptItem& it = items_[pos_];
         switch (it.kind) {
@@ -249,26 +249,26 @@ void ScriptSource::advance(bool blocking) {
             ++pos_;
             continue;
         case ScriptItem::WaitText:
-            if (textShown(it.text)) {
+            if (TextShown(it.text)) {
                 ++pos_;
                 continue;
             }
-            if (!blocking || endAsClose(true)) return;
+            if (!blocking || EndAsClose(true)) return;
             hooks_.exhausted();
             std::abort();  // the hook ends the run
         }
     }
-    if (blocking && !endAsClose(true)) {
+    if (blocking && !EndAsClose(true)) {
         hooks_.exhausted();
         std::abort();
     }
 }
 
-bool ScriptSource::test() {
+bool ScriptSource::Test() {
     if (closing_) return false;
-    advance(false);
+    Advance(false);
     if (pos_ >= items_.size()) {
-        endAsClose(false);
+        EndAsClose(false);
         return false;
     }
     if (items_[pos_].kind == ScriptItem::Wait) {
@@ -278,8 +278,8 @@ bool ScriptSource::test() {
     return items_[pos_].kind == ScriptItem::Key;
 }
 
-uint16_t ScriptSource::read() {
-    if (!closing_) advance(true);
+uint16_t ScriptSource::Read() {
+    if (!closing_) Advance(true);
     if (closing_) {
         if (hooks_.keyRead) hooks_.keyRead(keys::Esc, keys::NameOfWord(keys::Esc));
         return keys::Esc;
@@ -289,8 +289,8 @@ uint16_t ScriptSource::read() {
     return it.word;
 }
 
-void ScriptSource::waitAvailable() {
-    if (!closing_) advance(true);
+void ScriptSource::WaitAvailable() {
+    if (!closing_) Advance(true);
 }
 
 }  // namespace pc

@@ -71,9 +71,9 @@ class ScriptSource : public KeySource {
 public:
     ScriptSource(std::vector<ScriptItem> items, ScriptHooks hooks);
 
-    bool test() override;
-    uint16_t read() override;
-    void waitAvailable() override;
+    bool Test() override;
+    uint16_t Read() override;
+    void WaitAvailable() override;
 
     // Items not yet done.
     size_t Remaining() const { return items_.size() - pos_; }
@@ -81,13 +81,13 @@ public:
 private:
     // Runs the snapshots and ticks at the front and ends waits that are
     // over; then the front item is a key, a wait still running, or the end.
-    // blocking: a read or waitAvailable, which ends a wait N at once and,
+    // blocking: a Read or WaitAvailable, which ends a wait N at once and,
     // while text is awaited that is not shown or the script has run out,
     // ends the run.
-    void advance(bool blocking);
-    bool textShown(const std::string& text) const;
+    void Advance(bool blocking);
+    bool TextShown(const std::string& text) const;
     // The end of the script as a close, when the hook takes it so.
-    bool endAsClose(bool waiting);
+    bool EndAsClose(bool waiting);
 
     std::vector<ScriptItem> items_;
     ScriptHooks hooks_;

@@ -4,14 +4,14 @@
 
 namespace pc {
 
-uint16_t BufferSource::read() {
+uint16_t BufferSource::Read() {
     if (keys.empty()) KeysExhausted();
     uint16_t w = keys.front();
     keys.pop_front();
     return w;
 }
 
-void BufferSource::waitAvailable() {
+void BufferSource::WaitAvailable() {
     if (keys.empty()) KeysExhausted();
 }
 

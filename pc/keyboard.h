@@ -14,11 +14,11 @@ class KeySource {
 public:
     virtual ~KeySource() = default;
     // BIOS 16h/01h: is a key waiting? Counts as one test of the keyboard.
-    virtual bool test() = 0;
+    virtual bool Test() = 0;
     // BIOS 16h/00h: wait for a key and remove it from the buffer.
-    virtual uint16_t read() = 0;
+    virtual uint16_t Read() = 0;
     // Wait until a key is waiting, without removing it.
-    virtual void waitAvailable() = 0;
+    virtual void WaitAvailable() = 0;
 };
 
 // A plain buffer of key words, the source used when no front end has
@@ -27,9 +27,9 @@ public:
 // machine ends as a key script that ran out does (exit status 3).
 class BufferSource : public KeySource {
 public:
-    bool test() override { return !keys.empty(); }
-    uint16_t read() override;
-    void waitAvailable() override;
+    bool Test() override { return !keys.empty(); }
+    uint16_t Read() override;
+    void WaitAvailable() override;
     std::deque<uint16_t> keys;
 };
 
@@ -37,17 +37,17 @@ public:
 // window may take a whole frame (pc/presenter.h).
 class Keyboard {
 public:
-    bool test() {
+    bool Test() {
         presenter().AtKeyboard();
-        return source().test();
+        return Source().Test();
     }
-    uint16_t read() {
+    uint16_t Read() {
         presenter().AtKeyboard();
-        return source().read();
+        return Source().Read();
     }
-    void waitAvailable() {
+    void WaitAvailable() {
         presenter().AtKeyboard();
-        source().waitAvailable();
+        Source().WaitAvailable();
     }
 
     // Insert-state bit of the flag byte.
@@ -55,8 +55,8 @@ public:
     uint8_t flags = 0;
 
     // Installs a source; nullptr goes back to the plain buffer.
-    void setSource(KeySource* s) { source_ = s; }
-    KeySource& source() { return source_ ? *source_ : buffer; }
+    void SetSource(KeySource* s) { source_ = s; }
+    KeySource& Source() { return source_ ? *source_ : buffer; }
 
     // The plain buffer (see BufferSource).
     BufferSource buffer;

@@ -28,12 +28,12 @@ const Named Names[] = {
 // а..я, then ё.
 const char RussianKeys[] = "f,dult;pbqrkvyjghcnea[wxio]sm'.z";
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
-bool sameName(const char* a, const std::string& b) {
+bool SameName(const char* a, const std::string& b) {
     size_t i = 0;
     for (; a[i]; ++i)
-        if (i >= b.size() || lower(a[i]) != lower(b[i])) return false;
+        if (i >= b.size() || Lower(a[i]) != Lower(b[i])) return false;
     return i == b.size();
 }
 
@@ -41,9 +41,9 @@ bool sameName(const char* a, const std::string& b) {
 
 int WordOfName(const std::string& name) {
     for (const Named& n : Names)
-        if (sameName(n.name, name)) return n.word;
-    if (name.size() == 6 && sameName("Ctrl-", name.substr(0, 5))) {
-        char l = lower(name[5]);
+        if (SameName(n.name, name)) return n.word;
+    if (name.size() == 6 && SameName("Ctrl-", name.substr(0, 5))) {
+        char l = Lower(name[5]);
         if (l >= 'a' && l <= 'z') return Ctrl(l);
     }
     return -1;

@@ -45,7 +45,7 @@ void RunHeadless(std::unique_ptr<ScriptSource> script, void (*programMain)()) {
     // Time is virtual: no tick thread; the script's ticks run on this thread.
     static std::unique_ptr<ScriptSource> source;
     source = std::move(script);
-    keyboard().setSource(source.get());
+    keyboard().SetSource(source.get());
     RunProgram(programMain);
 }
 

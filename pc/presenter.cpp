@@ -10,8 +10,8 @@ void Presenter::Take() {
     taken_.resize(size_t(ScreenWidth) * ScreenHeight);
     a.busy.lock();
     a.dirty.store(false, std::memory_order_relaxed);
-    a.render(taken_.data(), blinkOn_.load(std::memory_order_relaxed), cursorOn_.load(std::memory_order_relaxed));
-    a.busy.unlockQuiet();
+    a.Render(taken_.data(), blinkOn_.load(std::memory_order_relaxed), cursorOn_.load(std::memory_order_relaxed));
+    a.busy.UnlockQuiet();
     ready_ = true;
     wanted_.store(false, std::memory_order_release);
 }
@@ -28,19 +28,19 @@ bool Presenter::Next(std::vector<uint8_t>& out, bool blinkOn, bool cursorOn, boo
     Adapter& a = adapter();
     // Nobody drew since the last look, a frame period ago: the screen is
     // between two redraws (the program computes or waits for a key).
-    const uint32_t releases = a.busy.releases();
+    const uint32_t releases = a.busy.Releases();
     const bool idle = looked_ && releases == lastReleases_;
     lastReleases_ = releases;
     looked_ = true;
     if (!needed && !a.dirty.load(std::memory_order_relaxed)) return false;
     if (idle && a.busy.try_lock()) {
-        const bool still = a.busy.releases() == releases;
+        const bool still = a.busy.Releases() == releases;
         if (still) {
             out.resize(size_t(ScreenWidth) * ScreenHeight);
             a.dirty.store(false, std::memory_order_relaxed);
-            a.render(out.data(), blinkOn, cursorOn);
+            a.Render(out.data(), blinkOn, cursorOn);
         }
-        a.busy.unlockQuiet();
+        a.busy.UnlockQuiet();
         if (still) return true;
     }
     blinkOn_.store(blinkOn, std::memory_order_relaxed);

@@ -24,7 +24,7 @@ std::string programPath;
 const char* faultText = nullptr;
 std::string unsavedLine;
 
-[[noreturn]] void finish(int status) {
+[[noreturn]] void Finish(int status) {
     // A fault is reported after the handlers have put the display back.
     if (faultText) std::fprintf(stderr, "internal fault: %s\n", faultText);
     else if (!unsavedLine.empty()) std::fprintf(stderr, "%s\n", unsavedLine.c_str());
@@ -50,7 +50,7 @@ void Halt(int code) {
         p();
     }
     int o = statusOverride.load();
-    finish(o >= 0 ? o : ExitCode);
+    Finish(o >= 0 ? o : ExitCode);
 }
 
 void KeysExhausted() {
@@ -95,8 +95,8 @@ void InternalFault(const char* what) {
     // the cursor tick, give a tick in progress time to let go, then take the
     // lock over from the interrupted code, which never resumes.
     SetTickVector(&BiosTick);
-    for (int i = 0; i < 200 && adapter().busy.held(); ++i) usleep(1000);
-    if (adapter().busy.held()) adapter().busy.unlock();
+    for (int i = 0; i < 200 && adapter().busy.Held(); ++i) usleep(1000);
+    if (adapter().busy.Held()) adapter().busy.unlock();
     Halt(ExitCode);
 }
 

@@ -10,15 +10,15 @@ namespace pc {
 
 static_assert(TextRows * RomFontHeight == ScreenHeight, "25 rows of the ROM font fill the screen");
 
-void Adapter::render(uint8_t* out) const { render(out, true, false); }
+void Adapter::Render(uint8_t* out) const { Render(out, true, false); }
 
-void Adapter::render(uint8_t* out, bool blinkOn, bool cursorOn) const {
-    if (mode() == 16) {
+void Adapter::Render(uint8_t* out, bool blinkOn, bool cursorOn) const {
+    if (Mode() == 16) {
         for (int i = 0; i < ScreenWidth * ScreenHeight; ++i) out[i] = pixels_[i] & 15;
         return;
     }
-    const uint8_t* cells = text_ + activePage() * TextPageBytes;
-    const bool blinking = blink();
+    const uint8_t* cells = text_ + ActivePage() * TextPageBytes;
+    const bool blinking = Blink();
     for (int r = 0; r < TextRows; ++r) {
         for (int c = 0; c < TextCols; ++c) {
             uint8_t ch = cells[(r * TextCols + c) * 2];
@@ -40,7 +40,7 @@ void Adapter::render(uint8_t* out, bool blinkOn, bool cursorOn) const {
     // for the 14-line cell; a start line with bit 5 set hides it.
     uint8_t row, col;
     uint16_t shape;
-    getCursor(activePage(), row, col, shape);
+    GetCursor(ActivePage(), row, col, shape);
     int start = shape >> 8, end = shape & 0xFF;
     if ((start & 0x20) || row >= TextRows || col >= TextCols) return;
     int first = 2 * (start & 0x1F), last = 2 * (end & 0x1F) - 1;

@@ -31,7 +31,7 @@ std::string ScreenLog::Format(int number, const std::string& reason, int mode, i
 void ScreenLog::Frame(const std::string& reason) {
     const Adapter& a = adapter();
     std::lock_guard g(m_);
-    std::string s = Format(++frames_, reason, a.mode(), a.shownPage(), a.shownCells());
+    std::string s = Format(++frames_, reason, a.Mode(), a.ShownPage(), a.ShownCells());
     std::fwrite(s.data(), 1, s.size(), f_);
     std::fflush(f_);
 }

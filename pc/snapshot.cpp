@@ -12,7 +12,7 @@ namespace pc {
 namespace {
 
 // The libpng part, free of C++ objects, since errors leave it by longjmp.
-bool writeIndexed(FILE* f, const uint8_t* rows /* 320 bytes a row */) {
+bool WriteIndexed(FILE* f, const uint8_t* rows /* 320 bytes a row */) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -49,7 +49,7 @@ bool WritePng(const std::string& path, const uint8_t* pixels, std::string& err) 
         err = "cannot create " + path;
         return false;
     }
-    bool ok = writeIndexed(f, packed.data());
+    bool ok = WriteIndexed(f, packed.data());
     ok = std::fclose(f) == 0 && ok;
     if (!ok) {
         std::remove(path.c_str());
@@ -60,7 +60,7 @@ bool WritePng(const std::string& path, const uint8_t* pixels, std::string& err) 
 
 bool WriteSnapshot(const std::string& path, std::string& err) {
     std::vector<uint8_t> frame(size_t(ScreenWidth) * ScreenHeight);
-    adapter().render(frame.data());
+    adapter().Render(frame.data());
     return WritePng(path, frame.data(), err);
 }
 

@@ -46,7 +46,7 @@ std::atomic<bool> windowLost{false}, displayGone{false};
 
 // Halt's last step on the window: the main thread shuts SDL down and ends
 // the process; the calling thread waits for that.
-void finalizeWindow(int status) {
+void FinalizeWindow(int status) {
     if (std::this_thread::get_id() == mainThread || displayGone.load()) {
         std::fflush(stdout);
         std::fflush(stderr);
@@ -59,7 +59,7 @@ void finalizeWindow(int status) {
     for (;;) pause();
 }
 
-void tickLoop() {
+void TickLoop() {
     ProtectThread();
     using clock = std::chrono::steady_clock;
     const auto period = std::chrono::nanoseconds(54925439);  // 65536 / 1193182 s
@@ -71,7 +71,7 @@ void tickLoop() {
     }
 }
 
-void programLoop(void (*programMain)()) {
+void ProgramLoop(void (*programMain)()) {
     ProtectThread();
     RunProgram(programMain);
 }
@@ -84,7 +84,7 @@ struct Screen {
     std::vector<uint8_t> frame = std::vector<uint8_t>(size_t(ScreenWidth) * ScreenHeight);
 
     // Shows the frame.
-    void show() {
+    void Show() {
         void* pixels;
         int pitch;
         if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
@@ -101,7 +101,7 @@ struct Screen {
         SDL_RenderPresent(renderer);
     }
 
-    void close() {
+    void Close() {
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
@@ -132,7 +132,7 @@ bool InitVideoQuietly() {
 // the first one asks it to end, and a further one ends at once only during
 // a save (the program is finishing). Otherwise the first close ends the
 // program through its termination handlers and a second one at once.
-void onClose() {
+void OnClose() {
     static int closes = 0;
     ++closes;
     if (CloseActsAsEsc()) {
@@ -144,29 +144,29 @@ void onClose() {
             std::_Exit(1);
         }
         RequestClose();
-        windowKeys.close();
+        windowKeys.Close();
     } else if (closes >= 2) {
         std::_Exit(0);
     } else {
-        windowKeys.requestHalt();
+        windowKeys.RequestHalt();
     }
 }
 
 // The loss of the window is a close, told once.
-void tellLost() {
+void TellLost() {
     static bool told = false;
-    if (!told) onClose();
+    if (!told) OnClose();
     told = true;
 }
 
 // Called by the X11 watch, on the main thread, from inside an SDL call: the
 // main loop tells the program, unless the display is gone, after which the
 // main loop never runs again.
-void onLost(bool connection) {
+void OnLost(bool connection) {
     windowLost.store(true);
     if (connection) {
         displayGone.store(true);
-        tellLost();
+        TellLost();
     }
 }
 
@@ -213,7 +213,7 @@ bool OpenScreen(Screen& screen, int scale, const char* programName) {
                  "%s: cannot open a window: %s\n"
                  "Run it with --video headless and a key script (--keys FILE), or watch ./run demo.\n",
                  programName, SDL_GetError());
-    screen.close();
+    screen.Close();
     return false;
 }
 
@@ -221,10 +221,10 @@ bool OpenScreen(Screen& screen, int scale, const char* programName) {
 // come to this thread.
 void TakeOverEnd(Screen& screen) {
     SDL_ShowWindow(screen.window);
-    WatchX11Window(screen.window, onLost);
+    WatchX11Window(screen.window, OnLost);
     finishEvent = SDL_RegisterEvents(1);
     mainThread = std::this_thread::get_id();
-    SetFinalizer(finalizeWindow);
+    SetFinalizer(FinalizeWindow);
 }
 
 // The window's keys become the keyboard: typed ones, or the script's while
@@ -232,11 +232,11 @@ void TakeOverEnd(Screen& screen) {
 void InstallKeys(std::unique_ptr<ScriptSource> script) {
     static std::unique_ptr<ScriptSource> scriptSource;
     scriptSource = std::move(script);
-    windowKeys.setScript(scriptSource.get());
+    windowKeys.SetScript(scriptSource.get());
     windowKeys.onRead = [](uint16_t w) {
         if (ScreenLog* log = ActiveScreenLog()) log->Frame("key " + keys::NameOfWord(w));
     };
-    keyboard().setSource(&windowKeys);
+    keyboard().SetSource(&windowKeys);
     SDL_StartTextInput();
 }
 
@@ -246,9 +246,9 @@ struct EventState {
     uint8_t typedScan = 0;  // scan code of the key whose text input is still to come
 };
 
-// The end of the run, asked for by finalizeWindow on another thread.
+// The end of the run, asked for by FinalizeWindow on another thread.
 [[noreturn]] void Finish(Screen& screen) {
-    if (!windowLost.load()) screen.close();
+    if (!windowLost.load()) screen.Close();
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(finishStatus.load());
@@ -259,7 +259,7 @@ struct EventState {
 void OnKeyDown(const SDL_KeyboardEvent& key, EventState& state) {
     int w = WordOfKeyEvent(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
     state.typedScan = 0;
-    if (w >= 0) windowKeys.push(uint16_t(w));
+    if (w >= 0) windowKeys.Push(uint16_t(w));
     else if (w == TypedKey) state.typedScan = PcScanCode(key.keysym.scancode);
 }
 
@@ -271,14 +271,14 @@ void OnTextInput(const SDL_TextInputEvent& text, EventState& state) {
     for (uint32_t cp : cps) {
         int w = WordOfTypedChar(cp, state.typedScan);
         state.typedScan = 0;
-        if (w >= 0) windowKeys.push(uint16_t(w));
+        if (w >= 0) windowKeys.Push(uint16_t(w));
     }
 }
 
 void HandleEvent(const SDL_Event& e, Screen& screen, EventState& state) {
     if (e.type == finishEvent) Finish(screen);
     switch (e.type) {
-    case SDL_QUIT: onClose(); break;
+    case SDL_QUIT: OnClose(); break;
     case SDL_KEYDOWN: OnKeyDown(e.key, state); break;
     case SDL_TEXTINPUT: OnTextInput(e.text, state); break;
     case SDL_WINDOWEVENT: state.exposed = true; break;
@@ -310,15 +310,15 @@ void PresentIfDue(Screen& screen, FrameClock& clock, EventState& state) {
     // Text mode: the cursor blinks every 16 frames of the EGA's 60 Hz,
     // blinking text every 32.
     bool cursorOn = (now / 267) % 2 == 0, blinkOn = (now / 533) % 2 == 0;
-    bool text = adapter().mode() == 3;
+    bool text = adapter().Mode() == 3;
     bool phase = text && (cursorOn != clock.lastCursor || blinkOn != clock.lastBlink);
     if (presenter().Next(screen.frame, blinkOn, cursorOn, phase)) {
-        screen.show();
+        screen.Show();
         state.exposed = false;
         clock.lastBlink = blinkOn;
         clock.lastCursor = cursorOn;
     } else if (state.exposed) {
-        screen.show();
+        screen.Show();
         state.exposed = false;
     }
 }
@@ -335,7 +335,7 @@ void PresentIfDue(Screen& screen, FrameClock& clock, EventState& state) {
             while (SDL_PollEvent(&e));
         }
         if (windowLost.load()) {
-            tellLost();  // nothing can be shown any more
+            TellLost();  // nothing can be shown any more
             continue;
         }
         PresentIfDue(screen, clock, state);
@@ -352,8 +352,8 @@ int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char
     if (!OpenScreen(screen, o.scale, programName)) return 1;
     TakeOverEnd(screen);
     InstallKeys(std::move(script));
-    std::thread(tickLoop).detach();
-    std::thread(programLoop, programMain).detach();
+    std::thread(TickLoop).detach();
+    std::thread(ProgramLoop, programMain).detach();
     EventLoop(screen);
 }
 

@@ -103,7 +103,7 @@ int WordOfTypedChar(uint32_t cp, uint8_t scan) {
     return scan << 8 | code;
 }
 
-bool WindowKeys::push(uint16_t word, bool force) {
+bool WindowKeys::Push(uint16_t word, bool force) {
     {
         std::lock_guard g(m_);
         if (script_ || closing_) return false;
@@ -114,7 +114,7 @@ bool WindowKeys::push(uint16_t word, bool force) {
     return true;
 }
 
-void WindowKeys::requestHalt() {
+void WindowKeys::RequestHalt() {
     {
         std::lock_guard g(m_);
         halt_ = true;
@@ -122,7 +122,7 @@ void WindowKeys::requestHalt() {
     cv_.notify_all();
 }
 
-void WindowKeys::close() {
+void WindowKeys::Close() {
     {
         std::lock_guard g(m_);
         closing_ = true;
@@ -130,35 +130,35 @@ void WindowKeys::close() {
     cv_.notify_all();
 }
 
-bool WindowKeys::haltRequested() {
+bool WindowKeys::HaltRequested() {
     std::lock_guard g(m_);
     return halt_;
 }
 
-void WindowKeys::haltIfAsked() {
-    if (haltRequested()) Halt(0);
+void WindowKeys::HaltIfAsked() {
+    if (HaltRequested()) Halt(0);
 }
 
 // With a script the keys come from it until a close; from then on the
 // buffer is all there is.
-bool WindowKeys::test() {
-    haltIfAsked();
+bool WindowKeys::Test() {
+    HaltIfAsked();
     {
         std::lock_guard g(m_);
         if (!keys_.empty()) return true;
         if (closing_ || !script_) return false;
     }
-    return script_->test();
+    return script_->Test();
 }
 
-uint16_t WindowKeys::read() {
-    haltIfAsked();
+uint16_t WindowKeys::Read() {
+    HaltIfAsked();
     uint16_t w;
     {
         std::unique_lock lk(m_);
         if (script_ && !closing_ && keys_.empty()) {
             lk.unlock();
-            return script_->read();
+            return script_->Read();
         }
         cv_.wait(lk, [&] { return halt_ || closing_ || !keys_.empty(); });
         if (halt_) {
@@ -176,12 +176,12 @@ uint16_t WindowKeys::read() {
     return w;
 }
 
-void WindowKeys::waitAvailable() {
-    haltIfAsked();
+void WindowKeys::WaitAvailable() {
+    HaltIfAsked();
     std::unique_lock lk(m_);
     if (script_ && !closing_ && keys_.empty()) {
         lk.unlock();
-        return script_->waitAvailable();
+        return script_->WaitAvailable();
     }
     cv_.wait(lk, [&] { return halt_ || closing_ || !keys_.empty(); });
     if (halt_) {

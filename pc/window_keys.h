@@ -36,25 +36,25 @@ public:
 
     // Puts a key into the buffer; false when it is full (the key is lost,
     // as on the PC) unless force.
-    bool push(uint16_t word, bool force = false);
+    bool Push(uint16_t word, bool force = false);
     // The program is to end through pc::Halt(0) at its next keyboard call;
     // a read that waits wakes up for it.
-    void requestHalt();
+    void RequestHalt();
     // A close that the program takes as Esc (pc::CloseRequested): keys
     // pushed from now on are dropped, and a read or wait that finds no key
     // gives Esc at once (also one that waits already).
-    void close();
-    bool haltRequested();
-    void setScript(KeySource* script) { script_ = script; }
+    void Close();
+    bool HaltRequested();
+    void SetScript(KeySource* script) { script_ = script; }
     // Called with every key handed to the program (the screen log).
     std::function<void(uint16_t word)> onRead;
 
-    bool test() override;
-    uint16_t read() override;
-    void waitAvailable() override;
+    bool Test() override;
+    uint16_t Read() override;
+    void WaitAvailable() override;
 
 private:
-    void haltIfAsked();
+    void HaltIfAsked();
     std::mutex m_;
     std::condition_variable cv_;
     std::deque<uint16_t> keys_;

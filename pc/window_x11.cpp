@@ -13,14 +13,14 @@ namespace {
 WindowLostFn onLost = nullptr;
 ::Window watched = 0;
 
-int onXError(Display*, XErrorEvent* e) {
+int OnXError(Display*, XErrorEvent* e) {
     // Requests that name the window fail from the moment it was destroyed;
     // other errors are not worth ending the program for.
     if (e->resourceid == watched) onLost(false);
     return 0;
 }
 
-int onXIOError(Display*) {
+int OnXioError(Display*) {
     // Xlib ends the process when this returns: it must not.
     onLost(true);
     for (;;) pause();
@@ -41,8 +41,8 @@ void WatchX11Window(SDL_Window* window, WindowLostFn lost) {
     if (setError && setIOError) {
         onLost = lost;
         watched = info.info.x11.window;
-        setError(onXError);
-        setIOError(onXIOError);
+        setError(OnXError);
+        setIOError(OnXioError);
     }
     dlclose(lib);  // it stays loaded: SDL holds it
 }

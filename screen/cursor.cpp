@@ -26,7 +26,7 @@ void DrawBar(const uint8_t* cells) {
     const uint8_t fg = uint8_t(cells[(row * Cols + col) * 2 + 1] & 15);
     int from, to;
     CursorLineRange(screen.DrawnCursorLines, from, to);
-    for (int y = from; y < to; ++y) pc::adapter().fillSpan(row * screen.BytePerChar + y, col * 8, col * 8 + 8, fg);
+    for (int y = from; y < to; ++y) pc::adapter().FillSpan(row * screen.BytePerChar + y, col * 8, col * 8 + 8, fg);
 }
 
 // Draws the bar's lines again from the cell: background, then the glyph.
@@ -39,9 +39,9 @@ void EraseBar(const uint8_t* cells) {
     CursorLineRange(screen.DrawnCursorLines, from, to);
     pc::Adapter& a = pc::adapter();
     for (int y = from; y < to; ++y) {
-        a.fillSpan(row * screen.BytePerChar + y, col * 8, col * 8 + 8, uint8_t(attr >> 4));
+        a.FillSpan(row * screen.BytePerChar + y, col * 8, col * 8 + 8, uint8_t(attr >> 4));
         if (screen.FontBits)
-            a.setBits(row * screen.BytePerChar + y, col, screen.FontBits[y * 256 + ch], uint8_t(attr & 15));
+            a.SetBits(row * screen.BytePerChar + y, col, screen.FontBits[y * 256 + ch], uint8_t(attr & 15));
     }
 }
 
@@ -89,7 +89,7 @@ void TSetPgCrsPos(uint8_t Pg, uint8_t Row, uint8_t Col) {
     if (screen.CurrVM == GraphMode)
         screen.CursorTable[PageNo(Pg)].Pos = uint16_t(Row << 8 | Col);
     else
-        pc::adapter().setCursorPos(uint8_t(PageNo(Pg)), Row, Col);
+        pc::adapter().SetCursorPos(uint8_t(PageNo(Pg)), Row, Col);
 }
 
 void TSetCrsPos(uint8_t Row, uint8_t Col) { TSetPgCrsPos(uint8_t(screen.CurrPg), Row, Col); }
@@ -101,7 +101,7 @@ void TGetPgCrsState(uint8_t Pg, uint8_t& Row, uint8_t& Col, uint16_t& Shape) {
         Col = uint8_t(c.Pos & 0xFF);
         Shape = c.Shape;
     } else {
-        pc::adapter().getCursor(uint8_t(PageNo(Pg)), Row, Col, Shape);
+        pc::adapter().GetCursor(uint8_t(PageNo(Pg)), Row, Col, Shape);
     }
 }
 
@@ -114,7 +114,7 @@ void TSetCrsStartEnd(uint8_t Start, uint8_t End) {
     if (screen.CurrVM == GraphMode)
         screen.CursorTable[PageNo(screen.CurrPg)].Shape = uint16_t(Start << 8 | End);
     else
-        pc::adapter().setCursorShape(Start, End);
+        pc::adapter().SetCursorShape(Start, End);
 }
 
 }  // namespace tograph

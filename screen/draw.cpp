@@ -15,12 +15,12 @@ void DrawRun(const uint8_t* cells, int row, int col, int n, uint8_t attr) {
     const int h = screen.BytePerChar;
     const int top = row * h;
     const uint8_t bg = uint8_t(attr >> 4), fg = uint8_t(attr & 15);
-    for (int y = 0; y < h; ++y) a.fillSpan(top + y, col * 8, (col + n) * 8, bg);
+    for (int y = 0; y < h; ++y) a.FillSpan(top + y, col * 8, (col + n) * 8, bg);
     if (!screen.FontBits) return;
     const uint8_t* c = cells + (row * Cols + col) * 2;
     for (int y = 0; y < h; ++y) {
         const uint8_t* line = screen.FontBits + y * 256;
-        for (int i = 0; i < n; ++i) a.setBits(top + y, col + i, line[c[2 * i]], fg);
+        for (int i = 0; i < n; ++i) a.SetBits(top + y, col + i, line[c[2 * i]], fg);
     }
 }
 
@@ -51,12 +51,12 @@ void DrawCleared(int yLo, int xLo, int yHi, int xHi, uint8_t attr, uint8_t ch) {
     pc::Adapter& a = pc::adapter();
     const int h = screen.BytePerChar;
     const uint8_t bg = uint8_t(attr >> 4), fg = uint8_t(attr & 15);
-    for (int y = yLo * h; y < yHi * h; ++y) a.fillSpan(y, xLo * 8, xHi * 8, bg);
+    for (int y = yLo * h; y < yHi * h; ++y) a.FillSpan(y, xLo * 8, xHi * 8, bg);
     if (ch == Blank || !screen.FontBits) return;
     for (int row = yLo; row < yHi; ++row)
         for (int y = 0; y < h; ++y) {
             const uint8_t bits = screen.FontBits[y * 256 + ch];
-            for (int col = xLo; col < xHi; ++col) a.setBits(row * h + y, col, bits, fg);
+            for (int col = xLo; col < xHi; ++col) a.SetBits(row * h + y, col, bits, fg);
         }
 }
 

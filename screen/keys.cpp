@@ -4,8 +4,8 @@
 
 namespace tograph {
 
-uint16_t TReadKeyWord() { return pc::keyboard().read(); }
+uint16_t TReadKeyWord() { return pc::keyboard().Read(); }
 
-bool TKeyPressed() { return pc::keyboard().test(); }
+bool TKeyPressed() { return pc::keyboard().Test(); }
 
 }  // namespace tograph

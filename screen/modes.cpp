@@ -45,14 +45,14 @@ void Init() {
     pc::Adapter& a = pc::adapter();
     {
         std::lock_guard g(DrawBusy);
-        screen.CellBase = a.textMemory();
+        screen.CellBase = a.TextMemory();
     }
     TSetCRTMode(CrtMode);
     // The BIOS data area holds the active page's offset: with page 1 active
     // it is the size of a page.
-    a.selectPage(1);
-    screen.PageBytes = a.activePageOffset();
-    a.selectPage(0);
+    a.SelectPage(1);
+    screen.PageBytes = a.ActivePageOffset();
+    a.SelectPage(0);
     for (unsigned p = 0; p <= PgMask; ++p) screen.PageOffset[p] = uint16_t(p * screen.PageBytes);
     // Start-up runs once per program; a second call must not put the
     // handler into the chain twice.
@@ -85,8 +85,8 @@ void TSetGraphMode(uint8_t Mode) {
         for (auto& c : screen.CursorTable) c = {HiddenCrs, 0};
         screen.CurrPg = 0;
         screen.CurrVM = GraphMode;
-        pc::adapter().setMode(GraphMode);
-        pc::adapter().setGraphicsCells(screen.CellBase + screen.PageOffset[0], 0);
+        pc::adapter().SetMode(GraphMode);
+        pc::adapter().SetGraphicsCells(screen.CellBase + screen.PageOffset[0], 0);
     }
     TSetPage(0);
     // Hook the tick once: a second entry must not chain CursorTick to itself.
@@ -114,11 +114,11 @@ void TSetCRTMode(uint8_t Mode) {
         std::lock_guard g(DrawBusy);
         pc::Adapter& a = pc::adapter();
         screen.CurrVM = CrtMode;
-        a.setMode(CrtMode);  // the screen log still sees the graphics cells here
-        a.setGraphicsCells(nullptr, 0);
+        a.SetMode(CrtMode);  // the screen log still sees the graphics cells here
+        a.SetGraphicsCells(nullptr, 0);
         shadow = screen.ShadowCells;
         screen.ShadowCells = nullptr;
-        screen.CellBase = a.textMemory();
+        screen.CellBase = a.TextMemory();
         screen.CurrPg = 0;
     }
     if (shadow) pc::heap::FreeMem(shadow, ShadowBytes());
@@ -132,10 +132,10 @@ void TSetPage(uint8_t Pg) {
     std::lock_guard g(DrawBusy);
     screen.CurrPg = Pg;
     if (screen.CurrVM == GraphMode) {
-        pc::adapter().setGraphicsCells(screen.CellBase + screen.PageOffset[Pg], Pg);
+        pc::adapter().SetGraphicsCells(screen.CellBase + screen.PageOffset[Pg], Pg);
         RedrawPage();
     } else {
-        pc::adapter().selectPage(Pg);
+        pc::adapter().SelectPage(Pg);
     }
 }
 

@@ -32,12 +32,12 @@ void Span(int y, int x0, int x1, uint8_t pattern, uint8_t c) {
     const uint8_t leftMask = uint8_t(0xFF >> (x0 & 7));
     const uint8_t rightMask = uint8_t(0xFF << (7 - ((x1 - 1) & 7)));
     if (firstByte == lastByte) {
-        a.combine(y, firstByte, uint8_t(pattern & leftMask & rightMask), c, Op());
+        a.Combine(y, firstByte, uint8_t(pattern & leftMask & rightMask), c, Op());
         return;
     }
-    a.combine(y, firstByte, uint8_t(pattern & leftMask), c, Op());
-    for (int b = firstByte + 1; b < lastByte; ++b) a.combine(y, b, pattern, c, Op());
-    a.combine(y, lastByte, uint8_t(pattern & rightMask), c, Op());
+    a.Combine(y, firstByte, uint8_t(pattern & leftMask), c, Op());
+    for (int b = firstByte + 1; b < lastByte; ++b) a.Combine(y, b, pattern, c, Op());
+    a.Combine(y, lastByte, uint8_t(pattern & rightMask), c, Op());
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ void VertLine(uint16_t X, uint16_t Y, uint16_t Len, uint16_t Color) {
     const uint8_t mask = uint8_t(0x80 >> (X & 7));
     const int end = std::min(int(Y) + int(Len), Height);
     for (int y = Y; y < end; ++y)
-        if (PatternBit(y - Y)) pc::adapter().combine(y, X >> 3, mask, uint8_t(Color), Op());
+        if (PatternBit(y - Y)) pc::adapter().Combine(y, X >> 3, mask, uint8_t(Color), Op());
 }
 
 void HorizLine(uint16_t X, uint16_t Y, uint16_t Len, uint16_t Color) {
@@ -77,7 +77,7 @@ void Line(uint16_t X1, uint16_t Y1, uint16_t X2, uint16_t Y2, uint16_t Color) {
         int byteX = -1, byteY = -1;
         uint8_t bits = 0;
         const auto flush = [&] {
-            if (bits && byteY < Height && byteX < Width / 8) a.combine(byteY, byteX, bits, c, Op());
+            if (bits && byteY < Height && byteX < Width / 8) a.Combine(byteY, byteX, bits, c, Op());
             bits = 0;
         };
         int e = dx;
@@ -99,7 +99,7 @@ void Line(uint16_t X1, uint16_t Y1, uint16_t X2, uint16_t Y2, uint16_t Color) {
     } else {
         int e = dy;
         for (int k = 0; k < dy; ++k) {
-            if (PatternBit(k) && x < Width && y < Height) a.combine(y, x >> 3, uint8_t(0x80 >> (x & 7)), c, Op());
+            if (PatternBit(k) && x < Width && y < Height) a.Combine(y, x >> 3, uint8_t(0x80 >> (x & 7)), c, Op());
             e -= 2 * dx;
             if (e < 0) {
                 e += 2 * dy;

@@ -143,7 +143,7 @@ void TPgChangeAttr(uint8_t Count, uint8_t Pg, uint8_t Row, uint8_t Col, uint8_t 
 
 void TBlinkOnOff(bool On) {
     std::lock_guard g(DrawBusy);
-    pc::adapter().setBlink(On);
+    pc::adapter().SetBlink(On);
 }
 
 }  // namespace tograph

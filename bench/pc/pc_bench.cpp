@@ -13,8 +13,8 @@ namespace {
 
 void fillText() {
     pc::Adapter& a = pc::adapter();
-    a.setMode(3);
-    uint8_t* t = a.textMemory();
+    a.SetMode(3);
+    uint8_t* t = a.TextMemory();
     for (int i = 0; i < 4000; i += 2) {
         t[i] = uint8_t(32 + i % 200);
         t[i + 1] = uint8_t(i % 255);
@@ -25,17 +25,17 @@ void BM_RenderText(benchmark::State& state) {
     fillText();
     std::vector<uint8_t> out(640 * 350);
     for (auto _ : state) {
-        pc::adapter().render(out.data(), true, true);
+        pc::adapter().Render(out.data(), true, true);
         benchmark::DoNotOptimize(out.data());
     }
 }
 BENCHMARK(BM_RenderText);
 
 void BM_RenderGraphics(benchmark::State& state) {
-    pc::adapter().setMode(16);
+    pc::adapter().SetMode(16);
     std::vector<uint8_t> out(640 * 350);
     for (auto _ : state) {
-        pc::adapter().render(out.data());
+        pc::adapter().Render(out.data());
         benchmark::DoNotOptimize(out.data());
     }
 }
@@ -44,7 +44,7 @@ BENCHMARK(BM_RenderGraphics);
 void BM_ScreenLogFrame(benchmark::State& state) {
     fillText();
     for (auto _ : state) {
-        std::string s = pc::ScreenLog::Format(1, "key Enter", 3, 0, pc::adapter().shownCells());
+        std::string s = pc::ScreenLog::Format(1, "key Enter", 3, 0, pc::adapter().ShownCells());
         benchmark::DoNotOptimize(s.data());
     }
 }

@@ -25,7 +25,7 @@ namespace keys = pc::keys;
 
 constexpr uint8_t Lawn = 2, Frame = 10, RedC = 12, BlueC = 9, EstFrame = 7;
 
-uint8_t Px(int x, int y) { return pc::adapter().pixels()[y * pc::ScreenWidth + x]; }
+uint8_t Px(int x, int y) { return pc::adapter().Pixels()[y * pc::ScreenWidth + x]; }
 
 // How many pixels of colour c lie in the rectangle x0 <= x < x1, y0 <= y < y1,
 // and their bounding box.
@@ -360,7 +360,7 @@ TEST_F(LawnTest, ShowHelpRoundTrip) {
     EXPECT_EQ(k.screens[0][24].substr(23, 31), " Press any Key to leave Helper ");
     // The key is left for the dispatcher; the training screen is back.
     EXPECT_EQ(k.Pending(), 1u);
-    EXPECT_EQ(pc::adapter().mode(), 16);
+    EXPECT_EQ(pc::adapter().Mode(), 16);
     const auto rows = ShownRows();
     EXPECT_EQ(rows[24].substr(27, 23), "     F1 - for HELP     ");
     EXPECT_EQ(rows[0].substr(70, 9), " Page  1 ");

@@ -31,14 +31,14 @@ bool Screen::Has(const std::string& text) const {
 
 Screen ShownScreen() {
     Screen s;
-    if (const uint8_t* c = pc::adapter().shownCells()) s.cells.assign(c, c + 4000);
+    if (const uint8_t* c = pc::adapter().ShownCells()) s.cells.assign(c, c + 4000);
     else s.cells.assign(4000, 0);
     return s;
 }
 
-uint16_t Feeder::read() {
+uint16_t Feeder::Read() {
     shots.push_back(ShownScreen());
-    return KeyFeeder::read();
+    return KeyFeeder::Read();
 }
 
 Feeder& Feeder::Keys(std::initializer_list<uint16_t> ks) {

@@ -29,7 +29,7 @@ Screen ShownScreen();
 
 class Feeder : public testsupport::KeyFeeder {
 public:
-    uint16_t read() override;
+    uint16_t Read() override;
     std::vector<Screen> shots;
     // Keys given as a list.
     Feeder& Keys(std::initializer_list<uint16_t> ks);

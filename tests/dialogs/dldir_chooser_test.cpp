@@ -76,7 +76,7 @@ TEST_F(ChooserTest, TheChooserScreen) {
     EXPECT_EQ(s.Attr(4, 17), 0x1E);
     EXPECT_EQ(s.Text(4, 17, 14), " Mixed.Map    ");
     // Blinking off, so that attribute bit 7 gives a bright background.
-    EXPECT_FALSE(pc::adapter().blink());
+    EXPECT_FALSE(pc::adapter().Blink());
     EXPECT_EQ(ShownScreen().cells, before.cells);
 }
 

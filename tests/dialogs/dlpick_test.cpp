@@ -226,7 +226,7 @@ TEST_F(PickTest, WindowCellsFrameShadowTitleAndColours) {
     high.clear(), frame.clear(), shadow.clear();
     input.PickKeyPtr = [] {
         if (high.empty()) {
-            const uint8_t* px = pc::adapter().pixels();
+            const uint8_t* px = pc::adapter().Pixels();
             for (int y = 0; y < 14; ++y)
                 for (int x = 0; x < 8; ++x) {
                     high.insert(px[(6 * 14 + y) * 640 + 11 * 8 + x]);

@@ -34,7 +34,7 @@ uint8_t graphicsCells[pc::TextPageBytes];
 std::string typed;
 int line = 3;
 
-uint8_t* cells() { return pc::adapter().mode() == 3 ? pc::adapter().textMemory() : graphicsCells; }
+uint8_t* cells() { return pc::adapter().Mode() == 3 ? pc::adapter().TextMemory() : graphicsCells; }
 
 // Screen writes hold the adapter's drawing lock, as the screen layer's do,
 // so that the window presents whole pictures.
@@ -44,7 +44,7 @@ void put(int row, int col, const std::string& s, uint8_t attr) {
         c[(row * pc::TextCols + col + int(i)) * 2] = uint8_t(s[i]);
         c[(row * pc::TextCols + col + int(i)) * 2 + 1] = attr;
     }
-    pc::adapter().markDirty();
+    pc::adapter().MarkDirty();
 }
 
 void say(const std::string& s) {
@@ -57,8 +57,8 @@ void say(const std::string& s) {
 
 void textScreen() {
     std::lock_guard g(pc::adapter().busy);
-    pc::adapter().setMode(3);
-    pc::adapter().setCursorShape(0x20, 0x00);  // no cursor: the picture is the same at every moment
+    pc::adapter().SetMode(3);
+    pc::adapter().SetCursorShape(0x20, 0x00);  // no cursor: the picture is the same at every moment
     put(0, 0, " PROBE READY ", 0x1F);
     put(0, 20, "\xC9\xCD\xCD\xBB \x80\xA0\xEF \x01\x02\x03 ", 0x4E);  // box, Cyrillic, PC glyphs
     put(1, 0, "colours:", 0x07);
@@ -70,22 +70,22 @@ void textScreen() {
 void graphicsScreen() {
     pc::Adapter& a = pc::adapter();
     std::lock_guard g(a.busy);
-    a.setMode(16);
+    a.SetMode(16);
     for (int i = 0; i < pc::TextPageBytes; i += 2) {
         graphicsCells[i] = ' ';
         graphicsCells[i + 1] = 7;
     }
-    a.setGraphicsCells(graphicsCells, 0);
-    for (int y = 0; y < pc::ScreenHeight; ++y) a.fillSpan(y, 0, pc::ScreenWidth, uint8_t(y / 22));
-    for (int y = 100; y < 200; ++y) a.setBits(y, 10, 0xA5, 15);
-    a.combine(50, 20, 0xFF, 0x0F, pc::OpXor);
+    a.SetGraphicsCells(graphicsCells, 0);
+    for (int y = 0; y < pc::ScreenHeight; ++y) a.FillSpan(y, 0, pc::ScreenWidth, uint8_t(y / 22));
+    for (int y = 100; y < 200; ++y) a.SetBits(y, 10, 0xA5, 15);
+    a.Combine(50, 20, 0xFF, 0x0F, pc::OpXor);
     put(0, 0, "GRAPHICS", 0x1F);
 }
 
 void onExit() {
     {
         std::lock_guard g(pc::adapter().busy);
-        pc::adapter().setMode(3);
+        pc::adapter().SetMode(3);
     }
     std::fprintf(stderr, "probe: handler ran\n");
     std::fflush(stderr);
@@ -98,7 +98,7 @@ void probeMain() {
     textScreen();
     char buf[64];
     for (;;) {
-        uint16_t w = pc::keyboard().read();
+        uint16_t w = pc::keyboard().Read();
         std::snprintf(buf, sizeof buf, "key 0x%04X", unsigned(w));
         say(buf);
         if (pc::CloseRequested()) {
@@ -120,12 +120,12 @@ void probeMain() {
         case 't': textScreen(); break;
         case 'c': {
             int n = 0;
-            while (n < 1000 && !pc::keyboard().test()) ++n;
+            while (n < 1000 && !pc::keyboard().Test()) ++n;
             say(n < 1000 ? "tested " + std::to_string(n) : "no key after 1000 tests");
             break;
         }
         case 'w':
-            pc::keyboard().waitAvailable();
+            pc::keyboard().WaitAvailable();
             say("available");
             break;
         case 'T': say("ticks " + std::to_string(pc::BiosTickCount())); break;

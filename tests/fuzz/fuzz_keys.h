@@ -16,9 +16,9 @@ namespace fuzzsupport {
 
 class AlwaysKey : public pc::KeySource {
 public:
-    bool test() override { return true; }
-    uint16_t read() override { return pc::keys::Enter; }
-    void waitAvailable() override {}
+    bool Test() override { return true; }
+    uint16_t Read() override { return pc::keys::Enter; }
+    void WaitAvailable() override {}
 };
 
 inline std::string Dir() {

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzzsupport::AlwaysKey keys;
     static bool ready = [] {
         tograph::Init();
-        pc::keyboard().setSource(&keys);
+        pc::keyboard().SetSource(&keys);
         return true;
     }();
     (void)ready;

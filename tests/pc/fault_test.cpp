@@ -37,7 +37,7 @@ TEST(RunEnds, ProgramEndIsStatus0) {
 }
 
 TEST(RunEnds, ScriptRunOutIsStatus3) {
-    EXPECT_EXIT(runWith([] { pc::keyboard().read(); }), ::testing::ExitedWithCode(3), "^handler ran\n$");
+    EXPECT_EXIT(runWith([] { pc::keyboard().Read(); }), ::testing::ExitedWithCode(3), "^handler ran\n$");
 }
 
 TEST(RunEnds, ExceptionIsAFault) {

@@ -126,7 +126,7 @@ protected:
     }
     int testsUntilKey(int limit = 100) {
         int n = 0;
-        while (n < limit && !src->test()) ++n;
+        while (n < limit && !src->Test()) ++n;
         return n;
     }
     void SetUp() override {
@@ -145,34 +145,34 @@ protected:
 
 TEST_F(ScriptRun, KeysWithoutWaitsAreAllWaiting) {
     start("\"ab\" Enter");
-    EXPECT_TRUE(src->test());
-    EXPECT_TRUE(src->test());  // testing does not take the key
-    EXPECT_EQ(src->read(), 0x1E61);
-    EXPECT_TRUE(src->test());
-    EXPECT_EQ(src->read(), 0x3062);
-    EXPECT_EQ(src->read(), 0x1C0D);
-    EXPECT_FALSE(src->test());
-    EXPECT_THROW(src->read(), Exhausted);
+    EXPECT_TRUE(src->Test());
+    EXPECT_TRUE(src->Test());  // testing does not take the key
+    EXPECT_EQ(src->Read(), 0x1E61);
+    EXPECT_TRUE(src->Test());
+    EXPECT_EQ(src->Read(), 0x3062);
+    EXPECT_EQ(src->Read(), 0x1C0D);
+    EXPECT_FALSE(src->Test());
+    EXPECT_THROW(src->Read(), Exhausted);
     EXPECT_EQ(events, (std::vector<std::string>{"key \"a\"", "key \"b\"", "key Enter"}));
 }
 
 TEST_F(ScriptRun, WaitCountsTestsFromWhereTheScriptGetsThere) {
     start("\"a\" wait 3 \"b\" wait 0 \"c\"");
-    for (int i = 0; i < 5; ++i) EXPECT_TRUE(src->test());  // 'a' waits; these tests do not count
-    EXPECT_EQ(src->read(), 0x1E61);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(src->Test());  // 'a' waits; these tests do not count
+    EXPECT_EQ(src->Read(), 0x1E61);
     EXPECT_EQ(testsUntilKey(), 3);  // tests 1..3 see nothing, the 4th sees 'b'
-    EXPECT_EQ(src->read(), 0x3062);
+    EXPECT_EQ(src->Read(), 0x3062);
     EXPECT_EQ(testsUntilKey(), 0);  // wait 0 waits for nothing
-    EXPECT_EQ(src->read(), 0x2E63);
+    EXPECT_EQ(src->Read(), 0x2E63);
 }
 
 TEST_F(ScriptRun, BlockingCallsEndAWait) {
     start("wait 100 \"a\" wait 100 \"b\"");
-    EXPECT_FALSE(src->test());
-    EXPECT_EQ(src->read(), 0x1E61);  // the read finds no key: the rest of the wait is skipped
-    src->waitAvailable();            // the same, without taking the key
-    EXPECT_TRUE(src->test());
-    EXPECT_EQ(src->read(), 0x3062);
+    EXPECT_FALSE(src->Test());
+    EXPECT_EQ(src->Read(), 0x1E61);  // the read finds no key: the rest of the wait is skipped
+    src->WaitAvailable();            // the same, without taking the key
+    EXPECT_TRUE(src->Test());
+    EXPECT_EQ(src->Read(), 0x3062);
 }
 
 TEST_F(ScriptRun, WaitTextWaitsForTheShownScreen) {
@@ -180,34 +180,34 @@ TEST_F(ScriptRun, WaitTextWaitsForTheShownScreen) {
     EXPECT_EQ(testsUntilKey(10), 10);
     show(0, 77, "REA");  // split over two rows: not standing there
     show(1, 0, "DY");
-    EXPECT_FALSE(src->test());
+    EXPECT_FALSE(src->Test());
     shown = false;
     show(12, 40, "READY");
-    EXPECT_FALSE(src->test());  // no cells shown, nothing to find
+    EXPECT_FALSE(src->Test());  // no cells shown, nothing to find
     shown = true;
-    EXPECT_TRUE(src->test());
-    EXPECT_EQ(src->read(), 0x1E61);
+    EXPECT_TRUE(src->Test());
+    EXPECT_EQ(src->Read(), 0x1E61);
 }
 
 TEST_F(ScriptRun, ReadWhileTextIsMissingEndsTheRun) {
     start("wait-text \"NEVER\" \"a\"");
-    EXPECT_THROW(src->read(), Exhausted);
+    EXPECT_THROW(src->Read(), Exhausted);
     start("wait-text \"NEVER\"");
-    EXPECT_THROW(src->waitAvailable(), Exhausted);
+    EXPECT_THROW(src->WaitAvailable(), Exhausted);
     start("");
-    EXPECT_THROW(src->waitAvailable(), Exhausted);
+    EXPECT_THROW(src->WaitAvailable(), Exhausted);
 }
 
 TEST_F(ScriptRun, SnapAndTickHappenAfterEarlierKeysWereRead) {
     start("snap first.png \"a\" snap x.png tick 3 \"b\" snap last.png");
-    EXPECT_TRUE(src->test());
+    EXPECT_TRUE(src->Test());
     EXPECT_EQ(events, (std::vector<std::string>{"snap first.png"}));
-    EXPECT_TRUE(src->test());  // done once
-    EXPECT_EQ(src->read(), 0x1E61);
+    EXPECT_TRUE(src->Test());  // done once
+    EXPECT_EQ(src->Read(), 0x1E61);
     EXPECT_EQ(events.size(), 2u);  // 'a' was read; the snap waits for the next keyboard call
-    EXPECT_TRUE(src->test());
-    EXPECT_EQ(src->read(), 0x3062);
-    EXPECT_THROW(src->read(), Exhausted);
+    EXPECT_TRUE(src->Test());
+    EXPECT_EQ(src->Read(), 0x3062);
+    EXPECT_THROW(src->Read(), Exhausted);
     EXPECT_EQ(events, (std::vector<std::string>{"snap first.png", "key \"a\"", "snap x.png", "tick 3", "key \"b\"",
                                                 "snap last.png"}));
 }
@@ -218,13 +218,13 @@ TEST_F(ScriptRun, SnapAndTickHappenAfterEarlierKeysWereRead) {
 TEST_F(ScriptRun, AnEndTakenAsACloseGivesEsc) {
     closes = true;
     start("\"a\"");
-    EXPECT_EQ(src->read(), 0x1E61);
-    EXPECT_FALSE(src->test());
+    EXPECT_EQ(src->Read(), 0x1E61);
+    EXPECT_FALSE(src->Test());
     EXPECT_EQ(ends, (std::vector<bool>{false}));
-    EXPECT_EQ(src->read(), 0x011B);
-    EXPECT_EQ(src->read(), 0x011B);
-    src->waitAvailable();
-    EXPECT_FALSE(src->test());
+    EXPECT_EQ(src->Read(), 0x011B);
+    EXPECT_EQ(src->Read(), 0x011B);
+    src->WaitAvailable();
+    EXPECT_FALSE(src->Test());
     EXPECT_EQ(ends.size(), 1u) << "met once";
     EXPECT_EQ(events, (std::vector<std::string>{"key \"a\"", "key Esc", "key Esc"}));
 }
@@ -232,15 +232,15 @@ TEST_F(ScriptRun, AnEndTakenAsACloseGivesEsc) {
 TEST_F(ScriptRun, AReadThatWouldEndTheRunIsACloseInstead) {
     closes = true;
     start("wait-text \"NEVER\" \"a\"");
-    EXPECT_EQ(src->read(), 0x011B);
+    EXPECT_EQ(src->Read(), 0x011B);
     EXPECT_EQ(ends, (std::vector<bool>{true}));
     start("");
-    src->waitAvailable();
-    EXPECT_EQ(src->read(), 0x011B);
+    src->WaitAvailable();
+    EXPECT_EQ(src->Read(), 0x011B);
     closes = false;
     start("");
-    EXPECT_FALSE(src->test());
-    EXPECT_THROW(src->read(), Exhausted);
+    EXPECT_FALSE(src->Test());
+    EXPECT_THROW(src->Read(), Exhausted);
     EXPECT_EQ(ends, (std::vector<bool>{true, true, false, true}));
 }
 
@@ -249,14 +249,14 @@ TEST(ScriptRunDeath, ScriptRunOutEndsWithStatus3AfterTheHandlers) {
         {
             pc::ExitProc = [] { std::fputs("handler ran\n", stderr); };
             pc::ScriptSource src(parse("\"a\""), pc::ScriptHooks());
-            src.read();
-            src.read();
+            src.Read();
+            src.Read();
         },
         ::testing::ExitedWithCode(3), "handler ran");
     EXPECT_EXIT(
         {
             pc::ScriptSource src(parse("wait-text \"NEVER\" \"a\""), pc::ScriptHooks());
-            src.waitAvailable();
+            src.WaitAvailable();
         },
         ::testing::ExitedWithCode(3), "");
 }

@@ -123,7 +123,7 @@ TEST(MachineDeath, NoDisplayNamesTheWayOut) {
 
 [[noreturn]] void runScripted(const char* path) {
     Argv a{"--keys", path};  // headless without being told
-    pc::Run(a.argc(), a.argv(), "Probe", [] { std::_Exit(pc::keyboard().read() & 0xFF); });
+    pc::Run(a.argc(), a.argv(), "Probe", [] { std::_Exit(pc::keyboard().Read() & 0xFF); });
     std::_Exit(99);
 }
 

@@ -19,13 +19,13 @@ constexpr int RowTop = 23 * 14, RowLines = 14;
 // each step under the drawing lock.
 void Clear(pc::Adapter& a) {
     std::lock_guard g(a.busy);
-    for (int y = RowTop; y < RowTop + RowLines; ++y) a.fillSpan(y, 0, pc::ScreenWidth, 0);
+    for (int y = RowTop; y < RowTop + RowLines; ++y) a.FillSpan(y, 0, pc::ScreenWidth, 0);
 }
 
 void Write(pc::Adapter& a) {
     std::lock_guard g(a.busy);
     for (int y = RowTop; y < RowTop + RowLines; ++y)
-        for (int x = 0; x < pc::TextCols; ++x) a.setBits(y, x, 0x3C, 15);
+        for (int x = 0; x < pc::TextCols; ++x) a.SetBits(y, x, 0x3C, 15);
 }
 
 bool RowBlank(const std::vector<uint8_t>& frame) {
@@ -38,10 +38,10 @@ bool RowBlank(const std::vector<uint8_t>& frame) {
 class PresenterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        a.setMode(16);
+        a.SetMode(16);
         Write(a);
     }
-    void TearDown() override { a.setMode(3); }
+    void TearDown() override { a.SetMode(3); }
     // One look of the window; counts the frames it got and those that show
     // the row blank.
     void Look() {

@@ -11,11 +11,11 @@ class Render : public ::testing::Test {
 protected:
     void SetUp() override {
         a.beforeModeSwitch = nullptr;
-        a.setMode(3);
-        a.setBlink(true);
+        a.SetMode(3);
+        a.SetBlink(true);
     }
     void cell(int page, int row, int col, uint8_t ch, uint8_t attr) {
-        uint8_t* p = a.textMemory() + page * pc::TextPageBytes + (row * 80 + col) * 2;
+        uint8_t* p = a.TextMemory() + page * pc::TextPageBytes + (row * 80 + col) * 2;
         p[0] = ch;
         p[1] = attr;
     }
@@ -35,7 +35,7 @@ protected:
 TEST_F(Render, TextCellsUseTheRomFont) {
     cell(0, 0, 0, 'A', 0x1E);
     cell(0, 24, 79, 0xC9, 0x4F);
-    a.render(out.data());
+    a.Render(out.data());
     expectCell(0, 0, 'A', 14, 1);
     expectCell(24, 79, 0xC9, 15, 4);
     expectCell(10, 10, ' ', 7, 0);
@@ -43,44 +43,44 @@ TEST_F(Render, TextCellsUseTheRomFont) {
 
 TEST_F(Render, AttributeBit7BlinksOrBrightens) {
     cell(0, 1, 1, 'B', 0x9E);
-    a.render(out.data());  // snapshot: blinking text in its "on" state
+    a.Render(out.data());  // snapshot: blinking text in its "on" state
     expectCell(1, 1, 'B', 14, 1);
-    a.render(out.data(), false, false);  // the window's "off" phase
+    a.Render(out.data(), false, false);  // the window's "off" phase
     expectCell(1, 1, ' ', 1, 1);
-    a.setBlink(false);
-    a.render(out.data(), false, false);
+    a.SetBlink(false);
+    a.Render(out.data(), false, false);
     expectCell(1, 1, 'B', 14, 9);  // bright background, never blinking
 }
 
 TEST_F(Render, ActivePageIsShown) {
     cell(1, 3, 3, 'P', 0x02);
-    a.render(out.data());
+    a.Render(out.data());
     expectCell(3, 3, ' ', 7, 0);
-    a.selectPage(1);
-    a.render(out.data());
+    a.SelectPage(1);
+    a.Render(out.data());
     expectCell(3, 3, 'P', 2, 0);
 }
 
 TEST_F(Render, CursorOnlyInTheWindowForm) {
     cell(0, 2, 3, ' ', 0x0C);
-    a.setCursorPos(0, 2, 3);
-    a.setCursorShape(6, 7);
-    a.render(out.data());
+    a.SetCursorPos(0, 2, 3);
+    a.SetCursorShape(6, 7);
+    a.Render(out.data());
     expectCell(2, 3, ' ', 12, 0);  // snapshots never show the cursor
-    a.render(out.data(), true, true);
+    a.Render(out.data(), true, true);
     for (int y = 0; y < 14; ++y)
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(out[size_t((2 * 14 + y) * 640 + 24 + x)], y >= 12 ? 12 : 0) << y;
-    a.setCursorShape(0x20, 0);  // hidden
-    a.render(out.data(), true, true);
+    a.SetCursorShape(0x20, 0);  // hidden
+    a.Render(out.data(), true, true);
     expectCell(2, 3, ' ', 12, 0);
 }
 
 TEST_F(Render, GraphicsModeCopiesThePixels) {
-    a.setMode(16);
-    a.fillSpan(5, 10, 20, 9);
-    a.setBits(349, 79, 0x81, 14);
-    a.render(out.data());
+    a.SetMode(16);
+    a.FillSpan(5, 10, 20, 9);
+    a.SetBits(349, 79, 0x81, 14);
+    a.Render(out.data());
     for (int x = 0; x < 640; ++x) EXPECT_EQ(out[size_t(5 * 640 + x)], (x >= 10 && x < 20) ? 9 : 0);
     EXPECT_EQ(out[349 * 640 + 632], 14);
     EXPECT_EQ(out[349 * 640 + 633], 0);

@@ -47,8 +47,8 @@ TEST(ScreenLog, FramesOfTheAdapterAreAppended) {
     std::string path = std::string(dir) + "/log.txt";
     pc::Adapter& a = pc::adapter();
     a.beforeModeSwitch = nullptr;
-    a.setMode(3);
-    std::memcpy(a.textMemory(), "O\x07k\x07", 4);
+    a.SetMode(3);
+    std::memcpy(a.TextMemory(), "O\x07k\x07", 4);
     std::string err;
     {
         auto log = pc::ScreenLog::Open(path, err);

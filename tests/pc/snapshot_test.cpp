@@ -44,12 +44,12 @@ TEST_F(Snapshot, IndexedPngWithTheEgaPalette) {
 
 TEST_F(Snapshot, ShowsWhatTheAdapterRenders) {
     pc::Adapter& a = pc::adapter();
-    a.setMode(3);
-    std::memcpy(a.textMemory(), "S\x1Fn\x4E", 4);
+    a.SetMode(3);
+    std::memcpy(a.TextMemory(), "S\x1Fn\x4E", 4);
     std::string err;
     ASSERT_TRUE(pc::WriteSnapshot(dir + "/a.png", err)) << err;
     std::vector<uint8_t> expect(640 * 350);
-    a.render(expect.data());
+    a.Render(expect.data());
     IndexedPng p = ReadIndexedPng(dir + "/a.png");
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(p.pixels, expect);

@@ -98,16 +98,16 @@ TEST(WindowKeyEvents, PcScanCodesOfTheMainBlockAndTheKeypad) {
 
 TEST(WindowKeysBuffer, HoldsSixteenKeysInOrder) {
     pc::WindowKeys k;
-    EXPECT_FALSE(k.test());
-    for (int i = 0; i < 16; ++i) EXPECT_TRUE(k.push(uint16_t(0x1E61 + i)));
-    EXPECT_FALSE(k.push(0x1C0D));       // full: lost, as on the PC
-    EXPECT_TRUE(k.push(0x011B, true));  // the window's close-as-Esc always gets in
+    EXPECT_FALSE(k.Test());
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(k.Push(uint16_t(0x1E61 + i)));
+    EXPECT_FALSE(k.Push(0x1C0D));       // full: lost, as on the PC
+    EXPECT_TRUE(k.Push(0x011B, true));  // the window's close-as-Esc always gets in
     std::vector<uint16_t> seen;
     k.onRead = [&](uint16_t w) { seen.push_back(w); };
-    EXPECT_TRUE(k.test());
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(k.read(), 0x1E61 + i);
-    EXPECT_EQ(k.read(), 0x011B);
-    EXPECT_FALSE(k.test());
+    EXPECT_TRUE(k.Test());
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(k.Read(), 0x1E61 + i);
+    EXPECT_EQ(k.Read(), 0x011B);
+    EXPECT_FALSE(k.Test());
     EXPECT_EQ(seen.size(), 17u);
 }
 
@@ -115,10 +115,10 @@ TEST(WindowKeysBuffer, ReadWaitsForTheEventThread) {
     pc::WindowKeys k;
     std::thread events([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        k.push(0x4800);
+        k.Push(0x4800);
     });
-    k.waitAvailable();
-    EXPECT_EQ(k.read(), 0x4800);
+    k.WaitAvailable();
+    EXPECT_EQ(k.Read(), 0x4800);
     events.join();
 }
 
@@ -129,22 +129,22 @@ TEST(WindowKeysBuffer, ACloseEndsWaitingWithEsc) {
     pc::WindowKeys k;
     std::thread events([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        k.push(0x1E61);
-        k.close();
-        k.push(0x1C0D);
+        k.Push(0x1E61);
+        k.Close();
+        k.Push(0x1C0D);
     });
-    EXPECT_EQ(k.read(), 0x1E61);
+    EXPECT_EQ(k.Read(), 0x1E61);
     events.join();
-    EXPECT_FALSE(k.test()) << "Enter came after the close";
-    EXPECT_EQ(k.read(), 0x011B);
-    k.waitAvailable();
-    EXPECT_EQ(k.read(), 0x011B);
+    EXPECT_FALSE(k.Test()) << "Enter came after the close";
+    EXPECT_EQ(k.Read(), 0x011B);
+    k.WaitAvailable();
+    EXPECT_EQ(k.Read(), 0x011B);
     pc::WindowKeys blocked;
     std::thread closer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        blocked.close();
+        blocked.Close();
     });
-    EXPECT_EQ(blocked.read(), 0x011B) << "a read that waits already";
+    EXPECT_EQ(blocked.Read(), 0x011B) << "a read that waits already";
     closer.join();
 }
 
@@ -154,10 +154,10 @@ TEST(WindowKeysBuffer, ScriptTakesOverTheKeys) {
     ASSERT_TRUE(pc::ParseKeyScript("F1", items, err));
     pc::ScriptSource script(items, pc::ScriptHooks());
     pc::WindowKeys k;
-    k.setScript(&script);
-    EXPECT_FALSE(k.push(0x1C0D));  // window keys are dropped
-    EXPECT_TRUE(k.test());
-    EXPECT_EQ(k.read(), 0x3B00);
+    k.SetScript(&script);
+    EXPECT_FALSE(k.Push(0x1C0D));  // window keys are dropped
+    EXPECT_TRUE(k.Test());
+    EXPECT_EQ(k.Read(), 0x3B00);
 }
 
 TEST(WindowKeysBufferDeath, CloseEndsABlockedReadThroughTheHandlers) {
@@ -168,18 +168,18 @@ TEST(WindowKeysBufferDeath, CloseEndsABlockedReadThroughTheHandlers) {
             pc::ExitProc = [] { std::fputs("handler ran\n", stderr); };
             std::thread([] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                k.requestHalt();
+                k.RequestHalt();
             }).detach();
-            k.read();
+            k.Read();
             std::_Exit(99);
         },
         ::testing::ExitedWithCode(0), "handler ran");
     EXPECT_EXIT(
         {
             pc::WindowKeys k;
-            k.push(0x1E61);
-            k.requestHalt();
-            k.test();  // the next keyboard call ends the program, a waiting key or not
+            k.Push(0x1E61);
+            k.RequestHalt();
+            k.Test();  // the next keyboard call ends the program, a waiting key or not
             std::_Exit(99);
         },
         ::testing::ExitedWithCode(0), "");

@@ -19,7 +19,7 @@
 
 namespace probltest {
 
-uint16_t StderrKeys::read() {
+uint16_t StderrKeys::Read() {
     std::fprintf(stderr, "shown: [%s]\n", BoxText(ShownRows()[9]).c_str());
     return pc::keys::Enter;
 }
@@ -51,7 +51,7 @@ std::string BoxText(const std::string& row) {
 
 std::vector<std::string> ShownRows() {
     std::vector<std::string> rows;
-    const uint8_t* c = pc::adapter().shownCells();
+    const uint8_t* c = pc::adapter().ShownCells();
     for (int r = 0; r < 25; ++r) {
         std::string s(80, ' ');
         if (c)
@@ -61,23 +61,23 @@ std::vector<std::string> ShownRows() {
     return rows;
 }
 
-MessageKeys::MessageKeys() { pc::keyboard().setSource(this); }
-MessageKeys::~MessageKeys() { pc::keyboard().setSource(nullptr); }
+MessageKeys::MessageKeys() { pc::keyboard().SetSource(this); }
+MessageKeys::~MessageKeys() { pc::keyboard().SetSource(nullptr); }
 
-uint16_t MessageKeys::read() {
+uint16_t MessageKeys::Read() {
     messages.push_back(BoxText(ShownRows()[9]));
     return pc::keys::Enter;
 }
 
-TimedKeys::TimedKeys() { pc::keyboard().setSource(this); }
-TimedKeys::~TimedKeys() { pc::keyboard().setSource(nullptr); }
+TimedKeys::TimedKeys() { pc::keyboard().SetSource(this); }
+TimedKeys::~TimedKeys() { pc::keyboard().SetSource(nullptr); }
 
 TimedKeys& TimedKeys::Key(uint16_t key, int after) {
     keys_.push_back({key, after});
     return *this;
 }
 
-bool TimedKeys::test() {
+bool TimedKeys::Test() {
     ++tests;
     if (keys_.empty()) return false;
     if (keys_.front().after > 0) {
@@ -87,9 +87,9 @@ bool TimedKeys::test() {
     return true;
 }
 
-uint16_t TimedKeys::read() {
+uint16_t TimedKeys::Read() {
     screens.push_back(ShownRows());
-    modes.push_back(pc::adapter().mode());
+    modes.push_back(pc::adapter().Mode());
     if (keys_.empty()) {
         ADD_FAILURE() << "a key was read but none was left";
         return pc::keys::Enter;
@@ -99,9 +99,9 @@ uint16_t TimedKeys::read() {
     return k;
 }
 
-void TimedKeys::waitAvailable() {
+void TimedKeys::WaitAvailable() {
     screens.push_back(ShownRows());
-    modes.push_back(pc::adapter().mode());
+    modes.push_back(pc::adapter().Mode());
     if (keys_.empty()) ADD_FAILURE() << "the program waits for a key but none is left";
     else keys_.front().after = 0;
 }

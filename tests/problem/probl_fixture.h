@@ -32,10 +32,10 @@ std::vector<std::string> ShownRows();
 // shown at row 9 to standard error ("shown: [text]") for the test to match.
 class StderrKeys : public pc::KeySource {
 public:
-    StderrKeys() { pc::keyboard().setSource(this); }
-    bool test() override { return true; }
-    uint16_t read() override;
-    void waitAvailable() override {}
+    StderrKeys() { pc::keyboard().SetSource(this); }
+    bool Test() override { return true; }
+    uint16_t Read() override;
+    void WaitAvailable() override {}
 };
 
 // A key source with a key always waiting (Enter); it keeps the message box
@@ -44,9 +44,9 @@ class MessageKeys : public pc::KeySource {
 public:
     MessageKeys();
     ~MessageKeys() override;
-    bool test() override { return true; }
-    uint16_t read() override;
-    void waitAvailable() override {}
+    bool Test() override { return true; }
+    uint16_t Read() override;
+    void WaitAvailable() override {}
     std::vector<std::string> messages;
 };
 
@@ -60,9 +60,9 @@ public:
     ~TimedKeys() override;
     // key after `after` more tests of the keyboard (0: at once).
     TimedKeys& Key(uint16_t key, int after = 0);
-    bool test() override;
-    uint16_t read() override;
-    void waitAvailable() override;
+    bool Test() override;
+    uint16_t Read() override;
+    void WaitAvailable() override;
     std::vector<std::vector<std::string>> screens;
     std::vector<uint8_t> modes;
     int tests = 0;

@@ -129,8 +129,8 @@ protected:
             o.stats.push_back(uint8_t(v));
         o.stats.push_back(uint8_t(probl::state.NumberOfHoles));
         o.stats.push_back(uint8_t(vesk::book.CurrEx != nullptr));
-        o.pixels.assign(pc::adapter().pixels(), pc::adapter().pixels() + pc::ScreenWidth * pc::ScreenHeight);
-        const uint8_t* c = pc::adapter().shownCells();
+        o.pixels.assign(pc::adapter().Pixels(), pc::adapter().Pixels() + pc::ScreenWidth * pc::ScreenHeight);
+        const uint8_t* c = pc::adapter().ShownCells();
         o.cells.assign(c, c + 4000);
         o.count = net::state.Count;
         o.fault = real6::Faulted();

@@ -36,14 +36,14 @@ TEST_F(CursorTest, TextModeCursorRoutinesGoToTheAdapter) {
     TSetCrsStartEnd(0, 7);
     uint8_t row, col;
     uint16_t shape;
-    pc::adapter().getCursor(2, row, col, shape);
+    pc::adapter().GetCursor(2, row, col, shape);
     EXPECT_EQ(row, 5);
     EXPECT_EQ(col, 7);
     EXPECT_EQ(shape, FullCrs);
-    pc::adapter().getCursor(0, row, col, shape);
+    pc::adapter().GetCursor(0, row, col, shape);
     EXPECT_EQ(row, 11);
     EXPECT_EQ(col, 12);
-    pc::adapter().setCursorPos(3, 9, 8);
+    pc::adapter().SetCursorPos(3, 9, 8);
     TGetPgCrsState(3, row, col, shape);
     EXPECT_EQ(row, 9);
     EXPECT_EQ(col, 8);
@@ -58,8 +58,8 @@ TEST_F(CursorTest, TextModeCursorRoutinesGoToTheAdapter) {
 
 TEST_F(CursorTest, GraphicsCursorRoutinesChangeOnlyTheTable) {
     Graphics();
-    pc::adapter().setCursorPos(2, 1, 1);
-    pc::adapter().setCursorShape(6, 7);
+    pc::adapter().SetCursorPos(2, 1, 1);
+    pc::adapter().SetCursorShape(6, 7);
     TSetPgCrsPos(2, 5, 7);
     TSetCrsStartEnd(0, 7);  // page 0
     uint8_t row, col;
@@ -70,7 +70,7 @@ TEST_F(CursorTest, GraphicsCursorRoutinesChangeOnlyTheTable) {
     EXPECT_EQ(shape, HiddenCrs);
     TGetCrsState(row, col, shape);
     EXPECT_EQ(shape, FullCrs);
-    pc::adapter().getCursor(2, row, col, shape);
+    pc::adapter().GetCursor(2, row, col, shape);
     EXPECT_EQ(row, 1);
     EXPECT_EQ(col, 1);
     EXPECT_EQ(shape, NormalCrs);

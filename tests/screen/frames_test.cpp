@@ -27,7 +27,7 @@ std::vector<Cell> PageCells(unsigned pg) {
 }
 
 std::vector<uint8_t> Frame() {
-    const uint8_t* p = pc::adapter().pixels();
+    const uint8_t* p = pc::adapter().Pixels();
     return std::vector<uint8_t>(p, p + pc::ScreenWidth * pc::ScreenHeight);
 }
 

@@ -17,12 +17,12 @@ using ModesDeathTest = ScreenTest;
 
 TEST_F(ModesTest, StartUpIsTextModeWithPagesOfTheAdapter) {
     EXPECT_EQ(screen.CurrVM, CrtMode);
-    EXPECT_EQ(pc::adapter().mode(), 3);
+    EXPECT_EQ(pc::adapter().Mode(), 3);
     EXPECT_EQ(screen.CurrPg, 0);
     EXPECT_EQ(screen.PageBytes, 4096);
     for (unsigned p = 0; p < 8; ++p) EXPECT_EQ(screen.PageOffset[p], p * 4096);
-    EXPECT_EQ(screen.CellBase, pc::adapter().textMemory());
-    EXPECT_EQ(pc::adapter().activePage(), 0);
+    EXPECT_EQ(screen.CellBase, pc::adapter().TextMemory());
+    EXPECT_EQ(pc::adapter().ActivePage(), 0);
 }
 
 TEST_F(ModesTest, FontOfExactSizeLoads) {
@@ -85,7 +85,7 @@ TEST_F(ModesTest, GraphModeWithAnotherValueChangesNothing) {
     for (uint8_t m : {uint8_t(3), uint8_t(0), uint8_t(18), uint8_t(255)}) {
         TSetGraphMode(m);
         EXPECT_EQ(screen.CurrVM, CrtMode);
-        EXPECT_EQ(pc::adapter().mode(), 3);
+        EXPECT_EQ(pc::adapter().Mode(), 3);
         EXPECT_EQ(screen.FontBits, nullptr) << "the font is read only on entry to graphics mode";
         EXPECT_EQ(screen.ShadowCells, nullptr);
         EXPECT_EQ(PageText(0, 3, 4, 4), "kept");
@@ -98,8 +98,8 @@ TEST_F(ModesTest, EnteringGraphicsGivesBlankPagesHiddenCursorsAndAHookedTick) {
     ASSERT_NE(screen.ShadowCells, nullptr);
     EXPECT_EQ(screen.CellBase, screen.ShadowCells);
     EXPECT_EQ(pc::heap::Used() - heapAtStart, 8 * 4096 + 256 * 14);
-    EXPECT_EQ(pc::adapter().shownCells(), screen.ShadowCells);
-    EXPECT_EQ(pc::adapter().shownPage(), 0);
+    EXPECT_EQ(pc::adapter().ShownCells(), screen.ShadowCells);
+    EXPECT_EQ(pc::adapter().ShownPage(), 0);
     EXPECT_EQ(LitPixels(), 0) << "the mode set clears the screen";
     EXPECT_EQ(pc::GetTickVector(), &CursorTick);
     TSetCRTMode(CrtMode);
@@ -120,8 +120,8 @@ TEST_F(ModesTest, RoundTripResetsCellsAndCursorsWithoutReopeningTheFont) {
     EXPECT_EQ(screen.CurrVM, CrtMode);
     EXPECT_EQ(screen.CurrPg, 0);
     EXPECT_EQ(screen.ShadowCells, nullptr);
-    EXPECT_EQ(screen.CellBase, pc::adapter().textMemory());
-    EXPECT_EQ(pc::adapter().shownCells(), pc::adapter().textMemory());
+    EXPECT_EQ(screen.CellBase, pc::adapter().TextMemory());
+    EXPECT_EQ(pc::adapter().ShownCells(), pc::adapter().TextMemory());
     EXPECT_NE(screen.FontBits, nullptr) << "the font is kept across text mode";
 
     // The font file is gone: the second entry must not need it.
@@ -164,11 +164,11 @@ TEST_F(ModesTest, GraphModeAgainDoesNotChainTheTickToItself) {
 
 TEST_F(ModesTest, PageSwitchInTextModeSelectsTheAdaptersPage) {
     TPgWriteString("on two", 2, 0, 0, 0x17);
-    EXPECT_EQ(pc::adapter().textMemory()[2 * 4096], 'o');
-    EXPECT_EQ(pc::adapter().activePage(), 0);
+    EXPECT_EQ(pc::adapter().TextMemory()[2 * 4096], 'o');
+    EXPECT_EQ(pc::adapter().ActivePage(), 0);
     TSetPage(2);
     EXPECT_EQ(TGetPage(), 2);
-    EXPECT_EQ(pc::adapter().activePage(), 2);
+    EXPECT_EQ(pc::adapter().ActivePage(), 2);
     EXPECT_EQ(testsupport::ShownText(0, 0, 6), "on two");
 }
 
@@ -238,7 +238,7 @@ TEST_F(ModesDeathTest, TextModeWithAnotherValueIsFatal) {
 // At every end of the program the layer's handler puts the display back
 // into text mode, unhooks the tick and gives back what it holds.
 void ReportEnd(int status) {
-    std::fprintf(stderr, "end status=%d mode=%d tick=%d heap=%zu font=%d\n", status, pc::adapter().mode(),
+    std::fprintf(stderr, "end status=%d mode=%d tick=%d heap=%zu font=%d\n", status, pc::adapter().Mode(),
                  pc::GetTickVector() == &pc::BiosTick ? 1 : 0, pc::heap::Used(), screen.FontBits ? 1 : 0);
 }
 

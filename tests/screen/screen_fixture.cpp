@@ -24,7 +24,7 @@ void WriteFont(const std::string& path, unsigned h, size_t shortBy) {
 
 int LitPixels() {
     int n = 0;
-    const uint8_t* p = pc::adapter().pixels();
+    const uint8_t* p = pc::adapter().Pixels();
     for (int i = 0; i < pc::ScreenWidth * pc::ScreenHeight; ++i) n += p[i] != 0;
     return n;
 }
@@ -94,13 +94,13 @@ std::string Snapshot::Row(int row) const {
     return s;
 }
 
-uint16_t RecordingFeeder::read() {
+uint16_t RecordingFeeder::Read() {
     Snapshot s;
-    s.mode = pc::adapter().mode();
-    s.blink = pc::adapter().blink();
-    if (const uint8_t* c = pc::adapter().shownCells()) s.cells.assign(c, c + 4000);
+    s.mode = pc::adapter().Mode();
+    s.blink = pc::adapter().Blink();
+    if (const uint8_t* c = pc::adapter().ShownCells()) s.cells.assign(c, c + 4000);
     snaps.push_back(std::move(s));
-    return KeyFeeder::read();
+    return KeyFeeder::Read();
 }
 
 namespace {

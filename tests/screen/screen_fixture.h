@@ -21,7 +21,7 @@ inline uint8_t Glyph(unsigned ch, unsigned y) { return uint8_t((ch * 0x3B) ^ (y 
 // Writes a font file of height h; `shortBy` bytes are left off its end.
 void WriteFont(const std::string& path, unsigned h, size_t shortBy = 0);
 
-inline uint8_t Px(int x, int y) { return pc::adapter().pixels()[y * pc::ScreenWidth + x]; }
+inline uint8_t Px(int x, int y) { return pc::adapter().Pixels()[y * pc::ScreenWidth + x]; }
 // The number of pixels of the frame that are not black.
 int LitPixels();
 // The cell's pixels as a run draws them: background, then the glyph in the
@@ -59,7 +59,7 @@ struct Snapshot {
 // A key feeder that also keeps the mode and the attributes at every read.
 class RecordingFeeder : public testsupport::KeyFeeder {
 public:
-    uint16_t read() override;
+    uint16_t Read() override;
     std::vector<Snapshot> snaps;
 };
 

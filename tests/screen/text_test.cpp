@@ -12,7 +12,7 @@ using namespace tograph;
 using TextTest = ScreenTest;
 
 std::vector<uint8_t> Frame() {
-    const uint8_t* p = pc::adapter().pixels();
+    const uint8_t* p = pc::adapter().Pixels();
     return std::vector<uint8_t>(p, p + pc::ScreenWidth * pc::ScreenHeight);
 }
 
@@ -20,7 +20,7 @@ TEST_F(TextTest, TextModeWritesGoStraightToTextMemory) {
     const std::vector<uint8_t> before = Frame();
     TPgWriteString("Hi", 2, 3, 4, 0x1E);
     TPgWriteChar('!', 2, 3, 6, 0x4F);
-    const uint8_t* t = pc::adapter().textMemory() + 2 * 4096 + (3 * 80 + 4) * 2;
+    const uint8_t* t = pc::adapter().TextMemory() + 2 * 4096 + (3 * 80 + 4) * 2;
     const uint8_t want[] = {'H', 0x1E, 'i', 0x1E, '!', 0x4F};
     EXPECT_EQ(std::memcmp(t, want, sizeof want), 0);
     TPgChangeAttr(2, 2, 3, 4, 0x70);
@@ -207,7 +207,7 @@ TEST_F(TextTest, TextOnAHiddenPageAppearsOnlyWhenThePageIsShown) {
 
     TSetPage(3);
     EXPECT_EQ(TGetPage(), 3);
-    EXPECT_EQ(pc::adapter().shownPage(), 3);
+    EXPECT_EQ(pc::adapter().ShownPage(), 3);
     EXPECT_EQ(testsupport::ShownText(2, 5, 6), "Hidden");
     EXPECT_EQ(testsupport::ShownAttr(2, 20), 0x4F);
     EXPECT_TRUE(ScreenShowsPage(3));
@@ -229,10 +229,10 @@ TEST_F(TextTest, ShowingTheCurrentPageAgainDoesNotRedraw) {
     EXPECT_EQ(Px(639, 349), 9);
     // In text mode neither does the page get selected again.
     TSetCRTMode(CrtMode);
-    pc::adapter().selectPage(5);  // behind the layer's back
+    pc::adapter().SelectPage(5);  // behind the layer's back
     TSetPage(0);
-    EXPECT_EQ(pc::adapter().activePage(), 5);
-    pc::adapter().selectPage(0);
+    EXPECT_EQ(pc::adapter().ActivePage(), 5);
+    pc::adapter().SelectPage(0);
 }
 
 TEST_F(TextTest, CellBlocksCopyRowsWithoutGapsAndRedrawByRuns) {

@@ -7,7 +7,7 @@ namespace testsupport {
 
 std::vector<std::string> ShownRows() {
     std::vector<std::string> rows;
-    const uint8_t* c = pc::adapter().shownCells();
+    const uint8_t* c = pc::adapter().ShownCells();
     if (!c) return rows;
     for (int r = 0; r < 25; ++r) {
         std::string s(80, ' ');
@@ -24,12 +24,12 @@ std::string ShownText(int row, int col, int n) {
 }
 
 uint8_t ShownAttr(int row, int col) {
-    const uint8_t* c = pc::adapter().shownCells();
+    const uint8_t* c = pc::adapter().ShownCells();
     return c ? c[(row * 80 + col) * 2 + 1] : 0;
 }
 
-KeyFeeder::KeyFeeder() { pc::keyboard().setSource(this); }
-KeyFeeder::~KeyFeeder() { pc::keyboard().setSource(nullptr); }
+KeyFeeder::KeyFeeder() { pc::keyboard().SetSource(this); }
+KeyFeeder::~KeyFeeder() { pc::keyboard().SetSource(nullptr); }
 
 KeyFeeder& KeyFeeder::Key(uint16_t w) {
     keys_.push_back(w);
@@ -41,12 +41,12 @@ KeyFeeder& KeyFeeder::Text(const std::string& s) {
     return *this;
 }
 
-bool KeyFeeder::test() {
+bool KeyFeeder::Test() {
     ++tests;
     return !keys_.empty();
 }
 
-uint16_t KeyFeeder::read() {
+uint16_t KeyFeeder::Read() {
     screens.push_back(ShownRows());
     if (keys_.empty()) pc::KeysExhausted();
     uint16_t w = keys_.front();
@@ -54,7 +54,7 @@ uint16_t KeyFeeder::read() {
     return w;
 }
 
-void KeyFeeder::waitAvailable() {
+void KeyFeeder::WaitAvailable() {
     if (keys_.empty()) pc::KeysExhausted();
 }
 

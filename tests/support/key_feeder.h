@@ -31,9 +31,9 @@ public:
     KeyFeeder& Key(uint16_t w);
     KeyFeeder& Text(const std::string& s);
 
-    bool test() override;
-    uint16_t read() override;
-    void waitAvailable() override;
+    bool Test() override;
+    uint16_t Read() override;
+    void WaitAvailable() override;
 
     // The screen as it stood at each read, oldest first.
     std::vector<std::vector<std::string>> screens;

@@ -17,7 +17,7 @@ std::vector<std::string> messages;
 
 // The text between the box's edges on the message row, blanks trimmed.
 std::string ShownMessage() {
-    const uint8_t* cells = pc::adapter().shownCells();
+    const uint8_t* cells = pc::adapter().ShownCells();
     if (!cells) return {};
     std::string row;
     for (int c = 0; c < pc::TextCols; ++c) row.push_back(char(cells[(MessageRow * pc::TextCols + c) * 2]));
@@ -32,12 +32,12 @@ std::string ShownMessage() {
 
 class AnswerEveryBox : public pc::KeySource {
 public:
-    bool test() override { return false; }
-    uint16_t read() override {
+    bool Test() override { return false; }
+    uint16_t Read() override {
         messages.push_back(ShownMessage());
         return pc::keys::Enter;
     }
-    void waitAvailable() override {}
+    void WaitAvailable() override {}
 };
 
 }  // namespace
@@ -47,7 +47,7 @@ void StartMachine() {
     if (started) return;
     started = true;
     static AnswerEveryBox keys;
-    pc::keyboard().setSource(&keys);
+    pc::keyboard().SetSource(&keys);
     pc::heap::SetBudget(pc::heap::Unlimited);
     tograph::Init();
 }

@@ -29,7 +29,7 @@ std::string Average(RealType sum, int n) {
 
 // The text of Teacher's totals row as it stands on the screen.
 std::string TotalsRowText() {
-    const uint8_t* cells = pc::adapter().shownCells();
+    const uint8_t* cells = pc::adapter().ShownCells();
     if (!cells) return {};
     std::string s;
     for (int c = TotalsFrom; c < TotalsTo; ++c) s.push_back(char(cells[(TotalsRow * pc::TextCols + c) * 2]));
