@@ -47,7 +47,8 @@ struct EditKeyBlock {
 };
 
 // Key bytes by name; the command bytes are the PKS... numbers of dlpick.h and
-// the RS... numbers of dledit.h.
+// the RS... numbers of dledit.h. One entry a line.
+// clang-format off
 inline const PickKeyBlock PickKeys = {
     16,
     {'d', 'l', 'p', 'i', 'c', 'k', ' ', 'k', 'e', 'y', ' ', 'a', 'r', 'r', 'a', 'y'},
@@ -115,6 +116,7 @@ inline const EditKeyBlock EditKeys = {
         0x00,
     },
 };
+// clang-format on
 
 // The tables under their own names.
 inline const uint8_t (&PickKeySet)[PickKeyMax + 1] = PickKeys.Set;

@@ -64,7 +64,10 @@ public:
     void GetCursor(uint8_t page, uint8_t& row, uint8_t& col, uint16_t& shape) const;
 
     // Function 10h/03h: true = attribute bit 7 blinks, false = bright background.
-    void SetBlink(bool on) { blink_.store(on, std::memory_order_relaxed); MarkDirty(); }
+    void SetBlink(bool on) {
+        blink_.store(on, std::memory_order_relaxed);
+        MarkDirty();
+    }
     bool Blink() const { return blink_.load(std::memory_order_relaxed); }
 
     // Text memory (segment B800h): 8 pages of 4096 bytes, cells of

@@ -14,8 +14,8 @@ constexpr uint16_t Word(uint8_t scan, uint8_t ch = 0) { return uint16_t(scan << 
 constexpr uint8_t EscScan = 0x01, BackspaceScan = 0x0E, TabScan = 0x0F, EnterScan = 0x1C, SpaceScan = 0x39;
 constexpr uint8_t F1Scan = 59, F2Scan = 60, F3Scan = 61, F4Scan = 62, F5Scan = 63, F6Scan = 64, F7Scan = 65,
                   F8Scan = 66, F9Scan = 67, F10Scan = 68;
-constexpr uint8_t HomeScan = 71, UpScan = 72, PgUpScan = 73, LeftScan = 75, RightScan = 77, EndScan = 79,
-                  DownScan = 80, PgDnScan = 81, InsScan = 82, DelScan = 83;
+constexpr uint8_t HomeScan = 71, UpScan = 72, PgUpScan = 73, LeftScan = 75, RightScan = 77, EndScan = 79, DownScan = 80,
+                  PgDnScan = 81, InsScan = 82, DelScan = 83;
 // F1 with Shift, Ctrl and Alt; F2 .. F10 follow each of them.
 constexpr uint8_t ShiftF1Scan = 0x54, CtrlF1Scan = 0x5E, AltF1Scan = 0x68;
 constexpr uint8_t CtrlLeftScan = 0x73, CtrlRightScan = 0x74, CtrlEndScan = 0x75, CtrlPgDnScan = 0x76,

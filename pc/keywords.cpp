@@ -14,6 +14,7 @@ struct Named {
     uint16_t word;
 };
 
+// clang-format off
 const Named Names[] = {
     {"Enter", Enter}, {"Esc", Esc}, {"Tab", Tab}, {"Backspace", Backspace}, {"Space", Space},
     {"Up", Up}, {"Down", Down}, {"Left", Left}, {"Right", Right}, {"Home", Home}, {"End", End},
@@ -23,6 +24,7 @@ const Named Names[] = {
     {"Ctrl-Left", CtrlLeft}, {"Ctrl-Right", CtrlRight}, {"Ctrl-Home", CtrlHome},
     {"Ctrl-End", CtrlEnd}, {"Ctrl-Backspace", CtrlBackspace}, {"Ctrl-Break", CtrlBreak},
 };
+// clang-format on
 
 // The Russian layout: the Latin key (US position) of each Cyrillic letter
 // а..я, then ё.

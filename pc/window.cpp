@@ -200,8 +200,8 @@ bool OpenScreen(Screen& screen, int scale, const char* programName) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // Hidden until the renderer is made: making it may replace the window
     // by one of another visual, and only the final window is to be seen.
-    screen.window = SDL_CreateWindow(programName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     ScreenWidth * scale, ScreenHeight * scale, SDL_WINDOW_HIDDEN);
+    screen.window = SDL_CreateWindow(programName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * scale,
+                                     ScreenHeight * scale, SDL_WINDOW_HIDDEN);
     if (screen.window) screen.renderer = SDL_CreateRenderer(screen.window, -1, 0);
     if (screen.window && !screen.renderer)
         screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE);
@@ -344,8 +344,7 @@ void PresentIfDue(Screen& screen, FrameClock& clock, EventState& state) {
 
 }  // namespace
 
-int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char* programName,
-              void (*programMain)()) {
+int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char* programName, void (*programMain)()) {
     if (!OpenVideo(programName)) return 1;
     program = programName;
     static Screen screen;

@@ -60,8 +60,7 @@ int WordOfKeyEvent(SDL_Keycode sym, SDL_Scancode code, uint16_t mod) {
 }
 
 uint8_t PcScanCode(SDL_Scancode code) {
-    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z)
-        return keys::ScanOfAscii(char('a' + (code - SDL_SCANCODE_A)));
+    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return keys::ScanOfAscii(char('a' + (code - SDL_SCANCODE_A)));
     if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return keys::ScanOfAscii(char('1' + (code - SDL_SCANCODE_1)));
     switch (code) {
     case SDL_SCANCODE_0: return keys::ScanOfAscii('0');

@@ -61,21 +61,21 @@ bool SwitchPageMode() {
 
 void Command(uint8_t scan) {
     switch (scan) {
-        case pc::keys::F1Scan: vesk::ShowHelp(); break;
-        case pc::keys::F2Scan: Save(); break;
-        case pc::keys::F3Scan: vesk::MoveCursor(); break;
-        case pc::keys::F4Scan:
-            if (vesk::book.PageOn) vesk::Weights();
-            break;
-        case pc::keys::F5Scan:
-            if (vesk::book.PageOn) {
-                vesk::NextPage();
-                vesk::LawnDraw();
-            }
-            break;
-        case pc::keys::F6Scan: AskBump(); break;
-        case pc::keys::F7Scan: vesk::Entropy(state.Ptn ? state.Ptn->HardNeurons : 0); break;
-        default: break;
+    case pc::keys::F1Scan: vesk::ShowHelp(); break;
+    case pc::keys::F2Scan: Save(); break;
+    case pc::keys::F3Scan: vesk::MoveCursor(); break;
+    case pc::keys::F4Scan:
+        if (vesk::book.PageOn) vesk::Weights();
+        break;
+    case pc::keys::F5Scan:
+        if (vesk::book.PageOn) {
+            vesk::NextPage();
+            vesk::LawnDraw();
+        }
+        break;
+    case pc::keys::F6Scan: AskBump(); break;
+    case pc::keys::F7Scan: vesk::Entropy(state.Ptn ? state.Ptn->HardNeurons : 0); break;
+    default: break;
     }
 }
 

@@ -6,11 +6,11 @@
 #include "book/book.h"
 #include "book/lawn.h"
 #include "pc/heap.h"
+#include "pc/keys.h"
+#include "pc/machine.h"
 #include "pc/numtext.h"
 #include "problem/ptn.h"
 #include "problem/walk_core.h"
-#include "pc/keys.h"
-#include "pc/machine.h"
 #include "screen/tograph.h"
 
 namespace probl {

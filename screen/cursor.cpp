@@ -88,8 +88,7 @@ void TSetPgCrsPos(uint8_t Pg, uint8_t Row, uint8_t Col) {
     std::lock_guard g(DrawBusy);
     if (screen.CurrVM == GraphMode)
         screen.CursorTable[PageNo(Pg)].Pos = uint16_t(Row << 8 | Col);
-    else
-        pc::adapter().SetCursorPos(uint8_t(PageNo(Pg)), Row, Col);
+    else pc::adapter().SetCursorPos(uint8_t(PageNo(Pg)), Row, Col);
 }
 
 void TSetCrsPos(uint8_t Row, uint8_t Col) { TSetPgCrsPos(uint8_t(screen.CurrPg), Row, Col); }
@@ -113,8 +112,7 @@ void TSetCrsStartEnd(uint8_t Start, uint8_t End) {
     std::lock_guard g(DrawBusy);
     if (screen.CurrVM == GraphMode)
         screen.CursorTable[PageNo(screen.CurrPg)].Shape = uint16_t(Start << 8 | End);
-    else
-        pc::adapter().SetCursorShape(Start, End);
+    else pc::adapter().SetCursorShape(Start, End);
 }
 
 }  // namespace tograph

@@ -129,13 +129,15 @@ TEST_F(PickTest, MovesInAListThatFits) {
     struct Case {
         uint16_t start, key, want;
     } cases[] = {
-        {1, keys::Up, 23},     {23, keys::Down, 1},   {5, keys::Down, 6},      {7, keys::Up, 6},
-        {3, keys::Left, 22},   {1, keys::Left, 20},   {12, keys::Left, 7},     {18, keys::Right, 23},
-        {19, keys::Right, 5},  {20, keys::Right, 1},  {2, keys::Right, 7},     {1, keys::PgDn, 5},
-        {5, keys::PgDn, 6},    {22, keys::PgDn, 23},  {8, keys::PgUp, 6},      {6, keys::PgUp, 5},
-        {1, keys::PgUp, 23},   {14, keys::Home, 1},   {3, keys::End, 23},      {9, keys::F(1), 9},
-        {9, keys::Ctrl('E'), 8}, {9, keys::Ctrl('X'), 10}, {9, keys::Ctrl('S'), 4}, {9, keys::Ctrl('D'), 14},
-        {9, keys::Ctrl('R'), 6}, {9, keys::Ctrl('C'), 10}, {9, keys::WordOfChar('z'), 9},
+        {1, keys::Up, 23},        {23, keys::Down, 1},      {5, keys::Down, 6},
+        {7, keys::Up, 6},         {3, keys::Left, 22},      {1, keys::Left, 20},
+        {12, keys::Left, 7},      {18, keys::Right, 23},    {19, keys::Right, 5},
+        {20, keys::Right, 1},     {2, keys::Right, 7},      {1, keys::PgDn, 5},
+        {5, keys::PgDn, 6},       {22, keys::PgDn, 23},     {8, keys::PgUp, 6},
+        {6, keys::PgUp, 5},       {1, keys::PgUp, 23},      {14, keys::Home, 1},
+        {3, keys::End, 23},       {9, keys::F(1), 9},       {9, keys::Ctrl('E'), 8},
+        {9, keys::Ctrl('X'), 10}, {9, keys::Ctrl('S'), 4},  {9, keys::Ctrl('D'), 14},
+        {9, keys::Ctrl('R'), 6},  {9, keys::Ctrl('C'), 10}, {9, keys::WordOfChar('z'), 9},
     };
     for (const Case& c : cases) {
         PickRun r = Pick(23, c.start, {c.key, keys::Enter});

@@ -22,7 +22,10 @@ TEST_F(MayWriteTest, AnExistingFileAsksBeforeOverwriting) {
     struct Case {
         uint16_t key;
         bool answer;
-    } cases[] = {{keys::WordOfChar('n'), false}, {keys::WordOfChar('N'), false}, {keys::WordOfChar('y'), true}, {keys::Enter, true}};
+    } cases[] = {{keys::WordOfChar('n'), false},
+                 {keys::WordOfChar('N'), false},
+                 {keys::WordOfChar('y'), true},
+                 {keys::Enter, true}};
     const Bytes old = {1, 2, 3, 4, 5};
     WriteBytes(Path("old.map"), old);
     for (const auto& c : cases) {

@@ -176,14 +176,14 @@ TEST_F(ModesTest, PageSwitchInTextModeSelectsTheAdaptersPage) {
 
 // Expects the run of `what` to end with status 0 after a message box with
 // `message` shown in text mode and closed by a key.
-#define EXPECT_FATAL(what, message)                                                                    \
-    EXPECT_EXIT(                                                                                      \
-        {                                                                                             \
-            RecordingFeeder feeder;                                                                   \
-            feeder.Key(pc::keys::Enter);                                                     \
-            PrintSnapshotsAtExit(feeder);                                                             \
-            what;                                                                                     \
-        },                                                                                            \
+#define EXPECT_FATAL(what, message)       \
+    EXPECT_EXIT(                          \
+        {                                 \
+            RecordingFeeder feeder;       \
+            feeder.Key(pc::keys::Enter);  \
+            PrintSnapshotsAtExit(feeder); \
+            what;                         \
+        },                                \
         ::testing::ExitedWithCode(0), FatalBoxRegex(message))
 
 TEST_F(ModesDeathTest, BadFontFilesAreFatal) {

@@ -99,7 +99,7 @@ TEST_P(NoCommand, OnlyDrainsTheKeyboard) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, NoCommand,
                          ::testing::Values(keys::WordOfChar('x'), keys::Enter,  // plain characters
-                                           keys::F(9), keys::Up));       // extended keys without a command
+                                           keys::F(9), keys::Up));              // extended keys without a command
 
 // Called after a line search that gave up, there is no key: a key waiting
 // now was pressed for the next walk and stays, unseen.

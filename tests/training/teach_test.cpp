@@ -300,7 +300,7 @@ TEST_F(TeachTest, ShortOfMemoryForTheMapsReturnsWithoutTraining) {
     LoadNet(64, 0.125);  // maps far larger than the message box's saved background
     const size_t map = size_t(net::state.Size) * size_t(net::state.Size) * sizeof(net::RealType);
     pc::heap::SetBudget(pc::heap::Used() + 2 * map + 4000);  // room for two maps, not three
-    feeder_->Key(pc::keys::Enter);                         // for the message box
+    feeder_->Key(pc::keys::Enter);                           // for the message box
     walkstub::Error = Quadratic;
     bfgs::Teach();
     EXPECT_TRUE(walkstub::Walks.empty());
