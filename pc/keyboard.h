@@ -39,6 +39,7 @@ class Keyboard {
 public:
     bool Test() {
         presenter().AtKeyboard();
+        ++tests;
         return Source().Test();
     }
     uint16_t Read() {
@@ -53,6 +54,10 @@ public:
     // Insert-state bit of the flag byte.
     static constexpr uint8_t InsertBit = 0x80;
     uint8_t flags = 0;
+
+    // Tests of the keyboard so far (the program's thread makes them all);
+    // headless, they are the machine's clock (pc::RunSeconds).
+    uint64_t tests = 0;
 
     // Installs a source; nullptr goes back to the plain buffer.
     void SetSource(KeySource* s) { source_ = s; }

@@ -25,10 +25,12 @@ std::unique_ptr<ScriptSource> StartKeyScript(const Options& o, const char* progr
     return std::make_unique<ScriptSource>(std::move(items), std::move(hooks));
 }
 
-int Run(int argc, char** argv, const char* programName, void (*programMain)()) {
+int Run(int argc, char** argv, const char* programName, void (*programMain)(),
+        const std::vector<ProgramOption>& programOptions) {
     StartDirectory();  // recorded before the program can change it
+    RunSeconds();      // the clock of the window starts
     Options o;
-    int rc = ParseOptions(argc, argv, programName, o);
+    int rc = ParseOptions(argc, argv, programName, o, programOptions);
     if (rc >= 0) return rc;
     if (o.heapGiven) heap::SetBudget(o.heap);
     SetThreads(o.threads);
@@ -43,6 +45,7 @@ int Run(int argc, char** argv, const char* programName, void (*programMain)()) {
 
 void RunHeadless(std::unique_ptr<ScriptSource> script, void (*programMain)()) {
     // Time is virtual: no tick thread; the script's ticks run on this thread.
+    SetVirtualTime(true);
     static std::unique_ptr<ScriptSource> source;
     source = std::move(script);
     keyboard().SetSource(source.get());

@@ -2,17 +2,33 @@
 // the state of the run that the units ask for.
 #pragma once
 #include <string>
+#include <vector>
+
+#include "pc/options.h"
 
 namespace pc {
 
-// Parses the machine's options (see pc/options.h), starts the front end and
-// runs programMain on it. The program ends through pc::Halt, so Run returns
-// only when the machine could not start (status 1) or after --help or
-// --version (status 0); main returns what it returns.
-int Run(int argc, char** argv, const char* programName, void (*programMain)());
+// Parses the machine's options and the program's own (see pc/options.h),
+// starts the front end and runs programMain on it. The program ends through
+// pc::Halt, so Run returns only when the machine could not start (status 1)
+// or after --help or --version (status 0); main returns what it returns.
+int Run(int argc, char** argv, const char* programName, void (*programMain)(),
+        const std::vector<ProgramOption>& programOptions = {});
 
 // The run's state below is kept by the device side (pc/machine_state.cpp):
 // units ask it without linking the front ends.
+
+// The time of the run in seconds, as a program records it. In the window it
+// is real time since the machine started. Headless it is virtual, so that a
+// key script gives the same figures every run: one microsecond for every
+// test of the keyboard (the example walk tests it once a presentation) and
+// 65536 / 1193182 s, the period of the timer, for every tick the script
+// runs.
+double RunSeconds();
+// Switches RunSeconds to virtual time; the headless front end does it.
+void SetVirtualTime(bool on);
+inline constexpr double VirtualSecondsPerTest = 1e-6;
+inline constexpr double SecondsPerTick = 65536.0 / 1193182.0;
 
 // Worker threads for the example walk (--threads, default all cores).
 int Threads();

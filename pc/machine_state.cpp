@@ -3,13 +3,16 @@
 // belongs to the device side, so that a unit can use it without linking the
 // front ends that set it.
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "pc/front_ends.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/program.h"
+#include "pc/timer.h"
 
 namespace pc {
 
@@ -18,9 +21,19 @@ std::atomic<int> threads{0};
 std::atomic<bool> closeAsEsc{false};
 std::atomic<bool> closeRequested{false};
 std::atomic<bool> closedByScript{false};
+std::atomic<bool> virtualTime{false};
 std::mutex savingMutex;
 std::string saving;
 }  // namespace
+
+double RunSeconds() {
+    static const auto start = std::chrono::steady_clock::now();
+    if (virtualTime.load())
+        return double(keyboard().tests) * VirtualSecondsPerTest + double(BiosTickCount()) * SecondsPerTick;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void SetVirtualTime(bool on) { virtualTime.store(on); }
 
 int Threads() {
     int n = threads.load();

@@ -6,12 +6,17 @@
 
 namespace pc {
 
-int ParseOptions(int argc, char** argv, const char* programName, Options& o) {
+int ParseOptions(int argc, char** argv, const char* programName, Options& o,
+                 const std::vector<ProgramOption>& programOptions) {
     o = Options();
-    CLI::App app{std::string(programName) +
-                     " on the emulated PC. The program itself has no command line; these options\n"
-                     "configure the machine it runs on.",
-                 programName};
+    const std::string name = programName;
+    const std::string about =
+        programOptions.empty()
+            ? name + " on the emulated PC. The program itself has no command line; these options\n"
+                     "configure the machine it runs on."
+            : name + " on the emulated PC. \"Options\" configure the machine it runs on;\n"
+                     "\"Options of " + name + "\" are the program's own.";
+    CLI::App app{about, programName};
     app.set_version_flag("--version", std::string(programName) + " " + PC_VERSION);
     std::string video;
     app.add_option("--video", video, "front end: window (default) or headless (needs --keys)")
@@ -26,6 +31,8 @@ int ParseOptions(int argc, char** argv, const char* programName, Options& o) {
     app.add_option("--heap", o.heap, "heap budget in bytes (default: unlimited)")->check(CLI::NonNegativeNumber)->type_name("BYTES");
     app.add_option("--scale", o.scale, "window scale, 1 to 16 (default 2)")->check(CLI::Range(1, 16))->type_name("N");
     app.add_option("--threads", o.threads, "worker threads (default: all cores)")->check(CLI::Range(1, 4096))->type_name("N");
+    for (const ProgramOption& p : programOptions)
+        app.add_option(p.name, *p.value, p.help)->type_name(p.typeName)->group("Options of " + name);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "pc/heap.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/timer.h"
 #include "tests/pc/argv.h"
 
 namespace {
@@ -86,6 +88,69 @@ TEST(Options, HelpAndVersion) {
     CaptureStdout();
     EXPECT_EQ(pc::ParseOptions(version.argc(), version.argv(), "Probe", o), 0);
     EXPECT_EQ(GetCapturedStdout(), "Probe 1.0.0\n");
+}
+
+// A program's own options are taken beside the machine's, and listed apart;
+// a program without them does not take them.
+TEST(Options, ProgramOptionsOnlyForTheProgramThatHasThem) {
+    std::string log;
+    const std::vector<pc::ProgramOption> own = {{"--train-log", "FILE", "the probe's log", &log}};
+    pc::Options o;
+    Argv a{"--train-log", "t.csv", "--keys", "k.txt"};
+    EXPECT_EQ(pc::ParseOptions(a.argc(), a.argv(), "Probe", o, own), -1);
+    EXPECT_EQ(log, "t.csv");
+    EXPECT_EQ(o.keys, "k.txt");
+
+    CaptureStderr();
+    EXPECT_EQ(pc::ParseOptions(a.argc(), a.argv(), "Probe", o), 1);
+    EXPECT_NE(GetCapturedStderr().find("--train-log"), std::string::npos);
+
+    Argv help{"--help"};
+    CaptureStdout();
+    EXPECT_EQ(pc::ParseOptions(help.argc(), help.argv(), "Probe", o, own), 0);
+    const std::string out = GetCapturedStdout();
+    const size_t group = out.find("\nOptions of Probe:\n");
+    ASSERT_NE(group, std::string::npos) << out;
+    EXPECT_GT(out.find("--train-log FILE"), group) << out;
+    EXPECT_LT(out.find("--threads"), group) << "the machine's options first: " << out;
+    EXPECT_NE(out.find("the probe's log"), std::string::npos) << out;
+}
+
+// Headless, the machine's clock is virtual: a microsecond for every test
+// of the keyboard and the timer's period for every tick.
+TEST(Machine, VirtualTimeCountsKeyboardTestsAndTicks) {
+    pc::SetVirtualTime(true);
+    const double t0 = pc::RunSeconds();
+    for (int i = 0; i < 7; ++i) pc::keyboard().Test();
+    const double t1 = pc::RunSeconds();
+    pc::RunTicks(3);
+    const double t2 = pc::RunSeconds();
+    pc::SetVirtualTime(false);
+    EXPECT_NEAR(t1 - t0, 7e-6, 1e-12);
+    EXPECT_NEAR(t2 - t1, 3 * 65536.0 / 1193182.0, 1e-12);
+    // Real time runs on by itself.
+    const double r0 = pc::RunSeconds();
+    usleep(2000);
+    EXPECT_GE(pc::RunSeconds() - r0, 0.002);
+}
+
+[[noreturn]] void runHeadlessClock(const char* path) {
+    Argv a{"--keys", path};
+    pc::Run(a.argc(), a.argv(), "Probe", [] {
+        const double before = pc::RunSeconds();
+        pc::keyboard().Test();
+        std::_Exit(std::fabs(pc::RunSeconds() - before - 1e-6) < 1e-12 ? 42 : 43);
+    });
+    std::_Exit(99);
+}
+
+TEST(MachineDeath, HeadlessRunsOnVirtualTime) {
+    char path[] = "/tmp/keysXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_EQ(write(fd, "\"a\"", 3), 3);
+    close(fd);
+    EXPECT_EXIT(runHeadlessClock(path), ::testing::ExitedWithCode(42), "");
+    unlink(path);
 }
 
 TEST(Machine, CannotStartGivesStatus1) {
