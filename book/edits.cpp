@@ -38,9 +38,9 @@ TExample* ClassExample(bool t, int16_t row) {
 
 }  // namespace
 
-void Bump() {
+bool Bump() {
     FillScreen(54);
-    bool escaped = false;
+    bool escaped = false, bumped = false;
     RealType L = book.BumpLevel;
     dledit::ReadReal("  Enter bump Level ( 0 < L < 1 ) : ", 6, 15, 10, 48, 62, 4, 0, 1, escaped, L);
     if (!escaped) {
@@ -52,17 +52,20 @@ void Bump() {
             book.BumpLevel = L;
             net::LCM(net::state.X, 1, net::state.X, L, M);
             net::DisposeMap(M);
+            bumped = true;
         }
     }
     Redraw();
+    return bumped;
 }
 
-void Entropy(int16_t HardNeurons) {
+bool Entropy(int16_t HardNeurons) {
     FillScreen(134);
     bool escaped = false;
     dledit::ReadInteger("  How many entries are to set as 'unknown'? ", 6, 15, 10, 48, 62, 0, HardNeurons, escaped,
                         book.MaxNumbOfHoles);
     Redraw();
+    return !escaped;
 }
 
 void Weights() {

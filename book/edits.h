@@ -8,10 +8,12 @@
 namespace vesk {
 
 // Asks for a level L (0 .. 1) and adds L times uniform noise in [-0.5, 0.5)
-// to the synapse map X.
-void Bump();
-// Asks for MaxNumbOfHoles, 0 .. HardNeurons (the task's hole-able entries).
-void Entropy(int16_t HardNeurons);
+// to the synapse map X; true when it did (the prompt was not escaped and
+// there was memory for the noise).
+bool Bump();
+// Asks for MaxNumbOfHoles, 0 .. HardNeurons (the task's hole-able entries);
+// true when a number was given (the prompt was not escaped).
+bool Entropy(int16_t HardNeurons);
 // The weight editor of the current page (page mode only): arrows move the
 // selection within and between the class columns, a digit becomes the
 // selected example's weight, Enter ends (and so does a close of the

@@ -12,6 +12,7 @@
 #include "pc/keys.h"
 #include "pc/machine.h"
 #include "problem/ptn.h"
+#include "problem/train_log.h"
 #include "problem/walk.h"
 #include "screen/tograph.h"
 
@@ -31,16 +32,22 @@ void ShadeStatus(uint8_t first, uint8_t last) {
 void Save() {
     tograph::TWriteString("         Save          ", StatusRow, 29, 4);
     pc::BeginSave(net::state.fNet.Name);
-    net::SAVENET(net::state.fNet);
+    const bool saved = net::SAVENET(net::state.fNet);
     pc::EndSave();
     ShadeStatus(29, 51);
+    if (saved) trainlog::Event("save");
 }
 
 void AskBump() {
     tograph::TWriteString(" Are you to Bump ? ( y or n ) ", StatusRow, 24, 14);
     const tograph::KeyWord k{tograph::TReadKeyWord()};
-    if (k.CLo() == 'y') vesk::Bump();
+    if (k.CLo() == 'y' && vesk::Bump()) trainlog::Event("bump " + trainlog::Shortest(vesk::book.BumpLevel));
     ShadeStatus(24, 53);
+}
+
+void AskHoles() {
+    if (vesk::Entropy(state.Ptn ? state.Ptn->HardNeurons : 0))
+        trainlog::Event("holes " + std::to_string(vesk::book.MaxNumbOfHoles));
 }
 
 // Switches between page mode and whole-book mode. On the way to the whole
@@ -56,6 +63,7 @@ bool SwitchPageMode() {
         while (vesk::book.PageNum != remembered && vesk::book.CurrPage->Next) vesk::NextPage();
     }
     vesk::LawnDraw();
+    trainlog::Event(vesk::book.PageOn ? "page mode" : "book mode");
     return true;
 }
 
@@ -63,18 +71,25 @@ void Command(uint8_t scan) {
     switch (scan) {
     case pc::keys::F1Scan: vesk::ShowHelp(); break;
     case pc::keys::F2Scan: Save(); break;
-    case pc::keys::F3Scan: vesk::MoveCursor(); break;
+    case pc::keys::F3Scan:
+        vesk::MoveCursor();
+        trainlog::Event("targets");
+        break;
     case pc::keys::F4Scan:
-        if (vesk::book.PageOn) vesk::Weights();
+        if (vesk::book.PageOn) {
+            vesk::Weights();
+            trainlog::Event("weights");
+        }
         break;
     case pc::keys::F5Scan:
         if (vesk::book.PageOn) {
             vesk::NextPage();
             vesk::LawnDraw();
+            trainlog::Event("next page");
         }
         break;
     case pc::keys::F6Scan: AskBump(); break;
-    case pc::keys::F7Scan: vesk::Entropy(state.Ptn ? state.Ptn->HardNeurons : 0); break;
+    case pc::keys::F7Scan: AskHoles(); break;
     default: break;
     }
 }
@@ -109,6 +124,7 @@ void ChangeTask() {
                 tograph::ErrMess(" No ProblemBook left: the net is saved. ");
                 state.LastKey = pc::keys::Esc;
                 if (!vesk::Quit()) state.MapUnsaved = true;
+                trainlog::Event("quit");
                 return;
             }
         } else if (k.BLo() == 0) {
@@ -123,10 +139,14 @@ void ChangeTask() {
         if (!pc::TakeClose()) return;
     }
     state.LastKey = pc::keys::Esc;
-    if (vesk::Quit()) return;
+    if (vesk::Quit()) {
+        trainlog::Event("quit");
+        return;
+    }
     if (pc::CloseRequested()) {
         // The machine ends the program: the training is lost.
         state.MapUnsaved = true;
+        trainlog::Event("quit");
         return;
     }
     // The save failed: back to training with the net as it was, so that the

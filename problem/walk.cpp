@@ -10,6 +10,7 @@
 #include "pc/machine.h"
 #include "pc/numtext.h"
 #include "problem/ptn.h"
+#include "problem/train_log.h"
 #include "problem/walk_core.h"
 #include "screen/tograph.h"
 
@@ -150,8 +151,16 @@ int WalkThreads() {
     return std::clamp(pc::Threads(), 1, int(net::MaxSize));
 }
 
-RealType TotalG(net::SynapsMap Grad) { return TotalGOn(Grad, WalkThreads()); }
+RealType TotalG(net::SynapsMap Grad) {
+    const RealType S = TotalGOn(Grad, WalkThreads());
+    trainlog::Walk(true, S);
+    return S;
+}
 
-RealType TotalH() { return TotalHOn(WalkThreads()); }
+RealType TotalH() {
+    const RealType S = TotalHOn(WalkThreads());
+    trainlog::Walk(false, S);
+    return S;
+}
 
 }  // namespace probl

@@ -31,6 +31,8 @@ void ShowCount(bool Class);
 RealType TotalG(net::SynapsMap Grad);
 // One walk without backward passes: the total weighted error.
 RealType TotalH();
+// (Both give the training log the row of a walk that was not broken off,
+// problem/train_log.h.)
 
 // The same walks on up to `threads` threads (1: on the calling thread
 // alone), with the same results bit for bit: the sum, the gradient, Count,

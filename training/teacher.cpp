@@ -8,6 +8,7 @@
 #include "pc/machine.h"
 #include "problem/ptn.h"
 #include "problem/task.h"
+#include "problem/train_log.h"
 #include "problem/walk.h"
 #include "screen/tograph.h"
 #include "training/bfgs.h"
@@ -20,6 +21,7 @@ namespace {
 // the help screen, the task and the saved status row, the network), so that
 // the heap report of a debug build at the end names only blocks really lost.
 void ReleaseBlocks() {
+    probl::trainlog::Close();
     vesk::Done();
     probl::Done();
     net::Done();
@@ -65,10 +67,18 @@ void MainBody() {
     // Closing the window, losing it or the end of a key script while the
     // net trains saves the map as Esc does.
     pc::SetCloseActsAsEsc(true);
+    if (!state.TrainLog.empty()) probl::trainlog::Start(state.TrainLog, "teacher");
     bfgs::Teach();
     // Left on: the program ends now, and a close meanwhile is not to cut
     // that short (only one during a save may).
     if (probl::state.MapUnsaved) pc::HaltUnsaved("teacher: the map " + net::state.fNet.Name + " was not saved");
+}
+
+std::vector<pc::ProgramOption> ProgramOptions() {
+    return {{"--train-log", "FILE",
+             "training log: append a header row, then a CSV row for every walk over the book and every "
+             "command; its seconds are virtual headless (a microsecond a keyboard test), real in the window",
+             &state.TrainLog}};
 }
 
 }  // namespace teacher

@@ -3,7 +3,9 @@
 // training, and the return to text mode at every end of the program.
 #pragma once
 #include <string>
+#include <vector>
 
+#include "pc/options.h"
 #include "pc/program.h"
 
 namespace teacher {
@@ -12,6 +14,7 @@ namespace teacher {
 struct State {
     std::string path;                      // the map chosen
     pc::ExitHandler SaveExitProc = nullptr;  // the handler before Finish
+    std::string TrainLog;                  // --train-log: the training log's file, or empty
 };
 
 // The program's main module.
@@ -25,5 +28,8 @@ void Start();
 void Finish();
 // The main sequence, run once.
 void MainBody();
+
+// The options of the program itself, beside the machine's: --train-log.
+std::vector<pc::ProgramOption> ProgramOptions();
 
 }  // namespace teacher

@@ -44,7 +44,8 @@ std::vector<Frame> ReadScreenLog(const std::string& path) {
 }
 
 RunResult Run(const std::string& program, const std::string& cwd, const std::string& script,
-              const std::string& scratch, const std::vector<std::string>& prefix, int limitSeconds) {
+              const std::string& scratch, const std::vector<std::string>& prefix, int limitSeconds,
+              const std::vector<std::string>& programArgs) {
     RunResult r;
     const std::string keys = scratch + "/run.keys", log = scratch + "/run.log", err = scratch + "/run.err";
     WriteText(keys, script);
@@ -53,6 +54,7 @@ RunResult Run(const std::string& program, const std::string& cwd, const std::str
     for (const std::string& a : {program, std::string("--video"), std::string("headless"), std::string("--keys"), keys,
                                  std::string("--screen-log"), log})
         args.push_back(a);
+    args.insert(args.end(), programArgs.begin(), programArgs.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

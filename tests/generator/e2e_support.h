@@ -35,12 +35,13 @@ struct RunResult {
 };
 
 // Runs program --video headless --keys <dir>/run.keys --screen-log
-// <dir>/run.log with the current directory cwd. Prefix, when not empty,
-// is a shell command line put in front (for instance to run it in a mount
-// namespace): the program's command line is appended to it as "$@". A run
-// still going after limitSeconds is killed (status -1).
+// <dir>/run.log, then programArgs, with the current directory cwd. Prefix,
+// when not empty, is a shell command line put in front (for instance to
+// run it in a mount namespace): the program's command line is appended to
+// it as "$@". A run still going after limitSeconds is killed (status -1).
 RunResult Run(const std::string& program, const std::string& cwd, const std::string& script,
-              const std::string& scratch, const std::vector<std::string>& prefix = {}, int limitSeconds = 60);
+              const std::string& scratch, const std::vector<std::string>& prefix = {}, int limitSeconds = 60,
+              const std::vector<std::string>& programArgs = {});
 
 // A prefix for Run that plants, in the program's directory, links to Victim
 // at ".BASE.new" (the name older saves used) and at the first n names a new

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 
 #include "book/edits.h"
 #include "book/vesk.h"
@@ -14,6 +15,7 @@
 #include "pc/heap.h"
 #include "problem/ptn.h"
 #include "problem/task.h"
+#include "problem/train_log.h"
 #include "problem/walk.h"
 #include "screen/tograph.h"
 #include "tests/support/key_feeder.h"
@@ -248,6 +250,73 @@ TEST_F(ChangeTaskTest, F8EndsTheTrainingWhenTheBookCannotBeReadAgain) {
     EXPECT_EQ(probl::state.LastKey & 0xFF, 27) << "the training loop ends as on Esc";
 }
 
+// The training log has a row for each command that was carried out, and
+// none for a command that was not (escaped, refused, failed, or not
+// offered in this mode).
+struct CommandRowCase {
+    const char* name;
+    bool pageOn;
+    uint16_t key;
+    std::vector<uint16_t> keys;  // what the command reads
+    bool saveFails;
+    std::vector<std::string> events;
+};
+
+class CommandRows : public ChangeTaskTest, public ::testing::WithParamInterface<CommandRowCase> {};
+
+TEST_P(CommandRows, OneForEachCommandCarriedOut) {
+    const CommandRowCase& c = GetParam();
+    vesk::book.PageOn = c.pageOn;
+    if (c.saveFails) net::state.fNet.Name = dir_ / "gone/net.map";
+    for (uint16_t k : c.keys) feeder_->Key(k);
+    net::state.Count = 42;
+    const std::string log = dir_ / "log.csv";
+    probl::trainlog::Start(log, "probe");
+    Dispatch(c.key);
+    probl::trainlog::Close();
+    EXPECT_EQ(feeder_->Pending(), 0u) << "the keys as the command reads them";
+    const trainingtest::Bytes b = trainingtest::ReadBytes(log);
+    std::stringstream text(std::string(b.begin(), b.end()));
+    std::string line;
+    std::getline(text, line);
+    EXPECT_EQ(line, probl::trainlog::Header);
+    std::vector<std::string> events;
+    // The counter after the command (a bump counts its two map operations).
+    const std::string count = std::to_string(net::state.Count);
+    while (std::getline(text, line)) {
+        EXPECT_EQ(line.substr(line.find(','), count.size() + 10), "," + count + ",,,,,,,,,") << line;
+        events.push_back(line.substr(line.rfind(',') + 1));
+    }
+    EXPECT_EQ(events, c.events);
+}
+
+const uint16_t Esc = keys::Esc, Enter = keys::Enter;
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandRows,
+    ::testing::Values(
+        CommandRowCase{"Help", false, keys::F(1), {Enter}, false, {}},
+        CommandRowCase{"Save", false, keys::F(2), {}, false, {"save"}},
+        CommandRowCase{"SaveFails", false, keys::F(2), {Enter}, true, {}},
+        CommandRowCase{"Targets", false, keys::F(3), {keys::Right, Enter}, false, {"targets"}},
+        CommandRowCase{"WeightsInBookMode", false, keys::F(4), {}, false, {}},
+        CommandRowCase{"Weights", true, keys::F(4), {keys::WordOfChar('3'), Enter}, false, {"weights"}},
+        CommandRowCase{"NextPageInBookMode", false, keys::F(5), {}, false, {}},
+        CommandRowCase{"NextPage", true, keys::F(5), {}, false, {"next page"}},
+        CommandRowCase{"BumpNo", false, keys::F(6), {keys::WordOfChar('n')}, false, {}},
+        CommandRowCase{"BumpEscaped", false, keys::F(6), {keys::WordOfChar('y'), Esc}, false, {}},
+        CommandRowCase{"Bump", false, keys::F(6),
+                       {keys::WordOfChar('y'), keys::WordOfChar('0'), keys::WordOfChar('.'), keys::WordOfChar('2'), keys::WordOfChar('5'), Enter},
+                       false, {"bump 0.25"}},
+        CommandRowCase{"BumpOffered", false, keys::F(6), {keys::WordOfChar('y'), Enter}, false, {"bump 0.001"}},
+        CommandRowCase{"HolesEscaped", false, keys::F(7), {Esc}, false, {}},
+        CommandRowCase{"Holes", false, keys::F(7), {keys::WordOfChar('2'), Enter}, false, {"holes 2"}},
+        CommandRowCase{"PageMode", false, keys::F(8), {}, false, {"page mode"}},
+        CommandRowCase{"BookMode", true, keys::F(8), {}, false, {"book mode"}},
+        CommandRowCase{"Quit", false, Esc, {}, false, {"quit"}},
+        CommandRowCase{"QuitFails", false, Esc, {Enter}, true, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- the edits ------------------------------------------------------------------
 
 class EditsTest : public TaskTest {};
@@ -267,7 +336,7 @@ TEST_F(EditsTest, BumpAddsTheLevelTimesUniformNoise) {
     const uint32_t seed = net::state.RandSeed;
     feeder_->Text("0.5").Key(keys::Enter);
     const size_t blocks = pc::heap::Blocks();
-    vesk::Bump();
+    EXPECT_TRUE(vesk::Bump());
     EXPECT_EQ(pc::heap::Blocks(), blocks) << "the noise map is freed";
     EXPECT_EQ(vesk::book.BumpLevel.value(), 0.5);
     const auto m = Noise(seed, 25);
@@ -281,12 +350,12 @@ TEST_F(EditsTest, BumpAddsTheLevelTimesUniformNoise) {
 TEST_F(EditsTest, BumpEscapedOrAtZero) {
     const auto before = Weights();
     feeder_->Key(keys::Esc);
-    vesk::Bump();
+    EXPECT_FALSE(vesk::Bump());
     EXPECT_EQ(Weights(), before);
     EXPECT_EQ(vesk::book.BumpLevel.value(), 0.001);
 
     feeder_->Text("0").Key(keys::Enter);
-    vesk::Bump();
+    EXPECT_TRUE(vesk::Bump()) << "a bump of level 0";
     EXPECT_EQ(Weights(), before) << "no noise at level 0";
     EXPECT_EQ(vesk::book.BumpLevel.value(), 0.0);
 }
@@ -308,7 +377,7 @@ TEST_F(EditsTest, BumpWithoutMemoryForTheNoiseLeavesTheWeights) {
     const auto before = Weights();
     feeder_->Text("0.5").Key(keys::Enter).Key(keys::Enter);  // the level; the message
     pc::heap::SetBudget(pc::heap::Used() + 4000);
-    vesk::Bump();
+    EXPECT_FALSE(vesk::Bump());
     pc::heap::SetBudget(pc::heap::Unlimited);
     EXPECT_EQ(Weights(), before);
     EXPECT_TRUE(Contains(Messages(), "   Out of memory!   "));
@@ -317,10 +386,17 @@ TEST_F(EditsTest, BumpWithoutMemoryForTheNoiseLeavesTheWeights) {
 TEST_F(EditsTest, EntropyKeepsToTheHoleAbleEntries) {
     feeder_->Text("3").Key(keys::Enter).Key(keys::Enter);  // refused (2 hole-able entries); the message
     feeder_->Text("1").Key(keys::Enter);
-    vesk::Entropy(probl::state.Ptn->HardNeurons);
+    EXPECT_TRUE(vesk::Entropy(probl::state.Ptn->HardNeurons));
     EXPECT_EQ(vesk::book.MaxNumbOfHoles, 1);
     EXPECT_EQ(feeder_->Pending(), 0u);
     EXPECT_NE(feeder_->screens[0][6].find("  How many entries are to set as 'unknown'? "), std::string::npos);
+}
+
+TEST_F(EditsTest, EntropyEscapedKeepsTheNumber) {
+    vesk::book.MaxNumbOfHoles = 1;
+    feeder_->Text("2").Key(keys::Esc);
+    EXPECT_FALSE(vesk::Entropy(probl::state.Ptn->HardNeurons));
+    EXPECT_EQ(vesk::book.MaxNumbOfHoles, 1);
 }
 
 TEST_F(EditsTest, EntropyWithoutHoleAbleEntriesAcceptsAnyNumber) {

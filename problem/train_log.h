@@ -1,0 +1,51 @@
+// The training log (teacher --train-log FILE): a CSV file appended to, with
+// a header row where each run starts, then a row for every completed walk
+// and one for every command:
+//
+//   seconds,count,walk,error,wrong,average,average_red,average_blue,page,holes,event
+//
+// seconds since the training started (pc::RunSeconds: virtual time
+// headless, real time in the window), count the operation counter after the
+// walk, walk G (with gradient) or H (a trial of the line search), error the
+// walk's weighted error sum, wrong its wrong answers, the three averages of
+// the totals row (empty where the row shows a blank field), page the page
+// in page mode (0: the whole book), holes the most entries blanked out at
+// once, and event empty. A command's row has seconds, count and the event
+// alone. The reals have 17 significant digits: read back, they are the
+// training's own values.
+//
+// Rows are gathered in a buffer and written when it is full, a second after
+// the last write, at each command and at the end. A log that cannot be
+// opened or written is reported once on standard error; the training goes
+// on without it.
+#pragma once
+#include <string>
+
+#include "net/real_type.h"
+
+namespace probl::trainlog {
+
+// The header row, without its line end.
+inline constexpr const char* Header =
+    "seconds,count,walk,error,wrong,average,average_red,average_blue,page,holes,event";
+
+// Opens path for appending (created when missing, never truncated), writes
+// the header row and starts the clock. program names the program in a
+// message.
+void Start(const std::string& path, const std::string& program);
+// A walk has ended with the error sum S: its row, unless no log is open or
+// the walk was broken off by a further key (ChangeFlag).
+void Walk(bool gradient, net::RealType S);
+// A command's row ("save", "bump 0.5", ...).
+void Event(const std::string& text);
+// Writes what is buffered and closes the log; nothing after it.
+void Close();
+// Whether rows are being logged.
+bool Open();
+
+// A real with the fewest digits that read back as the same value, without
+// an exponent where that is short: a level typed in a prompt as it was
+// typed ("0.3", not 0.2999...; "0.0001", not 1e-04).
+std::string Shortest(net::RealType r);
+
+}  // namespace probl::trainlog

@@ -1,0 +1,202 @@
+// The training log: the row of a walk with the walk's own figures, none for
+// a walk broken off, the virtual seconds, a header where each run starts
+// appending, and a log that cannot be opened or written.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "book/vesk.h"
+#include "net/net.h"
+#include "pc/heap.h"
+#include "pc/keys.h"
+#include "pc/machine.h"
+#include "pc/numtext.h"
+#include "pc/timer.h"
+#include "problem/train_log.h"
+#include "problem/walk.h"
+#include "tests/problem/probl_fixture.h"
+#include "tests/support/key_feeder.h"
+
+namespace {
+
+using namespace probltest;
+using net::RealType;
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+namespace keys = pc::keys;
+namespace trainlog = probl::trainlog;
+
+std::vector<std::string> Fields(const std::string& row) {
+    std::vector<std::string> f;
+    std::stringstream s(row);
+    std::string field;
+    while (std::getline(s, field, ',')) f.push_back(field);
+    if (!row.empty() && row.back() == ',') f.push_back("");
+    return f;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+    const testsupport::Bytes b = testsupport::ReadBytes(path);
+    std::vector<std::string> lines;
+    std::stringstream s(std::string(b.begin(), b.end()));
+    std::string line;
+    while (std::getline(s, line)) lines.push_back(line);
+    return lines;
+}
+
+// How many times text stands in s.
+size_t Times(const std::string& s, const std::string& text) {
+    size_t n = 0;
+    for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) ++n;
+    return n;
+}
+
+class TrainLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pc::heap::SetBudget(pc::heap::Unlimited);
+        StartScreen(true);
+        ResetUnits();
+        probl::Init();
+        vesk::LawnDraw();
+        pc::SetVirtualTime(true);
+        LoadNet(4, 2, 0.5, {0.3, -0.2, 0.5, 0.1, -0.4, 0.6, 0.2, -0.3, 0.7, 0.1, -0.5, 0.2, -0.1, 0.4, 0.3, -0.6});
+        SetPtn(dir, "A\nB\n\n* 2 ab\n");
+        ASSERT_NE(probl::state.Ptn, nullptr);
+        GetBook(dir.Write("b.pbl", "2 1\n0.5 -0.25\nR\n1 0.75\nL\n-0.5 2\nR\n\n1 1\n0.1 0.2\nR\n0.3 -0.9\nL\n"));
+        ASSERT_NE(vesk::book.CurrPage, nullptr);
+        path = dir / "log.csv";
+    }
+    void TearDown() override {
+        trainlog::Close();
+        pc::SetVirtualTime(false);
+        ResetUnits();
+    }
+    std::vector<std::string> Rows() {
+        trainlog::Close();
+        return Lines(path);
+    }
+
+    TempDir dir;
+    TimedKeys k;
+    std::string path;
+};
+
+TEST_F(TrainLogTest, AWalksRowHoldsItsFiguresAsTheTotalsRowShowsThem) {
+    trainlog::Start(path, "probe");
+    const RealType g = probl::TotalG(net::state.G);
+    const int32_t gCount = net::state.Count;
+    const std::vector<std::string> row23 = {testsupport::ShownText(23, 36, 11), testsupport::ShownText(23, 50, 10),
+                                            testsupport::ShownText(23, 63, 10)};
+    const int16_t wrong = vesk::book.ErrCount;
+    // Page mode on page 2, holes: a trial walk.
+    vesk::book.PageOn = true;
+    vesk::NextPage();
+    vesk::book.MaxNumbOfHoles = 1;
+    const RealType h = probl::TotalH();
+
+    const std::vector<std::string> rows = Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], trainlog::Header);
+    const std::vector<std::string> G = Fields(rows[1]), H = Fields(rows[2]);
+    ASSERT_EQ(G.size(), 11u) << rows[1];
+    ASSERT_EQ(H.size(), 11u) << rows[2];
+    // Virtual seconds: a microsecond for each test of the keyboard, one a
+    // presentation: 5 for the whole book, 2 x 3 (no hole, either entry) on
+    // page 2.
+    EXPECT_EQ(G[0], "0.000005");
+    EXPECT_EQ(H[0], "0.000011");
+    EXPECT_EQ(G[1], std::to_string(gCount));
+    EXPECT_EQ(H[1], std::to_string(net::state.Count));
+    EXPECT_EQ(G[2], "G");
+    EXPECT_EQ(H[2], "H");
+    // 17 significant digits: read back, the walk's own sum.
+    EXPECT_EQ(std::strtod(G[3].c_str(), nullptr), g.value()) << G[3];
+    EXPECT_EQ(std::strtod(H[3].c_str(), nullptr), h.value()) << H[3];
+    EXPECT_EQ(G[4], std::to_string(wrong));
+    // The averages of the first walk, with 7 decimals, are its totals row.
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(pc::StrFixed(std::strtod(G[5 + i].c_str(), nullptr), int(row23[i].size()), 7), row23[i]) << i;
+    // Those of the second are its own: 2 examples, each presented 3 times.
+    const RealType average = (vesk::book.HTotal[0] + vesk::book.HTotal[1]) / RealType(2);
+    EXPECT_EQ(std::strtod(H[5].c_str(), nullptr), average.value());
+    EXPECT_EQ(std::strtod(H[6].c_str(), nullptr), vesk::book.HTotal[0].value());
+    EXPECT_EQ(std::strtod(H[7].c_str(), nullptr), vesk::book.HTotal[1].value());
+    EXPECT_EQ(G[8] + G[9], "00") << "the whole book, no holes";
+    EXPECT_EQ(H[8] + H[9], "21") << "page 2, one hole";
+    EXPECT_EQ(G[10] + H[10], "") << "no event";
+}
+
+TEST_F(TrainLogTest, AWalkBrokenOffByAFurtherKeyHasNoRow) {
+    trainlog::Start(path, "probe");
+    // One key: the walk runs to its end and has its row.
+    k.Key(keys::F(2), 1);
+    probl::TotalH();
+    ASSERT_TRUE(probl::state.KeyPressed);
+    ASSERT_FALSE(probl::state.ChangeFlag);
+    // A further one breaks the next walk off.
+    k.Key(keys::F(3), 1);
+    probl::TotalG(net::state.G);
+    ASSERT_TRUE(probl::state.ChangeFlag);
+    probl::state.KeyPressed = probl::state.ChangeFlag = false;
+    probl::TotalG(net::state.G);
+    const std::vector<std::string> rows = Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(Fields(rows[1]).at(2), "H");
+    EXPECT_EQ(Fields(rows[2]).at(2), "G");
+}
+
+TEST_F(TrainLogTest, EachRunAppendsItsHeaderRowAndCommandsHaveRowsOfTheirOwn) {
+    testsupport::WriteText(path, "kept as it was\n");
+    trainlog::Start(path, "probe");
+    net::state.Count = 1234;
+    pc::RunTicks(2);
+    trainlog::Event("bump " + trainlog::Shortest(RealType(0.3)));
+    trainlog::Close();
+    trainlog::Start(path, "probe");
+    trainlog::Event("quit");
+    const std::vector<std::string> rows = Rows();
+    const std::string tick2 = std::to_string(2 * pc::SecondsPerTick);
+    EXPECT_EQ(rows, (std::vector<std::string>{"kept as it was", trainlog::Header, tick2 + ",1234,,,,,,,,,bump 0.3",
+                                              trainlog::Header, "0.000000,1234,,,,,,,,,quit"}))
+        << "seconds from the start of each run; a timer tick is 1/18.2 s";
+}
+
+TEST_F(TrainLogTest, ShortestGivesTheLevelAsTyped) {
+    for (const char* typed : {"0.3", "0.001", "1", "0.25", "0.0001"})
+        EXPECT_EQ(trainlog::Shortest(RealType(std::strtod(typed, nullptr))), typed);
+}
+
+struct BadLogCase {
+    const char* name;
+    const char* path;  // relative: in the test's directory
+    const char* what;  // the message's verb
+};
+
+class BadLog : public TrainLogTest, public ::testing::WithParamInterface<BadLogCase> {};
+
+TEST_P(BadLog, IsReportedOnceAndTheWalksGoOn) {
+    const BadLogCase& c = GetParam();
+    const std::string p = c.path[0] == '/' ? std::string(c.path) : dir / c.path;
+    CaptureStderr();
+    trainlog::Start(p, "probe");
+    const RealType first = probl::TotalG(net::state.G);
+    trainlog::Event("save");
+    const RealType again = probl::TotalG(net::state.G);
+    trainlog::Close();
+    const std::string err = GetCapturedStderr();
+    EXPECT_EQ(Times(err, "\n"), 1u) << err;
+    EXPECT_EQ(err.rfind(std::string("probe: cannot ") + c.what + " the training log " + p + ": ", 0), 0u) << err;
+    EXPECT_NE(err.find("; the training goes on without it"), std::string::npos) << err;
+    EXPECT_EQ(first, again) << "the walks are as without a log";
+    EXPECT_FALSE(trainlog::Open());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, BadLog,
+    ::testing::Values(BadLogCase{"NoSuchDirectory", "gone/log.csv", "open"}, BadLogCase{"ADirectory", ".", "open"},
+                      BadLogCase{"AFullDisk", "/dev/full", "write"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
