@@ -22,6 +22,9 @@ inline constexpr double SearchEps = 0.02;
 struct State {
     SynapsMap XOld = nullptr;
     SynapsMap GOld = nullptr;
+    // The last Teach ended because the error sum became exactly 0 (not by
+    // Esc, nor short of memory).
+    bool ReachedZero = false;
 };
 
 // The program's unit BFGS.
@@ -35,8 +38,8 @@ RealType TryStep(SynapsMap X0, RealType t);
 // with "InfinitStep  " or "  Zero Step  " and sets ChangeFlag then.
 void LineSearch(SynapsMap X0, RealType t0, RealType F0, RealType Eps, RealType& t, RealType& F);
 
-// Trains until Esc or an error sum of exactly 0; serves the keys pressed
-// meanwhile through probl::ChangeTask.
+// Trains until Esc or an error sum of exactly 0 (then ReachedZero); serves
+// the keys pressed meanwhile through probl::ChangeTask.
 void Teach();
 
 }  // namespace bfgs

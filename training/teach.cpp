@@ -90,6 +90,7 @@ void FreeMaps() {
 }  // namespace
 
 void Teach() {
+    state.ReachedZero = false;
     net::NewMap(net::state.G);
     net::NewMap(state.GOld);
     net::NewMap(state.XOld);
@@ -106,7 +107,10 @@ void Teach() {
         if (Interrupted()) probl::ChangeTask();
         if ((probl::state.LastKey & 0xFF) == pc::keys::EscChar) break;
         probl::state.ChangeFlag = probl::state.KeyPressed = false;
-        if (Run() == Outcome::Finish) break;
+        if (Run() == Outcome::Finish) {
+            state.ReachedZero = true;
+            break;
+        }
     }
     Label("F i n i s h !");
     FreeMaps();

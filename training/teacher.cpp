@@ -1,5 +1,6 @@
 #include "training/teacher.h"
 
+#include "book/edits.h"
 #include "book/vesk.h"
 #include "dialogs/dldir.h"
 #include "dialogs/dledit.h"
@@ -71,6 +72,12 @@ void MainBody() {
     bfgs::Teach();
     // Left on: the program ends now, and a close meanwhile is not to cut
     // that short (only one during a save may).
+    if (bfgs::state.ReachedZero) {
+        // The best the training can give: saved as Esc saves it. When that
+        // fails the training is over all the same.
+        probl::trainlog::Event("finish");
+        if (!vesk::Quit()) probl::state.MapUnsaved = true;
+    }
     if (probl::state.MapUnsaved) pc::HaltUnsaved("teacher: the map " + net::state.fNet.Name + " was not saved");
 }
 

@@ -144,6 +144,7 @@ TEST_F(TeachTest, BfgsDirectionsFollowTheUpdateFromTheLastStepAndGradientChange)
     EXPECT_EQ(walkstub::ChangeTaskCalls, 1);
     EXPECT_EQ(testsupport::ShownText(0, 39, 13), "F i n i s h !");
     EXPECT_EQ(testsupport::ShownAttr(0, 39), 3);
+    EXPECT_FALSE(bfgs::state.ReachedZero) << "ended by Esc";
 }
 
 TEST_F(TeachTest, AnErrorOfZeroAtTheFirstGradientFinishesWithoutASearch) {
@@ -156,6 +157,21 @@ TEST_F(TeachTest, AnErrorOfZeroAtTheFirstGradientFinishesWithoutASearch) {
     EXPECT_TRUE(walkstub::Walks[0].gradient);
     EXPECT_EQ(walkstub::ChangeTaskCalls, 0);
     EXPECT_EQ(testsupport::ShownText(0, 39, 13), "F i n i s h !");
+    EXPECT_TRUE(bfgs::state.ReachedZero) << "the program saves the map then";
+}
+
+TEST_F(TeachTest, AnErrorOfZeroAtATrialFinishesTheTraining) {
+    // The quadratic's minimum is on the first search's way: a walk there
+    // yields exactly 0.
+    walkstub::Error = Quadratic;
+    walkstub::OnWalk = [](size_t index, Walk& w) {
+        if (index == 2) w.f = 0;
+    };
+    bfgs::Teach();
+    ASSERT_EQ(walkstub::Walks.size(), 3u) << "no further walk after the error of 0";
+    EXPECT_FALSE(walkstub::Walks[2].gradient);
+    EXPECT_EQ(testsupport::ShownText(0, 39, 13), "F i n i s h !");
+    EXPECT_TRUE(bfgs::state.ReachedZero);
 }
 
 struct RestartCase {
@@ -302,7 +318,9 @@ TEST_F(TeachTest, ShortOfMemoryForTheMapsReturnsWithoutTraining) {
     pc::heap::SetBudget(pc::heap::Used() + 2 * map + 4000);  // room for two maps, not three
     feeder_->Key(pc::keys::Enter);                           // for the message box
     walkstub::Error = Quadratic;
+    bfgs::state.ReachedZero = true;  // from an earlier training
     bfgs::Teach();
+    EXPECT_FALSE(bfgs::state.ReachedZero);
     EXPECT_TRUE(walkstub::Walks.empty());
     ASSERT_EQ(feeder_->screens.size(), 1u);
     EXPECT_NE(feeder_->screens[0][9].find("   Out of memory!   "), std::string::npos);

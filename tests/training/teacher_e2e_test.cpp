@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <sstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -20,6 +21,15 @@
 namespace {
 
 using namespace teacherrun;
+
+// The fields of a CSV row without quotes.
+std::vector<std::string> Fields(const std::string& row) {
+    std::vector<std::string> f;
+    std::stringstream s(row);
+    for (std::string field; std::getline(s, field, ',');) f.push_back(field);
+    if (!row.empty() && row.back() == ',') f.push_back("");
+    return f;
+}
 
 // n cells of a screen-log row (UTF-8, one character per cell) from column col.
 std::string Cells(const std::string& row, size_t col, size_t n) {
@@ -58,7 +68,7 @@ TEST_F(TeacherRun, LearnsTheSeparableBookToNoWrongAnswerAndEscSaves) {
     EXPECT_GT(CountOf(saved, CountOffset), 146) << "more than the first two walks";
 }
 
-TEST_F(TeacherRun, AnErrorOfExactlyZeroFinishesWithoutALineSearch) {
+TEST_F(TeacherRun, AnErrorOfExactlyZeroFinishesWithoutALineSearchAndSaves) {
     // All weights 0: both outputs are exactly 0. Moving both class targets
     // to the centre of the plot makes every error exactly 0.
     trainingtest::WriteBytes(work_ / "separable.map",
@@ -77,7 +87,44 @@ TEST_F(TeacherRun, AnErrorOfExactlyZeroFinishesWithoutALineSearch) {
     // Two walks with gradient (a clear and 24 forward and backward passes of
     // 2 + 1 operations each), no trial step.
     EXPECT_TRUE(last->Has(" Count =       146 ")) << last->rows.at(24);
-    EXPECT_EQ(Map(), before) << "nothing saved without Esc or F2";
+    // The training's result is saved as Esc saves it: the weights as they
+    // were, the counter of the two walks.
+    constexpr size_t Count6 = 4 * 6 + 25 * 6;  // the counter in a 6-byte map of 5 neurons
+    const e2e::Bytes saved = Map();
+    ASSERT_EQ(saved.size(), before.size());
+    EXPECT_EQ(Slice(saved, 0, Count6), Slice(before, 0, Count6));
+    EXPECT_EQ(CountOf(saved, Count6), 146);
+    ExpectTextModeAtTheEnd(r);
+}
+
+// The first Red and the first Blue example of the book, their targets moved
+// near the centre of the plot, where the example's net reaches them: the
+// error sum falls to exactly 0 after many searches.
+TEST_F(TeacherRun, ATrainingThatReachesAnErrorOfZeroSavesItsMap) {
+    e2e::WriteText(work_ / "separable.pbl", "1 1\n-0.45 -0.70 1\nR\n0.61 0.96 1\nL\n");
+    const std::string log = scratch_ / "train.csv";
+    const std::string script = "Enter Enter Enter\nwait 5\nF3\nwait-text \"Change Task\"\n" + Repeat("Right", 19) +
+                               Repeat("Up", 19) + "Tab " + Repeat("Left", 19) + Repeat("Down", 19) +
+                               "Enter\nwait 100000000\n";
+    auto r = e2e::Run(TEACHER_BIN, work_.path(), script, scratch_.path(), {}, 60, {"--train-log", log, "--threads", "1"});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    // The last walk, a trial, yields 0; the finish is the log's last row.
+    const e2e::Bytes text = e2e::ReadBytes(log);
+    std::vector<std::string> last(2);
+    std::stringstream lines(std::string(text.begin(), text.end()));
+    for (std::string line; std::getline(lines, line);) last = {last[1], line};
+    const std::vector<std::string> walk = Fields(last[0]), finish = Fields(last[1]);
+    ASSERT_EQ(walk.size(), 11u) << last[0];
+    ASSERT_EQ(finish.size(), 11u) << last[1];
+    EXPECT_EQ(walk[2] + "," + walk[3], "H,0") << last[0];
+    EXPECT_EQ(finish[10], "finish");
+    const e2e::Bytes saved = Map();
+    ASSERT_EQ(saved.size(), original_.size());
+    EXPECT_NE(Slice(saved, HeaderBytes, WeightBytes), Slice(original_, HeaderBytes, WeightBytes)) << "trained";
+    EXPECT_EQ(CountOf(saved, CountOffset), std::atol(finish[1].c_str())) << "saved where the training finished";
+    const Frame* end = e2e::After(r.frames, "key Enter", 4);
+    ASSERT_NE(end, nullptr);
+    EXPECT_TRUE(end->Has("F i n i s h !"));
     ExpectTextModeAtTheEnd(r);
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/generator/e2e_support.h"
+#include "tests/training/map_files.h"
 #include "tests/training/teacher_run.h"
 
 namespace {
@@ -208,6 +209,32 @@ TEST_F(FullDisk, AScriptThatEndsAfterAFailedSaveEndsWith1NamingTheMap) {
                             [](const Frame& f) { return f.Has("Can't save the map"); }),
               2)
         << "the message of the Esc and that of the close";
+    ExpectTextModeAtTheEnd(r);
+}
+
+// A training that finishes at an error of 0 saves as Esc does; when that
+// save fails the training is over all the same: exit status 1 and the line
+// naming the map. (All weights 0 and both targets at the centre: the first
+// walk finishes.)
+TEST_F(FullDisk, AnErrorOfZeroWhoseSaveFailsEndsWith1NamingTheMap) {
+    unlink(filler_.c_str());
+    const e2e::Bytes zero = trainingtest::Map6(5, 2, 1.0, 0.1, std::vector<double>(25, 0.0), 0);
+    e2e::WriteBytes(disk_ + "/separable.map", zero);
+    {
+        std::ofstream filler(filler_, std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {
+        }
+    }
+    auto r = RunOnDisk("Enter Enter Enter\nwait 5\nF3\nwait-text \"Change Task\"\n" + Repeat("Right", 20) +
+                       Repeat("Up", 20) + "Tab " + Repeat("Left", 20) + Repeat("Down", 20) +
+                       "Enter\nwait-text \"Can't save the map\"\nEnter\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.stderrText, "teacher: the map " + disk_ + "/separable.map was not saved\n");
+    EXPECT_EQ(DiskMap(), zero);
+    const Frame* last = LastGraphicsFrame(r.frames);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->Has("F i n i s h !"));
     ExpectTextModeAtTheEnd(r);
 }
 

@@ -120,8 +120,9 @@ bool Train(const Job& job, Row& row) {
     }
     const std::string trained = Whole(map);
     if (trained == fresh) {
-        // Teacher ends by itself when the error becomes exactly 0, and then
-        // does not save.
+        // Every end of Teacher's training saves the map (Esc, or an error
+        // of exactly 0), and each save writes the operation counter: an
+        // unchanged map was never saved.
         row.status = "map not saved by teacher";
         return true;
     }
