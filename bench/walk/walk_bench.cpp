@@ -1,7 +1,8 @@
 // Speed of the example walk: TotalG (forward and backward passes) and TotalH
 // (forward passes) over a book of 200 examples, Size 64, Time 10, whole-book
 // mode, with the training screen drawn as in training; on one thread and on
-// all cores (pc::Threads()).
+// all cores (pc::Threads()); and the two as the training calls them, with
+// the training log off and on.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -14,6 +15,7 @@
 #include "net/real6.h"
 #include "pc/machine.h"
 #include "problem/ptn.h"
+#include "problem/train_log.h"
 #include "problem/walk.h"
 #include "screen/tograph.h"
 
@@ -29,10 +31,13 @@ std::string Write(const std::string& dir, const std::string& name, const std::st
 
 // The screen in graphics mode (ega.fnt beside the program), a net, a task
 // and a book; once.
+// The directory of the bench's files.
+std::string dir;
+
 void Setup() {
     static bool done = [] {
         char tmpl[] = "/tmp/walk_bench.XXXXXX";
-        const std::string dir = mkdtemp(tmpl);
+        dir = mkdtemp(tmpl);
         tograph::Init();
         probl::Init();
         vesk::Init();
@@ -92,6 +97,20 @@ void BM_TotalH(benchmark::State& state) {
 BENCHMARK(BM_TotalH)
     ->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)
     ->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A walk with gradient and a trial, as the training calls them (all
+// cores), without the training log (0) and with it (1): its rows' cost.
+void BM_TrainingWalks(benchmark::State& state) {
+    Setup();
+    if (state.range(0)) probl::trainlog::Start(dir + "/train.csv", "walk_bench");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(probl::TotalG(net::state.G));
+        benchmark::DoNotOptimize(probl::TotalH());
+    }
+    probl::trainlog::Close();
+    state.SetItemsProcessed(state.iterations() * 2 * Pages * 2 * PerClass);
+}
+BENCHMARK(BM_TrainingWalks)->Arg(0)->Arg(1)->ArgName("log")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
