@@ -14,6 +14,7 @@
 #include "tests/generator/e2e_support.h"
 #include "tests/pc/png_read.h"
 #include "tests/support/bad_task_files.h"
+#include "tools/booktool/curve_draw.h"
 
 namespace {
 
@@ -217,6 +218,31 @@ TEST_F(BooktoolRun, TheExamplesTrainHeadlessAndScoreOnTheirTestBooks) {
         ASSERT_EQ(all.status, 0) << all.err;
         EXPECT_EQ(WrongAnswers(all.out), WrongAnswers(train.out) + WrongAnswers(test.out)) << all.out;
     }
+}
+
+// A training log of the breast-cancer example, as its train.keys trains
+// it, drawn: a picture of 800 x 500 with the curve across the plot box.
+TEST_F(BooktoolRun, PlotDrawsTheTrainingLogOfTheBreastCancerExample) {
+    TakeExample("breast-cancer");
+    const auto t = e2e::Run(TEACHER_BIN, work.path(), Text(Examples + "/breast-cancer/train.keys"), scratch.path(), {},
+                            60, {"--train-log", work / "train.csv"});
+    ASSERT_EQ(t.status, 0) << t.stderrText;
+    const ToolRun r = Tool({"plot", "train.csv", "-o", "curve.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Line(r.out, "booktool plot:"), "booktool plot: curve.png, 800 x 500, x = count, from 1 log");
+    EXPECT_NE(r.out.find("1 commands; error "), std::string::npos) << "the quit: " << r.out;
+    const booktooltest::RgbPicture p = booktooltest::ReadRgbPng(work / "curve.png");
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.width, unsigned(booktool::CurveWidth));
+    EXPECT_EQ(p.height, unsigned(booktool::CurveHeight));
+    EXPECT_GT(booktooltest::Colours(p), 100u) << "axes, text, grid and curves";
+    // The error curve from the left end of the box to the right.
+    const booktool::PixelBox& box = booktool::CurveBox;
+    const uint32_t curve = booktool::CurveColour(0);
+    EXPECT_GT(booktooltest::CountNear(p, curve, box.left + 1, box.top + 1, box.right, box.bottom), 300u);
+    EXPECT_GT(booktooltest::CountNear(p, curve, box.left + 1, box.top + 1, box.left + 20, box.bottom), 0u);
+    EXPECT_GT(booktooltest::CountNear(p, curve, box.right - 20, box.top + 1, box.right, box.bottom), 0u);
 }
 
 // The README's small task: XOR is learned with the bias entry, and without
