@@ -386,6 +386,29 @@ TEST_F(TeacherWindow, ALostDisplayIsAClose) {
     expectSavedAndEnded();
 }
 
+// In the window the training log counts real seconds, also while the
+// program waits for a key, as it does while the cursors are moved (F3):
+// headless, time stands still then, as no keyboard test is made.
+TEST_F(TeacherWindow, TheTrainingLogCountsRealSeconds) {
+    Window w = startTeacher({"--train-log", "train.csv"});
+    startTraining(w);
+    key("F3");
+    ASSERT_TRUE(waitFor([&] { return Occurrences(Log(), ": key F3 (") == 1; })) << Log();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    key("Escape");
+    expectSavedAndEnded();
+    // The seconds of the row before "targets" and of "targets".
+    const std::string log = Slurp(dir + "/train.csv");
+    const size_t targets = log.find(",targets\n");
+    ASSERT_NE(targets, std::string::npos) << log;
+    const size_t row = log.rfind('\n', targets) + 1, before = log.rfind('\n', row - 2) + 1;
+    const double waited = std::strtod(log.c_str() + row, nullptr) - std::strtod(log.c_str() + before, nullptr);
+    EXPECT_GE(waited, 3.0) << log.substr(before, targets - before);
+    EXPECT_LT(waited, 60.0) << log.substr(before, targets - before);
+}
+
 // The key script of the headless test of the same name (see
 // tests/training/teacher_end_e2e_test.cpp), run in the window: the key comes
 // right behind the first zero step of the example and is served.
