@@ -68,7 +68,9 @@ void MainBody() {
     // Closing the window, losing it or the end of a key script while the
     // net trains saves the map as Esc does.
     pc::SetCloseActsAsEsc(true);
-    if (!state.TrainLog.empty()) probl::trainlog::Start(state.TrainLog, "teacher");
+    // A relative name is taken from where the machine started, whatever
+    // directory the choosers went to.
+    if (!state.TrainLog.empty()) probl::trainlog::Start(pc::FromStartDirectory(state.TrainLog), "teacher");
     bfgs::Teach();
     // Left on: the program ends now, and a close meanwhile is not to cut
     // that short (only one during a save may).

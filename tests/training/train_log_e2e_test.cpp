@@ -4,6 +4,7 @@
 // the first gradient walk is the walk of the starting map.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -182,6 +183,19 @@ TEST_F(TrainLogRun, EveryWalkAndEveryCommandInTheOrderOfTheTraining) {
             }
         from = i + 1;
     }
+}
+
+TEST(TeacherHelp, ListsTheTrainingLogAsTeachersOwnOption) {
+    FILE* p = popen(TEACHER_BIN " --help", "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0);
+    const size_t own = out.find("\nOptions of teacher:\n");
+    ASSERT_NE(own, std::string::npos) << out;
+    EXPECT_GT(out.find("--train-log FILE"), own) << out;
+    EXPECT_LT(out.find("--keys FILE"), own) << "the machine's options first: " << out;
 }
 
 TEST_F(TrainLogRun, TheSameScriptGivesTheSameLogAndAnotherRunAppends) {
