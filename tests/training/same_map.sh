@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the same training with the teacher of two builds and compares the
-# maps they save, byte for byte: the same map, files and key script must give
-# the same map in every build.
+# maps they save and their training logs, byte for byte: the same map, files
+# and key script must give the same map, and the same log, in every build.
 #
 #   tests/training/same_map.sh BIN_DIR_A BIN_DIR_B
 #
@@ -46,8 +46,8 @@ run() {  # run NAME BIN_DIR [MACHINE OPTION...]
   mkdir -p "$dir"
   cp "$examples"/separable.map "$examples"/separable.ptn "$examples"/separable.pbl "$dir"/
   local status=0
-  (cd "$dir" && "$bin/teacher" --video headless "$@" --keys "$work/run.keys" >/dev/null 2>"$dir/stderr") ||
-    status=$?
+  (cd "$dir" && "$bin/teacher" --video headless "$@" --keys "$work/run.keys" --train-log train.csv \
+                >/dev/null 2>"$dir/stderr") || status=$?
   if [ "$status" -ne 0 ]; then
     echo "same_map: $bin/teacher ended with status $status" >&2
     cat "$dir/stderr" >&2
@@ -65,4 +65,9 @@ if ! cmp "$work/a/separable.map" "$work/b/separable.map"; then
   echo "same_map: the maps saved by $1 and $2 differ" >&2
   exit 1
 fi
-echo "same_map: $1 and $2 saved the same map ($(wc -c <"$work/a/separable.map") bytes)"
+if ! cmp "$work/a/train.csv" "$work/b/train.csv"; then
+  echo "same_map: the training logs of $1 and $2 differ" >&2
+  exit 1
+fi
+echo "same_map: $1 and $2 saved the same map ($(wc -c <"$work/a/separable.map") bytes)" \
+     "and wrote the same training log ($(wc -l <"$work/a/train.csv") rows)"
