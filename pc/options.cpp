@@ -10,12 +10,12 @@ int ParseOptions(int argc, char** argv, const char* programName, Options& o,
                  const std::vector<ProgramOption>& programOptions) {
     o = Options();
     const std::string name = programName;
-    const std::string about =
-        programOptions.empty()
-            ? name + " on the emulated PC. The program itself has no command line; these options\n"
-                     "configure the machine it runs on."
-            : name + " on the emulated PC. \"Options\" configure the machine it runs on;\n"
-                     "\"Options of " + name + "\" are the program's own.";
+    std::string about = name + " on the emulated PC. ";
+    if (programOptions.empty()) {
+        about += "The program itself has no command line; these options\nconfigure the machine it runs on.";
+    } else {
+        about += "\"Options\" configure the machine it runs on;\n\"Options of " + name + "\" are the program's own.";
+    }
     CLI::App app{about, programName};
     app.set_version_flag("--version", std::string(programName) + " " + PC_VERSION);
     std::string video;

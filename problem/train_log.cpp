@@ -35,7 +35,7 @@ constexpr auto FlushAfter = std::chrono::seconds(1);
 struct State {
     int fd = -1;
     std::string path, program;
-    double start = 0;  // RunSeconds when the training started
+    double start = 0;       // RunSeconds when the training started
     Clock::time_point due;  // when the rows buffered are to be written
     size_t used = 0;
     char buffer[1 << 16];

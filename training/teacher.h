@@ -14,7 +14,7 @@ namespace teacher {
 struct State {
     std::string path;                      // the map chosen
     pc::ExitHandler SaveExitProc = nullptr;  // the handler before Finish
-    std::string TrainLog;                  // --train-log: the training log's file, or empty
+    std::string TrainLog;                    // --train-log: the training log's file, or empty
 };
 
 // The program's main module.

@@ -43,9 +43,8 @@ std::vector<Frame> ReadScreenLog(const std::string& path) {
     return frames;
 }
 
-RunResult Run(const std::string& program, const std::string& cwd, const std::string& script,
-              const std::string& scratch, const std::vector<std::string>& prefix, int limitSeconds,
-              const std::vector<std::string>& programArgs) {
+RunResult Run(const std::string& program, const std::string& cwd, const std::string& script, const std::string& scratch,
+              const std::vector<std::string>& prefix, int limitSeconds, const std::vector<std::string>& programArgs) {
     RunResult r;
     const std::string keys = scratch + "/run.keys", log = scratch + "/run.log", err = scratch + "/run.err";
     WriteText(keys, script);

@@ -39,8 +39,8 @@ struct RunResult {
 // when not empty, is a shell command line put in front (for instance to
 // run it in a mount namespace): the program's command line is appended to
 // it as "$@". A run still going after limitSeconds is killed (status -1).
-RunResult Run(const std::string& program, const std::string& cwd, const std::string& script,
-              const std::string& scratch, const std::vector<std::string>& prefix = {}, int limitSeconds = 60,
+RunResult Run(const std::string& program, const std::string& cwd, const std::string& script, const std::string& scratch,
+              const std::vector<std::string>& prefix = {}, int limitSeconds = 60,
               const std::vector<std::string>& programArgs = {});
 
 // A prefix for Run that plants, in the program's directory, links to Victim

@@ -193,10 +193,10 @@ TEST_P(BadLog, IsReportedOnceAndTheWalksGoOn) {
     EXPECT_FALSE(trainlog::Open());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, BadLog,
-    ::testing::Values(BadLogCase{"NoSuchDirectory", "gone/log.csv", "open"}, BadLogCase{"ADirectory", ".", "open"},
-                      BadLogCase{"AFullDisk", "/dev/full", "write"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, BadLog,
+                         ::testing::Values(BadLogCase{"NoSuchDirectory", "gone/log.csv", "open"},
+                                           BadLogCase{"ADirectory", ".", "open"},
+                                           BadLogCase{"AFullDisk", "/dev/full", "write"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

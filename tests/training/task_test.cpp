@@ -292,29 +292,34 @@ TEST_P(CommandRows, OneForEachCommandCarriedOut) {
 
 const uint16_t Esc = keys::Esc, Enter = keys::Enter;
 
+// The keys of a text, then Enter.
+std::vector<uint16_t> Typed(const std::string& text) {
+    std::vector<uint16_t> k;
+    for (char c : text) k.push_back(keys::WordOfChar(c));
+    k.push_back(Enter);
+    return k;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Commands, CommandRows,
-    ::testing::Values(
-        CommandRowCase{"Help", false, keys::F(1), {Enter}, false, {}},
-        CommandRowCase{"Save", false, keys::F(2), {}, false, {"save"}},
-        CommandRowCase{"SaveFails", false, keys::F(2), {Enter}, true, {}},
-        CommandRowCase{"Targets", false, keys::F(3), {keys::Right, Enter}, false, {"targets"}},
-        CommandRowCase{"WeightsInBookMode", false, keys::F(4), {}, false, {}},
-        CommandRowCase{"Weights", true, keys::F(4), {keys::WordOfChar('3'), Enter}, false, {"weights"}},
-        CommandRowCase{"NextPageInBookMode", false, keys::F(5), {}, false, {}},
-        CommandRowCase{"NextPage", true, keys::F(5), {}, false, {"next page"}},
-        CommandRowCase{"BumpNo", false, keys::F(6), {keys::WordOfChar('n')}, false, {}},
-        CommandRowCase{"BumpEscaped", false, keys::F(6), {keys::WordOfChar('y'), Esc}, false, {}},
-        CommandRowCase{"Bump", false, keys::F(6),
-                       {keys::WordOfChar('y'), keys::WordOfChar('0'), keys::WordOfChar('.'), keys::WordOfChar('2'), keys::WordOfChar('5'), Enter},
-                       false, {"bump 0.25"}},
-        CommandRowCase{"BumpOffered", false, keys::F(6), {keys::WordOfChar('y'), Enter}, false, {"bump 0.001"}},
-        CommandRowCase{"HolesEscaped", false, keys::F(7), {Esc}, false, {}},
-        CommandRowCase{"Holes", false, keys::F(7), {keys::WordOfChar('2'), Enter}, false, {"holes 2"}},
-        CommandRowCase{"PageMode", false, keys::F(8), {}, false, {"page mode"}},
-        CommandRowCase{"BookMode", true, keys::F(8), {}, false, {"book mode"}},
-        CommandRowCase{"Quit", false, Esc, {}, false, {"quit"}},
-        CommandRowCase{"QuitFails", false, Esc, {Enter}, true, {}}),
+    ::testing::Values(CommandRowCase{"Help", false, keys::F(1), {Enter}, false, {}},
+                      CommandRowCase{"Save", false, keys::F(2), {}, false, {"save"}},
+                      CommandRowCase{"SaveFails", false, keys::F(2), {Enter}, true, {}},
+                      CommandRowCase{"Targets", false, keys::F(3), {keys::Right, Enter}, false, {"targets"}},
+                      CommandRowCase{"WeightsInBookMode", false, keys::F(4), {}, false, {}},
+                      CommandRowCase{"Weights", true, keys::F(4), Typed("3"), false, {"weights"}},
+                      CommandRowCase{"NextPageInBookMode", false, keys::F(5), {}, false, {}},
+                      CommandRowCase{"NextPage", true, keys::F(5), {}, false, {"next page"}},
+                      CommandRowCase{"BumpNo", false, keys::F(6), {keys::WordOfChar('n')}, false, {}},
+                      CommandRowCase{"BumpEscaped", false, keys::F(6), {keys::WordOfChar('y'), Esc}, false, {}},
+                      CommandRowCase{"Bump", false, keys::F(6), Typed("y0.25"), false, {"bump 0.25"}},
+                      CommandRowCase{"BumpOffered", false, keys::F(6), Typed("y"), false, {"bump 0.001"}},
+                      CommandRowCase{"HolesEscaped", false, keys::F(7), {Esc}, false, {}},
+                      CommandRowCase{"Holes", false, keys::F(7), Typed("2"), false, {"holes 2"}},
+                      CommandRowCase{"PageMode", false, keys::F(8), {}, false, {"page mode"}},
+                      CommandRowCase{"BookMode", true, keys::F(8), {}, false, {"book mode"}},
+                      CommandRowCase{"Quit", false, Esc, {}, false, {"quit"}},
+                      CommandRowCase{"QuitFails", false, Esc, {Enter}, true, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- the edits ------------------------------------------------------------------

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cstring>
 #include <sstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/generator/e2e_support.h"
@@ -106,7 +106,8 @@ TEST_F(TeacherRun, ATrainingThatReachesAnErrorOfZeroSavesItsMap) {
     const std::string script = "Enter Enter Enter\nwait 5\nF3\nwait-text \"Change Task\"\n" + Repeat("Right", 19) +
                                Repeat("Up", 19) + "Tab " + Repeat("Left", 19) + Repeat("Down", 19) +
                                "Enter\nwait 100000000\n";
-    auto r = e2e::Run(TEACHER_BIN, work_.path(), script, scratch_.path(), {}, 60, {"--train-log", log, "--threads", "1"});
+    auto r = e2e::Run(TEACHER_BIN, work_.path(), script, scratch_.path(), {}, 60,
+                      {"--train-log", log, "--threads", "1"});
     ASSERT_EQ(r.status, 0) << r.stderrText;
     // The last walk, a trial, yields 0; the finish is the log's last row.
     const e2e::Bytes text = e2e::ReadBytes(log);

@@ -86,8 +86,8 @@ const char* const EveryCommand =
 
 // The command keys of EveryCommand with the rows they give.
 const std::vector<std::pair<std::string, std::string>> Commands = {
-    {"F2", "save"},       {"F3", "targets"},  {"F8", "page mode"}, {"F4", "weights"},   {"F5", "next page"},
-    {"F7", "holes 1"},    {"F6", "bump 0.05"}, {"F8", "book mode"}, {"Esc", "quit"}};
+    {"F2", "save"},    {"F3", "targets"},   {"F8", "page mode"}, {"F4", "weights"}, {"F5", "next page"},
+    {"F7", "holes 1"}, {"F6", "bump 0.05"}, {"F8", "book mode"}, {"Esc", "quit"}};
 
 TEST_F(TrainLogRun, EveryWalkAndEveryCommandInTheOrderOfTheTraining) {
     const std::string log = scratch_ / "train.csv";
