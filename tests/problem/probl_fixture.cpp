@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "book/lawn.h"
 #include "book/vesk.h"
 #include "net/net.h"
 #include "net/real6.h"
@@ -39,6 +40,14 @@ void StartScreen(bool graphics) {
     pc::SetProgramPath(fontDir.Path("teacher"));
     tograph::Init();
     if (graphics) tograph::TSetGraphMode(tograph::GraphMode);
+}
+
+void StartTrainingScreen() {
+    pc::heap::SetBudget(pc::heap::Unlimited);
+    StartScreen(true);
+    ResetUnits();
+    probl::Init();
+    vesk::LawnDraw();
 }
 
 std::string BoxText(const std::string& row) {

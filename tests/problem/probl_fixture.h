@@ -20,6 +20,10 @@ using testsupport::TempDir;
 // The screen layer in text mode (graphics: mode 16), the font in place.
 void StartScreen(bool graphics = false);
 
+// The training screen the walk draws on: no heap limit, graphics mode, both
+// units back at their start and started, the lawn drawn.
+void StartTrainingScreen();
+
 // The text of the message box shown at row 9 of a screen, trimmed; "" when
 // the row holds no box.
 std::string BoxText(const std::string& row);

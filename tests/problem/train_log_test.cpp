@@ -55,11 +55,7 @@ size_t Times(const std::string& s, const std::string& text) {
 class TrainLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pc::heap::SetBudget(pc::heap::Unlimited);
-        StartScreen(true);
-        ResetUnits();
-        probl::Init();
-        vesk::LawnDraw();
+        StartTrainingScreen();
         pc::SetVirtualTime(true);
         LoadNet(4, 2, 0.5, {0.3, -0.2, 0.5, 0.1, -0.4, 0.6, 0.2, -0.3, 0.7, 0.1, -0.5, 0.2, -0.1, 0.4, 0.3, -0.6});
         SetPtn(dir, "A\nB\n\n* 2 ab\n");

@@ -24,11 +24,7 @@ namespace keys = pc::keys;
 class WalkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pc::heap::SetBudget(pc::heap::Unlimited);
-        StartScreen(true);
-        ResetUnits();
-        probl::Init();
-        vesk::LawnDraw();
+        StartTrainingScreen();
     }
     void TearDown() override { ResetUnits(); }
     void Task(const std::string& text) {

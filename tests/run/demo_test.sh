@@ -9,9 +9,7 @@ set -euo pipefail
 project=$1
 out=$(mktemp -d /tmp/demo_test.XXXXXX)
 trap 'rm -rf "$out"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_eq() { [ "$2" = "$3" ] || fail "$1: expected [$3], got [$2]"; }
+. "$(dirname "$0")/expect.sh"
 
 status=0
 TEACHER=$2 BOOKTOOL=$3 "$project/tools/demo" "$out" >"$out/demo.out" 2>&1 || status=$?
@@ -35,5 +33,4 @@ expect_eq "width and height" "$(od -An -tu1 -j 16 -N 8 "$png" | tr -s ' ')" " 0 
 [ "$(stat -c %s "$png")" -gt 10000 ] || fail "the curve's PNG is nearly empty"
 grep -qF "learning-curve.png" "$out/demo.out" || fail "the demo does not name the curve"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "demo_test: all passed"
+expect_none_failed "demo_test"

@@ -15,10 +15,7 @@ set -euo pipefail
 project=$1
 tmp=$(mktemp -d /tmp/run_script_test.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_eq() { [ "$2" = "$3" ] || fail "$1: expected [$3], got [$2]"; }
-expect_has() { grep -qF -- "$3" <<<"$2" || fail "$1: no [$3] in [$2]"; }
+. "$(dirname "$0")/expect.sh"
 
 root="$tmp/project"
 mkdir -p "$root/tests" "$tmp/stubs" "$tmp/elsewhere"
@@ -136,5 +133,4 @@ status=0
 (cd "$fmt" && ./run format --bogus 2>/dev/null) || status=$?
 expect_eq "format with a bad option: status" "$status" 2
 
-[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
-echo "run script: all checks passed"
+expect_none_failed "run script"
