@@ -25,8 +25,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using net::RealType;
 
-// Rows are written at the latest this long after the first one buffered,
-// so that a log followed while the net trains lags little behind.
+// Rows that have waited this long are written with the next one, so that a
+// log followed while the net trains lags little behind.
 constexpr auto FlushAfter = std::chrono::seconds(1);
 
 // The log in force. The buffer holds whole rows only (used grows once a

@@ -14,8 +14,9 @@
 // alone. The reals have 17 significant digits: read back, they are the
 // training's own values.
 //
-// Rows are gathered in a buffer and written when it is full, a second after
-// the last write, at each command and at the end. A log that cannot be
+// Rows are gathered in a buffer and written when it is full, with the first
+// row that comes a second after the oldest one waiting, at each command and
+// at the end. A log that cannot be
 // opened or written is reported once on standard error; the training goes
 // on without it.
 #pragma once
