@@ -231,7 +231,7 @@ TEST_F(BooktoolRun, PlotDrawsTheTrainingLogOfTheBreastCancerExample) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Line(r.out, "booktool plot:"), "booktool plot: curve.png, 800 x 500, x = count, from 1 log");
-    EXPECT_NE(r.out.find("1 commands; error "), std::string::npos) << "the quit: " << r.out;
+    EXPECT_NE(r.out.find("1 command; error "), std::string::npos) << "the quit: " << r.out;
     const booktooltest::RgbPicture p = booktooltest::ReadRgbPng(work / "curve.png");
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(p.width, unsigned(booktool::CurveWidth));

@@ -36,11 +36,10 @@ void PrintSummary(const PlotSpec& spec, const std::vector<TrainLog>& logs) {
                 if (!first) first = &w;
                 last = &w;
             }
-        std::printf(
-            "  %s: %zu gradient walks, %zu trials, %zu commands; error %.6g to %.6g, wrong answers %.0f to "
-            "%.0f\n",
-            log.path.c_str(), g, log.walks.size() - g, log.events.size(), first->error, last->error, first->wrong,
-            last->wrong);
+        const size_t trials = log.walks.size() - g, commands = log.events.size();
+        std::printf("  %s: %zu gradient walk%s, %zu trial%s, %zu command%s; error %.6g to %.6g, wrong answers %.0f to %.0f\n",
+                    log.path.c_str(), g, g == 1 ? "" : "s", trials, trials == 1 ? "" : "s", commands,
+                    commands == 1 ? "" : "s", first->error, last->error, first->wrong, last->wrong);
     }
 }
 
