@@ -21,32 +21,20 @@ namespace {
 
 using checked::V;
 
-// Pairs run together at most: a plain stretch is packed (below), and the
-// packed stretch must stay in the first level cache while each panel of
-// tile::Rows rows of G goes through it (32 pairs of Size 64: 16 KiB of y).
+// Pairs run together at most: the y of a plain stretch must stay in the
+// first level cache while each panel of tile::Rows rows of G goes through
+// it (32 pairs of Size 64: 16 KiB of y).
 constexpr int Stretch = 32;
 
-// A plain stretch of k pairs, packed so that the tile reads both operands
-// in order: y[p * n + j] = y of pair p, and for the rows r0.. of the call
-// d[(i - r0) * k + p] = d of pair p at row i. The tile is then row i of G
-// taking d[i - r0][p] * y[p] for p increasing.
+// The d of a plain stretch of k pairs, packed so that the tile reads them in
+// order: for the rows r0.. of the call d[(i - r0) * k + p] = d of pair p at
+// row i. The tile is then row i of G taking d[i - r0][p] * y[p] for p
+// increasing, each y read where it is: the call packs only what its rows
+// need, so calls on a few rows each cost little more than one on all.
 struct Packed {
-    alignas(64) double y[Stretch * MaxSize];
     alignas(64) double d[MaxSize * Stretch];
 
-    void Take(int n, int r0, int r1, const Pair* pairs, int k) {
-        using W = tile::Lanes<4>::type;
-        for (int p = 0; p < k; ++p) {
-            const double* from = V(pairs[p].y);
-            double* to = y + p * n;
-            int j = 0;
-            for (; j + 4 <= n; j += 4) {
-                W v;
-                __builtin_memcpy(&v, from + j, sizeof v);
-                __builtin_memcpy(to + j, &v, sizeof v);
-            }
-            for (; j < n; ++j) to[j] = from[j];
-        }
+    void Take(int r0, int r1, const Pair* pairs, int k) {
         // d transposed, in blocks of 4 pairs by 4 rows, then the edges.
         int p = 0;
         for (; p + 4 <= k; p += 4) {
@@ -79,23 +67,23 @@ struct Packed {
     }
 };
 
-// The rows of a tile: rows row.. of G, from a packed stretch.
+// The rows of a tile: rows row.. of G, from a stretch with its d packed.
 struct Terms {
     static constexpr bool Fresh = false;
     const double* d;  // the packed d of row `row`
-    const double* y;
+    const Pair* pairs;
     double* g;
     int n, row, k;
     double P(int r, int p) const { return d[r * k + p]; }
-    const double* Q(int p) const { return y + p * n; }
+    const double* Q(int p) const { return V(pairs[p].y); }
     double* C(int r) const { return g + (row + r) * n; }
 };
 
 NET_LOOP void Plain(int n, int r0, int r1, double* g, const Pair* pairs, int k, Packed& packed) {
-    packed.Take(n, r0, r1, pairs, k);
+    packed.Take(r0, r1, pairs, k);
     for (int row = r0; row < r1; row += tile::Rows) {
         const int m = r1 - row < tile::Rows ? r1 - row : tile::Rows;
-        tile::Panel(Terms{packed.d + (row - r0) * k, packed.y, g, n, row, k}, m, k, n);
+        tile::Panel(Terms{packed.d + (row - r0) * k, pairs, g, n, row, k}, m, k, n);
     }
 }
 
