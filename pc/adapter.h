@@ -96,6 +96,18 @@ public:
         std::memcpy(p, &v, 8);
         MarkDirty();
     }
+    // The byte columns xByte .. xByte+n-1 of line y, column k by bits[k]:
+    // its pixels whose bits are set take colour fg, the others colour bg (a
+    // span of bg with SetBits of fg on it, one store per byte column).
+    void PutBits(int y, int xByte, int n, const uint8_t* bits, uint8_t fg, uint8_t bg) {
+        uint8_t* p = pixels_ + y * ScreenWidth + xByte * 8;
+        const uint64_t b = Spread(bg), x = Spread(fg) ^ b;
+        for (int k = 0; k < n; ++k) {
+            const uint64_t v = b ^ (x & ByteMask[bits[k]]);
+            std::memcpy(p + 8 * k, &v, 8);
+        }
+        MarkDirty();
+    }
     // The pixels selected by mask in byte column xByte of line y are combined
     // with colour c by op (bit mask + set/reset + function select).
     void Combine(int y, int xByte, uint8_t mask, uint8_t c, RasterOp op) {

@@ -1,5 +1,6 @@
 #include "pc/numtext.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -127,9 +128,9 @@ bool ValSingle(const std::string& text, float& value) {
 }
 
 std::string StrInt(int64_t v, int width) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
-    return PadLeft(buf, width);
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return PadLeft(std::string(buf, r.ptr), width);
 }
 
 std::string StrFixed(double v, int width, int decimals) {

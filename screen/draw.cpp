@@ -1,6 +1,7 @@
 // Drawing cells on the graphics screen: a run of one attribute costs one
-// span fill per pixel line (the background) and one glyph byte per cell and
-// line (the foreground), whatever its colours.
+// store of 8 pixels per cell and pixel line (the glyph's bits in the
+// foreground colour, the others in the background colour), whatever its
+// colours.
 #include <algorithm>
 
 #include "screen/internal.h"
@@ -15,12 +16,16 @@ void DrawRun(const uint8_t* cells, int row, int col, int n, uint8_t attr) {
     const int h = screen.BytePerChar;
     const int top = row * h;
     const uint8_t bg = uint8_t(attr >> 4), fg = uint8_t(attr & 15);
-    for (int y = 0; y < h; ++y) a.FillSpan(top + y, col * 8, (col + n) * 8, bg);
-    if (!screen.FontBits) return;
+    if (!screen.FontBits) {
+        for (int y = 0; y < h; ++y) a.FillSpan(top + y, col * 8, (col + n) * 8, bg);
+        return;
+    }
     const uint8_t* c = cells + (row * Cols + col) * 2;
+    uint8_t bits[Cols];
     for (int y = 0; y < h; ++y) {
         const uint8_t* line = screen.FontBits + y * 256;
-        for (int i = 0; i < n; ++i) a.SetBits(top + y, col + i, line[c[2 * i]], fg);
+        for (int i = 0; i < n; ++i) bits[i] = line[c[2 * i]];
+        a.PutBits(top + y, col, n, bits, fg, bg);
     }
 }
 
