@@ -85,6 +85,7 @@ public:
     RealType* Err(int b) { return At(b, time_ + 1); }
     RealType* D(int b, int t) { return At(b, time_ + t); }  // t = 2..Time
     const RealType* Al(int b, int t) const { return At(b, t); }
+    const RealType* Err(int b) const { return At(b, time_ + 1); }
     const RealType* D(int b, int t) const { return At(b, time_ + t); }
 
     // Whether presentation b has a backward pass (it is set by the caller).

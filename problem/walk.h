@@ -34,9 +34,11 @@ RealType TotalH();
 // (Both give the training log the row of a walk that was not broken off,
 // problem/train_log.h.)
 
-// The same walks on up to `threads` threads (1: on the calling thread
-// alone), with the same results bit for bit: the sum, the gradient, Count,
-// the screen and the keyboard. TotalG and TotalH use WalkThreads() threads.
+// The same walks on the blocked kernels, many presentations at once, on
+// `threads` threads (1: on the calling thread alone), with the same results
+// bit for bit as the plain walks: the sum, the gradient, Count, the signal
+// vectors, the screen and the keyboard. TotalG and TotalH use WalkThreads()
+// threads.
 RealType TotalGOn(net::SynapsMap Grad, int threads);
 RealType TotalHOn(int threads);
 // pc::Threads() (the --threads option, all cores by default), or 1 for a net
@@ -44,7 +46,8 @@ RealType TotalHOn(int threads);
 int WalkThreads();
 
 namespace detail {
-// The walks presentation by presentation on the calling thread.
+// The walks presentation by presentation on the calling thread, with the
+// kernels of one presentation: the reference of the walks above.
 RealType PlainTotalG(net::SynapsMap Grad);
 RealType PlainTotalH();
 }  // namespace detail

@@ -2,73 +2,70 @@
 
 namespace probl {
 
+namespace {
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+}  // namespace
+
 WorkerPool::WorkerPool(int threads) {
     for (int t = 1; t < threads; ++t) workers_.emplace_back([this, t] { Work(t); });
 }
 
 WorkerPool::~WorkerPool() {
-    Wait();
-    {
-        std::lock_guard g(m_);
-        stop_ = true;
-    }
-    wake_.notify_all();
+    stop_.store(true, std::memory_order_relaxed);
+    round_.fetch_add(1, std::memory_order_release);
+    Wake();
     for (auto& w : workers_) w.join();
 }
 
-void WorkerPool::RunTasks(int thread) {
-    for (int k = next_.fetch_add(1); k < count_; k = next_.fetch_add(1)) (*job_)(k, thread);
+template <class Done>
+void WorkerPool::Await(Done done) {
+    for (int i = 0; i < Spins; ++i) {
+        if (done()) return;
+        Pause();
+    }
+    std::unique_lock l(m_);
+    ++sleepers_;
+    wake_.wait(l, done);
+    --sleepers_;
+}
+
+void WorkerPool::Wake() {
+    // A sleeper tests its condition under the lock before it sleeps, so a
+    // change made before this lock is either seen by it or followed by the
+    // notification.
+    std::lock_guard g(m_);
+    if (sleepers_) wake_.notify_all();
 }
 
 void WorkerPool::Work(int thread) {
-    uint64_t seen = 0;
+    uint32_t seen = 0;
     for (;;) {
-        {
-            std::unique_lock l(m_);
-            wake_.wait(l, [&] { return stop_ || generation_ != seen; });
-            if (stop_) return;
-            seen = generation_;
-        }
-        RunTasks(thread);
-        std::lock_guard g(m_);
-        if (--busy_ == 0) done_.notify_all();
+        Await([&] { return round_.load(std::memory_order_acquire) != seen; });
+        seen = round_.load(std::memory_order_relaxed);
+        if (stop_.load(std::memory_order_relaxed)) return;
+        (*job_)(thread);
+        if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) Wake();
     }
 }
 
-void WorkerPool::Start(int count, const Job& job) {
+void WorkerPool::Run(const Job& job) {
     if (workers_.empty()) {
-        for (int k = 0; k < count; ++k) job(k, 0);
+        job(0);
         return;
     }
-    {
-        std::lock_guard g(m_);
-        job_ = &job;
-        count_ = count;
-        next_.store(0);
-        busy_ = int(workers_.size());
-        ++generation_;
-    }
-    wake_.notify_all();
-}
-
-void WorkerPool::Wait() {
-    std::unique_lock l(m_);
-    done_.wait(l, [&] { return busy_ == 0; });
+    job_ = &job;
+    pending_.store(uint32_t(workers_.size()), std::memory_order_relaxed);
+    round_.fetch_add(1, std::memory_order_release);
+    Wake();
+    job(0);
+    Await([&] { return pending_.load(std::memory_order_acquire) == 0; });
     job_ = nullptr;
-}
-
-void WorkerPool::Finish() {
-    if (job_) RunTasks(0);
-    Wait();
-}
-
-void WorkerPool::ForEach(int count, const Job& job) {
-    if (workers_.empty() || count <= 1) {
-        for (int k = 0; k < count; ++k) job(k, 0);
-        return;
-    }
-    Start(count, job);
-    Finish();
 }
 
 }  // namespace probl

@@ -1,7 +1,8 @@
-// A small pool of worker threads for the parallel walk. A job runs a
-// function for every index of a range, on the workers (Start, then Wait),
-// joined by the calling thread when it is free (Finish), or on all of them
-// at once (ForEach). One job at a time; the threads sleep between jobs.
+// A fixed crew of threads for the walk: the caller and threads - 1 workers
+// that live as long as the pool. Run hands one job to every thread at once
+// and returns when every thread has done it, so each Run is one round
+// between two barriers. A thread that waits (a worker for the next round,
+// the caller for the others to finish) spins briefly, then sleeps.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -15,37 +16,40 @@ namespace probl {
 
 class WorkerPool {
 public:
-    using Job = std::function<void(int index, int thread)>;
+    using Job = std::function<void(int thread)>;
 
-    // A pool of `threads` threads in all: the caller and threads - 1 workers.
+    // A pool of `threads` threads in all (at least 1): the caller and
+    // threads - 1 workers.
     explicit WorkerPool(int threads);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     int Threads() const { return int(workers_.size()) + 1; }
-    // job(k, thread) for k = 0 .. count-1, each once, on the workers
-    // (thread 1 .. Threads()-1); returns at once. The job must live until Wait.
-    void Start(int count, const Job& job);
-    // Waits until the started job is done.
-    void Wait();
-    // Takes part in the started job (as thread 0) until it is done.
-    void Finish();
-    // The same with the caller taking part (as thread 0); returns when done.
-    void ForEach(int count, const Job& job);
+    // job(t) once on every thread t = 0 .. Threads()-1, the caller being
+    // thread 0; returns when all have returned. What a thread wrote before
+    // the round is seen by every thread in it, and what the round wrote is
+    // seen by the caller afterwards.
+    void Run(const Job& job);
+
+    // Spins of a waiting thread before it sleeps.
+    static constexpr int Spins = 2000;
 
 private:
     void Work(int thread);
-    void RunTasks(int thread);
+    // Waits until done() (which loads with acquire): spins, then sleeps.
+    template <class Done>
+    void Await(Done done);
+    // Wakes the sleepers after a change of what they wait on.
+    void Wake();
 
-    std::mutex m_;
-    std::condition_variable wake_, done_;
     const Job* job_ = nullptr;
-    int count_ = 0;
-    std::atomic<int> next_{0};
-    uint64_t generation_ = 0;
-    int busy_ = 0;
-    bool stop_ = false;
+    std::atomic<uint32_t> round_{0};    // rounds handed out
+    std::atomic<uint32_t> pending_{0};  // workers still in the current round
+    std::atomic<bool> stop_{false};
+    std::mutex m_;
+    std::condition_variable wake_;
+    int sleepers_ = 0;  // under m_
     std::vector<std::thread> workers_;
 };
 

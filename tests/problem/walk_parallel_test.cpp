@@ -1,8 +1,13 @@
-// The walk on several threads against the walk on one: the same sum, the
-// same gradient bytes, the same Count, signal vectors, statistics, screen,
-// fault flag and keyboard use, also when a second key breaks the walk off.
+// The walk on the blocked kernels, on one thread and on several, against
+// the plain walk of one presentation at a time: the same sum, the same
+// gradient bytes, the same Count, signal vectors, statistics, screen, fault
+// flag and keyboard use, also when a second key breaks the walk off; over a
+// table of nets, books and keys, with values near the 6-byte real's limits.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -44,6 +49,24 @@ struct Outcome {
 // A key schedule: (key, tests of the keyboard before it shows).
 using Schedule = std::vector<std::pair<uint16_t, int>>;
 
+// How the weights of a net or the entries of a book are drawn: uniformly
+// from [-scale, scale], or (exponents) with a random sign and a magnitude
+// 2^e * [1, 2) for a whole e in [lo, hi].
+struct Values {
+    double scale = 1.0;
+    bool exponents = false;
+    int lo = 0, hi = 0;
+    bool cancel = false;  // weights only: neighbours nearly cancel
+    double Draw(std::mt19937& rng) const {
+        std::uniform_real_distribution<double> u(-1, 1);
+        if (!exponents) return scale * u(rng);
+        const int e = lo + int(rng() % unsigned(hi - lo + 1));
+        const double m = 1 + std::fabs(u(rng));
+        return (u(rng) < 0 ? -1 : 1) * std::ldexp(std::min(m, 1.9), e);
+    }
+};
+constexpr Values Exponents(int lo, int hi, bool cancel = false) { return {1.0, true, lo, hi, cancel}; }
+
 class ParallelWalkTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,26 +78,34 @@ protected:
     void TearDown() override { ResetUnits(); }
 
     // A net of n neurons with weights drawn from [-scale, scale].
-    void Net(int n, int time, double c, double scale) {
+    void Net(int n, int time, double c, double scale) { Net(n, time, c, Values{scale}); }
+    void Net(int n, int time, double c, const Values& values) {
         std::mt19937 rng(7);
-        std::uniform_real_distribution<double> u(-scale, scale);
         std::vector<double> w(size_t(n * n));
-        for (double& v : w) v = u(rng);
+        for (size_t k = 0; k < w.size(); ++k) {
+            w[k] = values.Draw(rng);
+            // Neighbours of opposite sign and the same size or almost (in
+            // the last bits a map keeps): their products cancel, or nearly.
+            if (values.cancel && k % 2 == 1) w[k] = -w[k - 1] * (1 + std::ldexp(double(rng() % 8), -38));
+        }
         LoadNet(n, time, c, w);
     }
     // A task of `entries` entries, the first `holes` of them hole-able, and a
     // book of `pages` pages with examples of mixed weights.
-    void TaskAndBook(int entries, int holes, int pages) {
+    void TaskAndBook(int entries, int holes, int pages, const Values& inputs = Values{1.0}) {
         SetPtn(dir, "A\nB\n\n* " + std::to_string(holes) + " h\nx " + std::to_string(entries - holes) + "\n");
         ASSERT_NE(probl::state.Ptn, nullptr);
         std::mt19937 rng(11);
-        std::uniform_real_distribution<double> u(-1, 1);
         std::string text;
         for (int p = 0; p < pages; ++p) {
             const int red = 1 + p % 3, blue = 2 + p % 2;
             text += std::to_string(red) + " " + std::to_string(blue) + "\n";
             for (int k = 0, r = 0, b = 0; k < red + blue; ++k) {
-                for (int i = 0; i < entries; ++i) text += std::to_string(u(rng)) + " ";
+                for (int i = 0; i < entries; ++i) {
+                    char v[32];
+                    std::snprintf(v, sizeof v, "%.17g ", inputs.Draw(rng));
+                    text += v;
+                }
                 const bool isRed = r < red && (k % 2 == 0 || b >= blue);
                 ++(isRed ? r : b);
                 text += isRed ? "\nR\n" : "\nL\n";
@@ -102,11 +133,16 @@ protected:
         probl::state.KeyPressed = probl::state.ChangeFlag = false;
         probl::state.LastKey = 0;
     }
+    // One walk, plain (threads 0) or blocked on that many threads.
     Outcome Run(bool gradient, int threads, const Schedule& schedule) {
         TimedKeys k;
         for (const auto& [key, after] : schedule) k.Key(key, after);
         Outcome o;
-        const RealType s = gradient ? probl::TotalGOn(net::state.G, threads) : probl::TotalHOn(threads);
+        RealType s;
+        if (threads == 0)
+            s = gradient ? probl::detail::PlainTotalG(net::state.G) : probl::detail::PlainTotalH();
+        else
+            s = gradient ? probl::TotalGOn(net::state.G, threads) : probl::TotalHOn(threads);
         const size_t n = size_t(net::state.Size);
         o.sum = Bytes(&s, 1);
         o.g = Bytes(net::state.G, n * n);
@@ -144,8 +180,8 @@ protected:
     }
     void Compare(bool gradient, bool pageMode, const Schedule& schedule) {
         Prepare(pageMode);
-        const Outcome plain = Run(gradient, 1, schedule);
-        for (int threads : {2, 3, 8}) {
+        const Outcome plain = Run(gradient, 0, schedule);
+        for (int threads : {1, 2, 3, 8}) {
             SCOPED_TRACE("threads " + std::to_string(threads) + (gradient ? " TotalG" : " TotalH") +
                          (pageMode ? " page" : " book"));
             Prepare(pageMode);
@@ -224,6 +260,18 @@ TEST_F(ParallelWalkTest, ArithmeticFaultIsKept) {
     EXPECT_TRUE(last.fault);
 }
 
+TEST_F(ParallelWalkTest, GradientFaultIsKept) {
+    // Weights 0 and a tiny characteristic: the passes stay in range, with
+    // error signals near 10^38 whose sum over the presentations does not.
+    Net(6, 2, 5e-38, 0.0);
+    TaskAndBook(4, 1, 6);
+    vesk::book.MaxNumbOfHoles = 1;
+    Compare(true, false, {});
+    EXPECT_TRUE(last.fault);
+    Prepare(false);
+    EXPECT_FALSE(Run(false, 0, {}).fault) << "only the gradient leaves the range";
+}
+
 TEST_F(ParallelWalkTest, OneTimeStepHasNoBackwardPass) {
     Net(10, 1, 0.5, 0.5);
     TaskAndBook(4, 2, 2);
@@ -231,6 +279,71 @@ TEST_F(ParallelWalkTest, OneTimeStepHasNoBackwardPass) {
     Compare(true, false, {});
     EXPECT_EQ(last.g, std::vector<uint8_t>(last.g.size(), 0));
 }
+
+// One case of the table: a net, a task and its book, the holes, and the
+// keys pressed during the walk. Each runs with and without gradient, over
+// the whole book and in page mode.
+struct Case {
+    const char* name;
+    int n, time;
+    double c;
+    Values weights;
+    int entries, holes, pages, maxHoles;
+    Values inputs;
+    Schedule keys;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class ParallelWalkCase : public ParallelWalkTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(ParallelWalkCase, SameAsThePlainWalk) {
+    const Case& c = GetParam();
+    Net(c.n, c.time, c.c, c.weights);
+    TaskAndBook(c.entries, c.holes, c.pages, c.inputs);
+    vesk::book.MaxNumbOfHoles = int16_t(c.maxHoles);
+    for (bool pageMode : {false, true})
+        for (bool gradient : {true, false}) Compare(gradient, pageMode, c.keys);
+}
+
+// Second keys after 1, 7, 40 and 300 tests of the keyboard: the first
+// within the first presentation, the last in a later batch of every thread
+// count.
+Schedule BrokenOff(int polls) { return {{keys::F(3), 5}, {keys::Esc, polls}}; }
+
+const Case Cases[] = {
+    {"random", 13, 4, 0.5, Values{0.6}, 6, 3, 30, 2, Values{1.0}, {}},
+    {"one_key", 12, 3, 0.75, Values{0.5}, 5, 4, 6, 3, Values{1.0}, {{keys::F(5), 20}}},
+    {"broken_off_after_1", 12, 5, 0.5, Values{0.7}, 6, 3, 10, 2, Values{1.0}, BrokenOff(1)},
+    {"broken_off_after_7", 12, 5, 0.5, Values{0.7}, 6, 3, 10, 2, Values{1.0}, BrokenOff(7)},
+    {"broken_off_after_40", 12, 5, 0.5, Values{0.7}, 6, 3, 10, 2, Values{1.0}, BrokenOff(40)},
+    {"broken_off_after_300", 12, 5, 0.5, Values{0.7}, 6, 3, 10, 2, Values{1.0}, BrokenOff(300)},
+    {"two_neurons", 2, 3, 0.3, Values{0.9}, 2, 1, 8, 1, Values{1.0}, {}},
+    {"full_size", 64, 10, 0.35, Values{0.3}, 62, 2, 3, 1, Values{2.0}, {}},
+    {"one_time_step", 10, 1, 0.5, Values{0.5}, 4, 2, 6, 2, Values{1.0}, {}},
+    {"two_time_steps", 9, 2, 0.5, Values{0.8}, 5, 2, 6, 2, Values{1.0}, {}},
+    // Products below 2^-128, flushed to 0.
+    {"tiny_products", 16, 4, 0.5, Exponents(-127, -100), 8, 2, 6, 1, Exponents(-40, -1), {}},
+    // Neighbouring terms that cancel to 0 or to a few units of 2^-128 and
+    // below; a tiny characteristic keeps the states near +-1.
+    {"cancelling_sums", 16, 4, 1e-30, Exponents(-96, -70, true), 8, 2, 6, 1, Exponents(-2, 0), {}},
+    // Products about 2^-76, where the range proof begins to hold.
+    {"products_near_2^-76", 16, 4, 0.5, Exponents(-78, -74, true), 8, 2, 6, 1, Exponents(-2, 0), {}},
+    // Sums beyond the range: the arithmetic faults.
+    {"products_leave_the_range", 8, 3, 0.5, Values{1e38}, 4, 2, 3, 1, Values{1.0}, {}},
+    {"weights_near_the_top", 12, 4, 0.5, Exponents(120, 126), 6, 2, 4, 1, Exponents(-10, 10), {}},
+    // The gradient's sums beyond the range, the passes not.
+    {"gradient_leaves_the_range", 6, 2, 5e-38, Values{0.0}, 4, 1, 6, 1, Values{1.0}, {}},
+    {"every_magnitude", 20, 6, 0.25, Exponents(-127, 0), 10, 3, 6, 2, Exponents(-127, 3), {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParallelWalkCase, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
 
 TEST_F(ParallelWalkTest, SmallNetsStayOnOneThread) {
     Net(4, 2, 0.5, 0.5);

@@ -1,0 +1,111 @@
+// The presentations of a walk in batches, for the walk that runs many at
+// once on the blocked kernels (problem/walk_blocked.cpp).
+//
+// The presentations of a walk depend only on the book, the pattern, the
+// number of holes and the cursors, none of which change while it runs. So
+// a batch of them is laid out ahead (Presentations: their inputs, targets
+// and weights) into the blocks of a Batch, where their passes run
+// (Present), then each is committed in order on the calling thread as the
+// plain walk does it (Commit), and last their gradient is added into the
+// map (Accumulate), each thread owning some rows.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "book/book.h"
+#include "net/blocked.h"
+#include "problem/ptn.h"
+#include "problem/walk_core.h"
+
+namespace probl::walk {
+
+using net::RealType;
+
+// Presentations of one block: the unit of work of the passes, two of the
+// groups that the kernels run together.
+constexpr int Chunk = 12;
+
+// What a presentation needs besides its vectors, and what its passes give.
+struct Slot {
+    RealType rx = 0, ry = 0, w = 0;  // target and weight of its example
+    RealType hh = 0;                 // its error
+    bool back = false;               // it has a backward pass
+    bool fault = false;              // its error left the 6-byte range
+};
+
+// Room for the presentations of a batch, in blocks of Chunk.
+class Batch {
+public:
+    void Shape(int n, int time, int chunks);
+    int Capacity() const { return int(blocks_.size()) * Chunk; }
+
+    net::block::Block& BlockOf(int p) { return blocks_[size_t(p / Chunk)]; }
+    const net::block::Block& BlockOf(int p) const { return blocks_[size_t(p / Chunk)]; }
+    Slot& At(int p) { return slots_[size_t(p)]; }
+    const Slot& At(int p) const { return slots_[size_t(p)]; }
+
+    // Whether the passes of p left the 6-byte range.
+    bool Fault(int p) const { return slots_[size_t(p)].fault || BlockOf(p).Fault(p % Chunk); }
+
+private:
+    std::vector<net::block::Block> blocks_;
+    std::vector<Slot> slots_;
+};
+
+// The presentations of the walk, ahead of the walk itself: the same steps
+// as StartExample / NextExample, on state of its own. The book, the pattern
+// and the input vector are only read.
+class Presentations {
+public:
+    // Begins at the first example of the walk (there is one), as
+    // StartExample does; the entries of the input beyond the pattern's stay
+    // as input holds them.
+    Presentations(int n, const vesk::Book& book, const TPtn* ptn, const RealType* input);
+    bool Finished() const { return finished_; }
+
+    // The next presentations into b from its start, as many as it holds;
+    // gives their number.
+    int Fill(Batch& b, bool gradient);
+
+private:
+    void Take();
+    void Advance();
+
+    int n_;
+    const vesk::Book& book_;
+    const TPtn* ptn_;
+    const vesk::TExample* ex_ = nullptr;
+    int16_t number_ = 0, pos_ = 0;
+    bool set_[64] = {};
+    core::Holes holes_;
+    RealType in_[net::MaxSize] = {};
+    RealType rx_ = 0, ry_ = 0, w_ = 0;
+    bool page_ = false, finished_ = false;
+    int completed_ = 0, total_ = 0;
+};
+
+// The walk's arithmetic: the weights packed once, the characteristic.
+struct Net {
+    const net::block::Weights& w;
+    RealType c;
+    int n, time;
+};
+
+// The forward passes, errors and (gradient) error signals of the
+// presentations of block `chunk` of b, the first count of them.
+void Present(const Net& net, Batch& b, int chunk, int count, bool gradient);
+
+// The gradient of presentations 0 .. count-1 of b added into rows r0 .. r1-1
+// of g, presentation by presentation and time step by time step; true when
+// an addition left the 6-byte range.
+bool Accumulate(const Net& net, const Batch& b, int count, int r0, int r1, RealType* g);
+
+// Presentation p of b committed as the plain walk commits a presentation
+// after its passes (Count, the error sum S, the fault, the class counter with
+// a gradient, the output, LastExample); true when the walk is over.
+bool Commit(const Batch& b, int p, int time, bool gradient, RealType& S);
+
+// The signal vectors as the plain walk leaves them after presentation p.
+void LeaveSignals(const Batch& b, int p, int time);
+
+}  // namespace probl::walk

@@ -1,0 +1,173 @@
+// The walk on the blocked kernels, on one thread or several, with the same
+// results bit for bit as the plain walk: the sum, the gradient, Count, the
+// signal vectors, the screen and the keyboard.
+//
+// The presentations go in batches (problem/walk_batch.h). On one thread a
+// batch is small enough to stay in the thread's caches: its passes, then its
+// commits, then its gradient. On several, three batches are under way at
+// once, one round of the threads at a time: while the calling thread commits
+// batch k in order and lays out batch k+2, the others add the gradient of
+// batch k-1 into the rows of G that each of them owns for the whole walk,
+// and then all of them share the passes of batch k+1. Each row still adds
+// its terms presentation by presentation and time step by time step, in the
+// plain walk's order. A commit that ends the walk (its end, or a second key)
+// leaves the rest of the batches unused: only the committed presentations
+// add their gradient.
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "net/net.h"
+#include "problem/walk.h"
+#include "problem/walk_batch.h"
+#include "problem/worker_pool.h"
+
+namespace probl {
+
+namespace {
+
+using walk::Batch;
+using walk::Chunk;
+
+// Blocks of a batch on one thread, and per thread of the walk on several.
+constexpr int AloneChunks = 2;
+constexpr int SharedChunksPerThread = 2;
+
+WorkerPool& Pool(int threads) {
+    static std::unique_ptr<WorkerPool> pool;
+    if (!pool || pool->Threads() != threads) {
+        pool.reset();
+        pool = std::make_unique<WorkerPool>(threads);
+    }
+    return *pool;
+}
+
+// The buffers of the walks, kept from one walk to the next.
+struct Buffers {
+    net::block::Weights weights;
+    Batch batches[3];
+};
+
+Buffers& Scratch() {
+    static const std::unique_ptr<Buffers> b = std::make_unique<Buffers>();
+    return *b;
+}
+
+int Presentations(int count, int chunk) { return std::min(Chunk, count - chunk * Chunk); }
+
+// The walk on the calling thread alone.
+RealType WalkAlone(const walk::Net& net, RealType* grad, walk::Presentations& next, Batch& b, RealType S) {
+    const bool gradient = grad != nullptr;
+    for (;;) {
+        const int count = next.Fill(b, gradient);
+        for (int c = 0; c * Chunk < count; ++c) walk::Present(net, b, c, Presentations(count, c), gradient);
+        int committed = 0;
+        bool over = false;
+        while (committed < count && !over) over = walk::Commit(b, committed++, net.time, gradient, S);
+        if (gradient && walk::Accumulate(net, b, committed, 0, net.n, grad)) real6::FaultFlag = true;
+        if (over || next.Finished()) {
+            walk::LeaveSignals(b, committed - 1, net.time);
+            return S;
+        }
+    }
+}
+
+// A batch in one stage of the walk on several threads.
+struct Stage {
+    Batch* b = nullptr;
+    int count = 0;
+};
+
+// The walk on the threads of the pool.
+RealType WalkShared(const walk::Net& net, RealType* grad, walk::Presentations& next, Batch* const* buffers,
+                    WorkerPool& pool, RealType S) {
+    const bool gradient = grad != nullptr;
+    const int threads = pool.Threads();
+    // Threads 1 .. threads-1 own the rows of G, the calling thread commits.
+    const auto rows = [&](int t, int& r0, int& r1) {
+        r0 = (t - 1) * net.n / (threads - 1);
+        r1 = t * net.n / (threads - 1);
+    };
+    struct alignas(64) Raised {
+        bool fault = false;
+    };
+    std::vector<Raised> raised(size_t(threads), Raised{});
+    const auto accumulate = [&](int t, const Stage& a) {
+        if (t == 0 || !a.b) return;
+        int r0, r1;
+        rows(t, r0, r1);
+        if (walk::Accumulate(net, *a.b, a.count, r0, r1, grad)) raised[size_t(t)].fault = true;
+    };
+    const auto raise = [&] {
+        for (Raised& r : raised)
+            if (r.fault) real6::FaultFlag = true;
+    };
+
+    int laid = 0;  // batches laid out so far; batch k lives in buffers[k % 3]
+    Stage pass{buffers[0], next.Fill(*buffers[0], gradient)}, commit, accum;
+    ++laid;
+    for (;;) {
+        Stage layout{next.Finished() ? nullptr : buffers[laid % 3]};
+        std::atomic<int> chunk{0};
+        int committed = 0;
+        bool over = false;
+        pool.Run([&](int t) {
+            if (gradient) accumulate(t, accum);
+            if (t == 0) {
+                while (commit.b && committed < commit.count && !over)
+                    over = walk::Commit(*commit.b, committed++, net.time, gradient, S);
+                if (layout.b && !over) layout.count = next.Fill(*layout.b, gradient);
+            }
+            for (int c = chunk.fetch_add(1); pass.b && c * Chunk < pass.count; c = chunk.fetch_add(1))
+                walk::Present(net, *pass.b, c, Presentations(pass.count, c), gradient);
+        });
+        raise();
+        // The walk is over when a commit says so, or (in case it does not)
+        // when nothing is left to commit.
+        if (over || (commit.b && !pass.b)) {
+            const Stage last{commit.b, committed};
+            if (gradient) pool.Run([&](int t) { accumulate(t, last); });
+            raise();
+            walk::LeaveSignals(*commit.b, committed - 1, net.time);
+            return S;
+        }
+        accum = {commit.b, committed};
+        commit = pass;
+        pass = layout;
+        if (layout.b) ++laid;
+    }
+}
+
+// One walk; grad is the map that receives the gradient, or nullptr for a
+// walk without backward passes.
+RealType Walk(net::SynapsMap grad, int threads) {
+    RealType S = 0;
+    if (grad) net::CLRM(grad);
+    StartExample();
+    if (!vesk::book.CurrEx) return S;
+
+    const net::State& ns = net::state;
+    Buffers& buffers = Scratch();
+    buffers.weights.Pack(ns.Size, ns.X);
+    const walk::Net net{buffers.weights, ns.Characteristic, ns.Size, ns.Time};
+    walk::Presentations next(ns.Size, vesk::book, state.Ptn, ns.Example);
+    if (threads <= 1) {
+        buffers.batches[0].Shape(ns.Size, ns.Time, AloneChunks);
+        return WalkAlone(net, grad, next, buffers.batches[0], S);
+    }
+    Batch* batches[3];
+    for (int k = 0; k < 3; ++k) {
+        buffers.batches[k].Shape(ns.Size, ns.Time, SharedChunksPerThread * threads);
+        batches[k] = &buffers.batches[k];
+    }
+    return WalkShared(net, grad, next, batches, Pool(threads), S);
+}
+
+}  // namespace
+
+RealType TotalGOn(net::SynapsMap Grad, int threads) { return Walk(Grad, threads); }
+
+RealType TotalHOn(int threads) { return Walk(nullptr, threads); }
+
+}  // namespace probl

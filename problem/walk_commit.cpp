@@ -1,0 +1,37 @@
+// The commit of a presentation of a batch, in the walk's order on the
+// calling thread, and the signal vectors at the walk's end.
+#include <algorithm>
+
+#include "net/passes.h"
+#include "problem/walk.h"
+#include "problem/walk_batch.h"
+
+namespace probl::walk {
+
+bool Commit(const Batch& b, int p, int time, bool gradient, RealType& S) {
+    const Slot& slot = b.At(p);
+    const net::block::Block& block = b.BlockOf(p);
+    const int k = p % Chunk;
+    net::AddCount(net::kernel::ForwCount(time));
+    state.HH = slot.hh;
+    S = state.CurrExWeight * state.HH + S;
+    if (slot.back) net::AddCount(net::kernel::BackCount(time));
+    if (b.Fault(p)) real6::FaultFlag = true;
+    if (gradient) ShowCount(vesk::book.CurrEx->ExType);
+    const RealType* out = block.Al(k, time);
+    std::copy(out, out + block.Size(), net::state.Al[time]);
+    return LastExample();
+}
+
+void LeaveSignals(const Batch& b, int p, int time) {
+    const net::block::Block& block = b.BlockOf(p);
+    const int k = p % Chunk, n = block.Size();
+    for (int t = 1; t <= time; ++t) std::copy(block.Al(k, t), block.Al(k, t) + n, net::state.Al[t]);
+    const RealType* err = block.Err(k);
+    std::copy(err, err + n, net::state.ErrVector);
+    // Back leaves its last error signal in SV, Forw the output.
+    const RealType* sv = b.At(p).back && time >= 2 ? block.D(k, 2) : block.Al(k, time);
+    std::copy(sv, sv + n, net::state.SV);
+}
+
+}  // namespace probl::walk
