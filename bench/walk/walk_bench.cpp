@@ -1,8 +1,11 @@
 // Speed of the example walk: TotalG (forward and backward passes) and TotalH
-// (forward passes) over a book of 200 examples, Size 64, Time 10, whole-book
-// mode, with the training screen drawn as in training; on one thread and on
-// all cores (pc::Threads()); and the two as the training calls them, with
-// the training log off and on.
+// (forward passes) over a book of 1000 examples (50 pages of 10 + 10), Size
+// 64, Time 10, entry size 62, whole-book mode, with the training screen
+// drawn as in training; on 1, 2, 4, 8 threads and on all cores
+// (pc::Threads()); the plain walk of one presentation at a time as the
+// baseline; the two walks as the training calls them, with the training log
+// off and on; and the commit of one presentation to the screen on its own.
+// items_per_second is presentations per second.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -17,11 +20,13 @@
 #include "problem/ptn.h"
 #include "problem/train_log.h"
 #include "problem/walk.h"
+#include "problem/walk_batch.h"
 #include "screen/tograph.h"
 
 namespace {
 
-constexpr int Size = 64, Time = 10, Entries = 62, Pages = 10, PerClass = 10;
+constexpr int Size = 64, Time = 10, Entries = 62, Pages = 50, PerClass = 10;
+constexpr int Examples = Pages * 2 * PerClass;
 
 std::string Write(const std::string& dir, const std::string& name, const std::string& content) {
     const std::string path = dir + "/" + name;
@@ -81,7 +86,7 @@ void BM_TotalG(benchmark::State& state) {
     const int threads = ThreadsOf(state);
     for (auto _ : state) benchmark::DoNotOptimize(probl::TotalGOn(net::state.G, threads));
     state.counters["threads"] = threads;
-    state.SetItemsProcessed(state.iterations() * Pages * 2 * PerClass);
+    state.SetItemsProcessed(state.iterations() * Examples);
 }
 BENCHMARK(BM_TotalG)
     ->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)
@@ -92,7 +97,7 @@ void BM_TotalH(benchmark::State& state) {
     const int threads = ThreadsOf(state);
     for (auto _ : state) benchmark::DoNotOptimize(probl::TotalHOn(threads));
     state.counters["threads"] = threads;
-    state.SetItemsProcessed(state.iterations() * Pages * 2 * PerClass);
+    state.SetItemsProcessed(state.iterations() * Examples);
 }
 BENCHMARK(BM_TotalH)
     ->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)
@@ -108,9 +113,46 @@ void BM_TrainingWalks(benchmark::State& state) {
         benchmark::DoNotOptimize(probl::TotalH());
     }
     probl::trainlog::Close();
-    state.SetItemsProcessed(state.iterations() * 2 * Pages * 2 * PerClass);
+    state.SetItemsProcessed(state.iterations() * 2 * Examples);
 }
 BENCHMARK(BM_TrainingWalks)->Arg(0)->Arg(1)->ArgName("log")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The plain walk, one presentation at a time with the kernels of one.
+void BM_TotalG_Reference(benchmark::State& state) {
+    Setup();
+    for (auto _ : state) benchmark::DoNotOptimize(probl::detail::PlainTotalG(net::state.G));
+    state.counters["threads"] = 1;
+    state.SetItemsProcessed(state.iterations() * Examples);
+}
+BENCHMARK(BM_TotalG_Reference)->Arg(1)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The commit of one presentation of a walk with gradient, as the walk does
+// it on the calling thread: counters, class counter, keyboard poll, the
+// mark in the plot and the step to the next presentation (a walk that ends
+// starts again, so its totals are drawn once per 1000 commits). The
+// presentations come from one batch, passed once.
+void BM_Commit(benchmark::State& state) {
+    Setup();
+    namespace walk = probl::walk;
+    static net::block::Weights weights;
+    weights.Pack(Size, net::state.X);
+    const walk::Net net{weights, net::state.Characteristic, Size, Time};
+    walk::Batch batch;
+    batch.Shape(Size, Time, 8);
+    probl::StartExample();
+    walk::Presentations next(Size, vesk::book, probl::state.Ptn, net::state.Example);
+    const int count = next.Fill(batch, true);
+    for (int c = 0; c * walk::Chunk < count; ++c) walk::Present(net, batch, c, walk::Chunk, true);
+    net::RealType S = 0;
+    int p = 0;
+    for (auto _ : state) {
+        if (walk::Commit(batch, p, Time, true, S)) probl::StartExample();
+        p = p + 1 == count ? 0 : p + 1;
+    }
+    benchmark::DoNotOptimize(S);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Commit);
 
 }  // namespace
 
