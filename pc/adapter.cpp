@@ -33,7 +33,7 @@ void Adapter::SetMode(uint8_t mode) {
     } else {
         return;
     }
-    MarkDirty();
+    WrotePixels();
 }
 
 void Adapter::SelectPage(uint8_t page) {

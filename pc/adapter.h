@@ -76,14 +76,18 @@ public:
     const uint8_t* TextMemory() const { return text_; }
 
     // --- graphics memory, mode 16 -------------------------------------------
-    // One byte per pixel holding its colour number 0..15.
-    uint8_t* Pixels() { return pixels_; }
+    // One byte per pixel holding its colour number 0..15, for reading: the
+    // frame is written through the calls below, which count their writes.
     const uint8_t* Pixels() const { return pixels_; }
+    // How many pixel writes there have been (FillSpan, SetBits, PutBits,
+    // Combine, and a mode set): who keeps track of what stands in the frame
+    // can tell whether anyone else wrote to it since.
+    uint64_t PixelWrites() const { return pixelWrites_.load(std::memory_order_relaxed); }
 
     // Pixels x0 <= x < x1 of line y take colour c (write mode 2 over bytes).
     void FillSpan(int y, int x0, int x1, uint8_t c) {
         std::memset(pixels_ + y * ScreenWidth + x0, c & 15, size_t(x1 - x0));
-        MarkDirty();
+        WrotePixels();
     }
     // The pixels of byte column xByte on line y whose bits are set in bits
     // (bit 7 leftmost) take colour c; the others are kept.
@@ -94,7 +98,7 @@ public:
         std::memcpy(&v, p, 8);
         v = (v & ~m) | (Spread(c) & m);
         std::memcpy(p, &v, 8);
-        MarkDirty();
+        WrotePixels();
     }
     // The byte columns xByte .. xByte+n-1 of line y, column k by bits[k]:
     // its pixels whose bits are set take colour fg, the others colour bg (a
@@ -106,7 +110,7 @@ public:
             const uint64_t v = b ^ (x & ByteMask[bits[k]]);
             std::memcpy(p + 8 * k, &v, 8);
         }
-        MarkDirty();
+        WrotePixels();
     }
     // The pixels selected by mask in byte column xByte of line y are combined
     // with colour c by op (bit mask + set/reset + function select).
@@ -124,7 +128,7 @@ public:
         }
         v = (v & ~m) | (r & m);
         std::memcpy(p, &v, 8);
-        MarkDirty();
+        WrotePixels();
     }
 
     // --- what the screen shows, for logs, wait-text and snapshots -----------
@@ -164,10 +168,18 @@ public:
     void MarkDirty() { dirty.store(true, std::memory_order_relaxed); }
 
 private:
+    // Only the drawing side writes pixels, under the drawing lock: the count
+    // needs no read-modify-write.
+    void WrotePixels() {
+        pixelWrites_.store(pixelWrites_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        MarkDirty();
+    }
+
     static constexpr detail::ByteMasks Masks{};
     static constexpr const uint64_t* ByteMask = Masks.m;
     static constexpr uint64_t Spread(uint8_t c) { return uint64_t(c & 15) * 0x0101010101010101ull; }
 
+    std::atomic<uint64_t> pixelWrites_{0};
     std::atomic<uint8_t> mode_{3};
     std::atomic<uint8_t> page_{0};
     std::atomic<bool> blink_{true};

@@ -10,26 +10,50 @@ namespace tograph::internal {
 
 namespace {
 
+// Whether the glyph of ch is empty on every line of the cell.
+bool EmptyGlyph(uint8_t ch) {
+    for (int y = 0; y < screen.BytePerChar; ++y)
+        if (screen.FontBits[y * 256 + ch]) return false;
+    return true;
+}
+
 // One run: cells col .. col+n-1 of a row, all of attribute attr.
 void DrawRun(const uint8_t* cells, int row, int col, int n, uint8_t attr) {
+    drawn.Begin();
+    for (int i = 0; i < n; ++i) drawn.on[row * Cols + col + i] = 1;
     pc::Adapter& a = pc::adapter();
     const int h = screen.BytePerChar;
     const int top = row * h;
     const uint8_t bg = uint8_t(attr >> 4), fg = uint8_t(attr & 15);
     if (!screen.FontBits) {
         for (int y = 0; y < h; ++y) a.FillSpan(top + y, col * 8, (col + n) * 8, bg);
-        return;
+    } else {
+        const uint8_t* c = cells + (row * Cols + col) * 2;
+        uint8_t bits[Cols];
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* line = screen.FontBits + y * 256;
+            for (int i = 0; i < n; ++i) bits[i] = line[c[2 * i]];
+            a.PutBits(top + y, col, n, bits, fg, bg);
+        }
     }
-    const uint8_t* c = cells + (row * Cols + col) * 2;
-    uint8_t bits[Cols];
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* line = screen.FontBits + y * 256;
-        for (int i = 0; i < n; ++i) bits[i] = line[c[2 * i]];
-        a.PutBits(top + y, col, n, bits, fg, bg);
-    }
+    drawn.End();
 }
 
 }  // namespace
+
+void DrawnCells::Forget() {
+    for (uint8_t& c : on) c = 0;
+    cells = Cells(screen.CurrPg);
+    font = screen.FontBits;
+    height = screen.BytePerChar;
+}
+
+void DrawnCells::Cover(int x0, int y0, int x1, int y1) {
+    if (height <= 0 || x0 >= x1 || y0 >= y1) return;
+    const int rowEnd = std::min((y1 - 1) / height + 1, Rows), colEnd = std::min((x1 - 1) / 8 + 1, Cols);
+    for (int row = std::max(y0, 0) / height; row < rowEnd; ++row)
+        for (int col = std::max(x0, 0) / 8; col < colEnd; ++col) on[row * Cols + col] = 0;
+}
 
 void DrawSpan(const uint8_t* cells, int row, int col0, int col1) {
     const uint8_t* c = cells + row * Cols * 2;
@@ -53,16 +77,24 @@ void DrawCellRange(const uint8_t* cells, int first, int end) {
 }
 
 void DrawCleared(int yLo, int xLo, int yHi, int xHi, uint8_t attr, uint8_t ch) {
+    drawn.Begin();
     pc::Adapter& a = pc::adapter();
     const int h = screen.BytePerChar;
     const uint8_t bg = uint8_t(attr >> 4), fg = uint8_t(attr & 15);
     for (int y = yLo * h; y < yHi * h; ++y) a.FillSpan(y, xLo * 8, xHi * 8, bg);
-    if (ch == Blank || !screen.FontBits) return;
+    const bool glyph = ch != Blank && screen.FontBits;
+    if (glyph)
+        for (int row = yLo; row < yHi; ++row)
+            for (int y = 0; y < h; ++y) {
+                const uint8_t bits = screen.FontBits[y * 256 + ch];
+                for (int col = xLo; col < xHi; ++col) a.SetBits(row * h + y, col, bits, fg);
+            }
+    // A blank is cleared to the background alone, which is how DrawRun
+    // draws it only if its glyph is empty.
+    const uint8_t as = glyph || !screen.FontBits || EmptyGlyph(Blank);
     for (int row = yLo; row < yHi; ++row)
-        for (int y = 0; y < h; ++y) {
-            const uint8_t bits = screen.FontBits[y * 256 + ch];
-            for (int col = xLo; col < xHi; ++col) a.SetBits(row * h + y, col, bits, fg);
-        }
+        for (int col = xLo; col < xHi; ++col) drawn.on[row * Cols + col] = as;
+    drawn.End();
 }
 
 void RedrawPage() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/adapter.h"
 #include "pc/program.h"
 #include "pc/timer.h"
 #include "screen/tograph.h"
@@ -35,6 +36,43 @@ void DrawCellRange(const uint8_t* cells, int first, int end);
 void DrawCleared(int yLo, int xLo, int yHi, int xHi, uint8_t attr, uint8_t ch);
 // The whole shown page from its cells.
 void RedrawPage();
+
+// Which cells of the shown page stand on the screen exactly as their cells
+// say (the pixels DrawRun gives their character and attribute), so that
+// writing the same character and attribute there again would change no
+// pixel and may be left out. The drawing helpers keep it: a cell drawn from
+// the cells is on, one drawn over (a line, a bar) is off. Anything else
+// that writes pixels (the cursor's bar, a mode set, a write behind the
+// screen layer's back) is seen in the adapter's count of pixel writes and
+// turns every cell off; so does another page, font or mode.
+struct DrawnCells {
+    uint8_t on[PageCells] = {};
+    // What on[] was kept for: the adapter's count of pixel writes after the
+    // last helper, the cells of the shown page, the font and its height.
+    uint64_t writes = ~uint64_t(0);
+    const uint8_t* cells = nullptr;
+    const uint8_t* font = nullptr;
+    int height = 0;
+    // Off: no cell is ever taken as drawn (for tests against the full
+    // drawing).
+    bool keep = true;
+
+    // Before a helper draws on the shown page: every cell off unless on[]
+    // is still right.
+    void Begin() {
+        const bool same = pc::adapter().PixelWrites() == writes && cells == Cells(screen.CurrPg) &&
+                          font == screen.FontBits && height == screen.BytePerChar;
+        if (!same || !keep) Forget();
+    }
+    // Every cell off, for the page, font and height in force.
+    void Forget();
+    // After it: on[] is right again.
+    void End() { writes = pc::adapter().PixelWrites(); }
+    // The cells under pixels x0 <= x < x1 of lines y0 <= y < y1 off.
+    void Cover(int x0, int y0, int x1, int y1);
+};
+
+inline DrawnCells drawn;
 
 // --- cell routines without locking ---------------------------------------------
 // Cells from (row, col) onward take the characters of s (n of them) and

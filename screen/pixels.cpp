@@ -45,18 +45,26 @@ void Span(int y, int x0, int x1, uint8_t pattern, uint8_t c) {
 void VertLine(uint16_t X, uint16_t Y, uint16_t Len, uint16_t Color) {
     if (screen.CurrVM != GraphMode || X >= Width) return;
     std::lock_guard g(DrawBusy);
+    drawn.Begin();
+    pc::Adapter& a = pc::adapter();
+    const pc::RasterOp op = Op();
     const uint8_t mask = uint8_t(0x80 >> (X & 7));
     const int end = std::min(int(Y) + int(Len), Height);
     for (int y = Y; y < end; ++y)
-        if (PatternBit(y - Y)) pc::adapter().Combine(y, X >> 3, mask, uint8_t(Color), Op());
+        if (PatternBit(y - Y)) a.Combine(y, X >> 3, mask, uint8_t(Color), op);
+    drawn.Cover(X, Y, X + 1, end);
+    drawn.End();
 }
 
 void HorizLine(uint16_t X, uint16_t Y, uint16_t Len, uint16_t Color) {
     const int end = std::min(int(X) + int(Len), Width);
     if (screen.CurrVM != GraphMode || Y >= Height || X >= end) return;
     std::lock_guard g(DrawBusy);
+    drawn.Begin();
     // Bit 7 of the pattern falls on X.
     Span(Y, X, end, RotateRight(screen.LinePattrn, X & 7), uint8_t(Color));
+    drawn.Cover(X, Y, end, Y + 1);
+    drawn.End();
 }
 
 void Line(uint16_t X1, uint16_t Y1, uint16_t X2, uint16_t Y2, uint16_t Color) {
@@ -70,6 +78,8 @@ void Line(uint16_t X1, uint16_t Y1, uint16_t X2, uint16_t Y2, uint16_t Color) {
     const uint8_t c = uint8_t(Color);
     pc::Adapter& a = pc::adapter();
     std::lock_guard g(DrawBusy);
+    drawn.Begin();
+    drawn.Cover(X1, std::min(Y1, Y2), X2 + 1, std::max(Y1, Y2) + 1);
     int x = X1, y = Y1;
     if (dy < dx) {
         // Flat: the pixels of one byte and row are collected and written
@@ -108,13 +118,17 @@ void Line(uint16_t X1, uint16_t Y1, uint16_t X2, uint16_t Y2, uint16_t Color) {
             y += ystep;
         }
     }
+    drawn.End();
 }
 
 void Bar(uint16_t X1, uint16_t Y1, uint16_t X2, uint16_t Y2, uint16_t Color) {
     const int x2 = std::min(int(X2), Width), y2 = std::min(int(Y2), Height);
     if (screen.CurrVM != GraphMode || X1 >= x2 || Y1 >= y2) return;
     std::lock_guard g(DrawBusy);
+    drawn.Begin();
     for (int y = Y1; y < y2; ++y) Span(y, X1, x2, 0xFF, uint8_t(Color));
+    drawn.Cover(X1, Y1, x2, y2);
+    drawn.End();
 }
 
 }  // namespace tograph

@@ -24,11 +24,29 @@ void WriteCells(unsigned pg, int row, int col, const char* s, int n, uint8_t att
     int first, end;
     if (!CellRange(row, col, n, first, end)) return;
     uint8_t* c = Cells(pg);
-    for (int i = first; i < end; ++i) {
-        c[2 * i] = uint8_t(s[i - first]);
-        c[2 * i + 1] = attr;
+    if (!Shown(pg)) {
+        for (int i = first; i < end; ++i) {
+            c[2 * i] = uint8_t(s[i - first]);
+            c[2 * i + 1] = attr;
+        }
+        return;
     }
-    if (Shown(pg)) DrawCellRange(c, first, end);
+    // Only the cells that change, or that are not on the screen as their
+    // cells say, are drawn.
+    drawn.Begin();
+    int from = -1;  // the first cell of the run to draw
+    for (int i = first; i < end; ++i) {
+        const uint8_t ch = uint8_t(s[i - first]);
+        const bool same = c[2 * i] == ch && c[2 * i + 1] == attr && drawn.on[i];
+        c[2 * i] = ch;
+        c[2 * i + 1] = attr;
+        if (!same && from < 0) from = i;
+        if (same && from >= 0) {
+            DrawCellRange(c, from, i);
+            from = -1;
+        }
+    }
+    if (from >= 0) DrawCellRange(c, from, end);
 }
 
 void FillCells(unsigned pg, int row, int col, uint8_t ch, int n, uint8_t attr) {
