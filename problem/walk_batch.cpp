@@ -82,30 +82,44 @@ void Present(const Net& net, Batch& b, int chunk, int count, bool gradient) {
         block.SetBack(k, slot.back);
     }
     if (gradient) net::block::Back(net.w, net.c, block, count);
+    for (int k = 0; k < count; ++k)
+        if (block.Fault(k)) b.At(chunk * Chunk + k).fault = true;
 }
 
-bool Accumulate(const Net& net, const Batch& b, int count, int r0, int r1, RealType* g) {
+bool Frontier::Wait(int p) const {
+    for (;;) {
+        if (p < committed_.load(std::memory_order_acquire)) return true;
+        if (settled_.load(std::memory_order_acquire)) return p < committed_.load(std::memory_order_acquire);
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+
+bool Accumulate(const Net& net, const Batch& b, const Frontier& committed, int r0, int r1, RealType* g) {
     if (net.time < 2 || r0 >= r1) return false;
-    // The pairs in the order Back adds them, handed on a few stretches at a
-    // time; a fault is only looked at as a whole.
+    // The pairs in the order Back adds them, handed on a few stretches of
+    // the update at a time; a fault is only looked at as a whole.
     constexpr int Held = 96;
     net::block::Pair pairs[Held];
-    int held = 0;
     uint8_t fault = 0;
-    const auto flush = [&] {
-        net::block::Update(net.n, r0, r1, g, pairs, held, &fault);
-        held = 0;
-    };
-    for (int p = 0; p < count; ++p) {
-        const net::block::Block& block = b.BlockOf(p);
-        const int k = p % Chunk;
-        if (!block.HasBack(k)) continue;
-        for (int t = net.time; t >= 2; --t) {
-            if (held == Held) flush();
-            pairs[held++] = {block.D(k, t), block.Al(k, t - 1), block.DRange(k, t), block.AlRange(k, t - 1), 0};
+    int p = 0, t = net.time;  // the next pair: d[t] and al[t-1] of presentation p
+    for (bool more = true; more;) {
+        int held = 0;
+        while (held < Held && (more = committed.Wait(p))) {
+            const net::block::Block& block = b.BlockOf(p);
+            const int q = p % Chunk;
+            const bool back = block.HasBack(q);
+            if (back) pairs[held++] = {block.D(q, t), block.Al(q, t - 1), block.DRange(q, t), block.AlRange(q, t - 1), 0};
+            if (!back || t == 2) {
+                ++p;
+                t = net.time;
+            } else {
+                --t;
+            }
         }
+        if (held) net::block::Update(net.n, r0, r1, g, pairs, held, &fault);
     }
-    if (held) flush();
     return fault != 0;
 }
 

@@ -9,6 +9,7 @@
 // plain walk does it (Commit), and last their gradient is added into the
 // map (Accumulate), each thread owning some rows.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -30,7 +31,7 @@ struct Slot {
     RealType rx = 0, ry = 0, w = 0;  // target and weight of its example
     RealType hh = 0;                 // its error
     bool back = false;               // it has a backward pass
-    bool fault = false;              // its error left the 6-byte range
+    bool fault = false;              // its passes or its error left the 6-byte range
 };
 
 // Room for the presentations of a batch, in blocks of Chunk.
@@ -43,9 +44,6 @@ public:
     const net::block::Block& BlockOf(int p) const { return blocks_[size_t(p / Chunk)]; }
     Slot& At(int p) { return slots_[size_t(p)]; }
     const Slot& At(int p) const { return slots_[size_t(p)]; }
-
-    // Whether the passes of p left the 6-byte range.
-    bool Fault(int p) const { return slots_[size_t(p)].fault || BlockOf(p).Fault(p % Chunk); }
 
 private:
     std::vector<net::block::Block> blocks_;
@@ -95,15 +93,44 @@ struct Net {
 // presentations of block `chunk` of b, the first count of them.
 void Present(const Net& net, Batch& b, int chunk, int count, bool gradient);
 
-// The gradient of presentations 0 .. count-1 of b added into rows r0 .. r1-1
-// of g, presentation by presentation and time step by time step; true when
-// an addition left the 6-byte range.
-bool Accumulate(const Net& net, const Batch& b, int count, int r0, int r1, RealType* g);
+// How far the commit of a batch has come, for the threads that add the
+// gradient of its presentations behind it.
+class Frontier {
+public:
+    // Nothing is committed.
+    void Reset() {
+        committed_.store(0, std::memory_order_relaxed);
+        settled_.store(false, std::memory_order_relaxed);
+    }
+    // Presentations 0 .. n-1 are committed.
+    void Committed(int n) { committed_.store(n, std::memory_order_release); }
+    // And no more will be.
+    void Settle(int n) {
+        committed_.store(n, std::memory_order_release);
+        settled_.store(true, std::memory_order_release);
+    }
+    // Waits until presentation p is committed (true) or will not be
+    // (false).
+    bool Wait(int p) const;
+
+private:
+    std::atomic<int> committed_{0};
+    std::atomic<bool> settled_{false};
+};
+
+// The gradient of the committed presentations of b added into rows
+// r0 .. r1-1 of g as they are committed, presentation by presentation and
+// time step by time step; true when an addition left the 6-byte range.
+bool Accumulate(const Net& net, const Batch& b, const Frontier& committed, int r0, int r1, RealType* g);
 
 // Presentation p of b committed as the plain walk commits a presentation
 // after its passes (Count, the error sum S, the fault, the class counter with
 // a gradient, the output, LastExample); true when the walk is over.
 bool Commit(const Batch& b, int p, int time, bool gradient, RealType& S);
+
+// Fetches what the commit of p reads, ahead of it: the passes wrote it on
+// other threads.
+void Prefetch(const Batch& b, int p, int time);
 
 // The signal vectors as the plain walk leaves them after presentation p.
 void LeaveSignals(const Batch& b, int p, int time);

@@ -4,15 +4,15 @@
 //
 // The presentations go in batches (problem/walk_batch.h). On one thread a
 // batch is small enough to stay in the thread's caches: its passes, then its
-// commits, then its gradient. On several, three batches are under way at
-// once, one round of the threads at a time: while the calling thread commits
-// batch k in order and lays out batch k+2, the others add the gradient of
-// batch k-1 into the rows of G that each of them owns for the whole walk,
-// and then all of them share the passes of batch k+1. Each row still adds
-// its terms presentation by presentation and time step by time step, in the
-// plain walk's order. A commit that ends the walk (its end, or a second key)
-// leaves the rest of the batches unused: only the committed presentations
-// add their gradient.
+// commits, then its gradient. On several, batches go through the threads in
+// rounds: while the calling thread commits batch k in order and then lays
+// out batch k+2, the threads that own rows of G (each the same rows for the
+// whole walk) add the gradient of batch k's presentations into them as the
+// commits get done, and the passes of batch k+1 are shared by every thread
+// that has nothing else to do. Each row still adds its terms presentation by
+// presentation and time step by time step, in the plain walk's order. A
+// commit that ends the walk (its end, or a second key) leaves the rest of the
+// batches unused: only the committed presentations add their gradient.
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -33,6 +33,12 @@ using walk::Chunk;
 // Blocks of a batch on one thread, and per thread of the walk on several.
 constexpr int AloneChunks = 2;
 constexpr int SharedChunksPerThread = 2;
+// One thread in this many owns rows of G (at least one, at most all but
+// the calling thread): the gradient is about a third of the work.
+constexpr int ThreadsPerOwner = 3;
+// Presentations between the one committed and the one whose data is
+// fetched.
+constexpr int Ahead = 4;
 
 WorkerPool& Pool(int threads) {
     static std::unique_ptr<WorkerPool> pool;
@@ -47,6 +53,7 @@ WorkerPool& Pool(int threads) {
 struct Buffers {
     net::block::Weights weights;
     Batch batches[3];
+    walk::Frontier frontier;
 };
 
 Buffers& Scratch() {
@@ -57,7 +64,8 @@ Buffers& Scratch() {
 int Presentations(int count, int chunk) { return std::min(Chunk, count - chunk * Chunk); }
 
 // The walk on the calling thread alone.
-RealType WalkAlone(const walk::Net& net, RealType* grad, walk::Presentations& next, Batch& b, RealType S) {
+RealType WalkAlone(const walk::Net& net, RealType* grad, walk::Presentations& next, Batch& b, walk::Frontier& done,
+                   RealType S) {
     const bool gradient = grad != nullptr;
     for (;;) {
         const int count = next.Fill(b, gradient);
@@ -65,7 +73,8 @@ RealType WalkAlone(const walk::Net& net, RealType* grad, walk::Presentations& ne
         int committed = 0;
         bool over = false;
         while (committed < count && !over) over = walk::Commit(b, committed++, net.time, gradient, S);
-        if (gradient && walk::Accumulate(net, b, committed, 0, net.n, grad)) real6::FaultFlag = true;
+        done.Settle(committed);
+        if (gradient && walk::Accumulate(net, b, done, 0, net.n, grad)) real6::FaultFlag = true;
         if (over || next.Finished()) {
             walk::LeaveSignals(b, committed - 1, net.time);
             return S;
@@ -73,7 +82,7 @@ RealType WalkAlone(const walk::Net& net, RealType* grad, walk::Presentations& ne
     }
 }
 
-// A batch in one stage of the walk on several threads.
+// A batch and the number of its presentations.
 struct Stage {
     Batch* b = nullptr;
     int count = 0;
@@ -81,58 +90,49 @@ struct Stage {
 
 // The walk on the threads of the pool.
 RealType WalkShared(const walk::Net& net, RealType* grad, walk::Presentations& next, Batch* const* buffers,
-                    WorkerPool& pool, RealType S) {
+                    walk::Frontier& frontier, WorkerPool& pool, RealType S) {
     const bool gradient = grad != nullptr;
     const int threads = pool.Threads();
-    // Threads 1 .. threads-1 own the rows of G, the calling thread commits.
-    const auto rows = [&](int t, int& r0, int& r1) {
-        r0 = (t - 1) * net.n / (threads - 1);
-        r1 = t * net.n / (threads - 1);
-    };
+    // Threads 1 .. owners own the rows of G.
+    const int owners = std::clamp(threads / ThreadsPerOwner, 1, threads - 1);
     struct alignas(64) Raised {
         bool fault = false;
     };
     std::vector<Raised> raised(size_t(threads), Raised{});
-    const auto accumulate = [&](int t, const Stage& a) {
-        if (t == 0 || !a.b) return;
-        int r0, r1;
-        rows(t, r0, r1);
-        if (walk::Accumulate(net, *a.b, a.count, r0, r1, grad)) raised[size_t(t)].fault = true;
-    };
-    const auto raise = [&] {
-        for (Raised& r : raised)
-            if (r.fault) real6::FaultFlag = true;
-    };
 
     int laid = 0;  // batches laid out so far; batch k lives in buffers[k % 3]
-    Stage pass{buffers[0], next.Fill(*buffers[0], gradient)}, commit, accum;
+    Stage pass{buffers[0], next.Fill(*buffers[0], gradient)}, commit;
     ++laid;
     for (;;) {
         Stage layout{next.Finished() ? nullptr : buffers[laid % 3]};
         std::atomic<int> chunk{0};
         int committed = 0;
         bool over = false;
+        frontier.Reset();
         pool.Run([&](int t) {
-            if (gradient) accumulate(t, accum);
             if (t == 0) {
-                while (commit.b && committed < commit.count && !over)
-                    over = walk::Commit(*commit.b, committed++, net.time, gradient, S);
+                for (int c = 0; commit.b && c < commit.count && !over; ++c) {
+                    if (c + Ahead < commit.count) walk::Prefetch(*commit.b, c + Ahead, net.time);
+                    over = walk::Commit(*commit.b, c, net.time, gradient, S);
+                    frontier.Committed(committed = c + 1);
+                }
+                frontier.Settle(committed);
                 if (layout.b && !over) layout.count = next.Fill(*layout.b, gradient);
+            } else if (t <= owners && gradient && commit.b) {
+                const int r0 = (t - 1) * net.n / owners, r1 = t * net.n / owners;
+                if (walk::Accumulate(net, *commit.b, frontier, r0, r1, grad)) raised[size_t(t)].fault = true;
             }
             for (int c = chunk.fetch_add(1); pass.b && c * Chunk < pass.count; c = chunk.fetch_add(1))
                 walk::Present(net, *pass.b, c, Presentations(pass.count, c), gradient);
         });
-        raise();
+        for (const Raised& r : raised)
+            if (r.fault) real6::FaultFlag = true;
         // The walk is over when a commit says so, or (in case it does not)
         // when nothing is left to commit.
         if (over || (commit.b && !pass.b)) {
-            const Stage last{commit.b, committed};
-            if (gradient) pool.Run([&](int t) { accumulate(t, last); });
-            raise();
             walk::LeaveSignals(*commit.b, committed - 1, net.time);
             return S;
         }
-        accum = {commit.b, committed};
         commit = pass;
         pass = layout;
         if (layout.b) ++laid;
@@ -154,14 +154,14 @@ RealType Walk(net::SynapsMap grad, int threads) {
     walk::Presentations next(ns.Size, vesk::book, state.Ptn, ns.Example);
     if (threads <= 1) {
         buffers.batches[0].Shape(ns.Size, ns.Time, AloneChunks);
-        return WalkAlone(net, grad, next, buffers.batches[0], S);
+        return WalkAlone(net, grad, next, buffers.batches[0], buffers.frontier, S);
     }
     Batch* batches[3];
     for (int k = 0; k < 3; ++k) {
         buffers.batches[k].Shape(ns.Size, ns.Time, SharedChunksPerThread * threads);
         batches[k] = &buffers.batches[k];
     }
-    return WalkShared(net, grad, next, batches, Pool(threads), S);
+    return WalkShared(net, grad, next, batches, buffers.frontier, Pool(threads), S);
 }
 
 }  // namespace

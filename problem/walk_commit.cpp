@@ -16,11 +16,22 @@ bool Commit(const Batch& b, int p, int time, bool gradient, RealType& S) {
     state.HH = slot.hh;
     S = state.CurrExWeight * state.HH + S;
     if (slot.back) net::AddCount(net::kernel::BackCount(time));
-    if (b.Fault(p)) real6::FaultFlag = true;
+    if (slot.fault) real6::FaultFlag = true;
     if (gradient) ShowCount(vesk::book.CurrEx->ExType);
+    // LastExample reads the two outputs; the rest of the state waits for
+    // LeaveSignals.
+    const int n = block.Size();
     const RealType* out = block.Al(k, time);
-    std::copy(out, out + block.Size(), net::state.Al[time]);
+    net::state.Al[time][n - 2] = out[n - 2];
+    net::state.Al[time][n - 1] = out[n - 1];
     return LastExample();
+}
+
+void Prefetch(const Batch& b, int p, int time) {
+    const net::block::Block& block = b.BlockOf(p);
+    const int k = p % Chunk;
+    __builtin_prefetch(&b.At(p));
+    __builtin_prefetch(block.Al(k, time) + block.Size() - 2);
 }
 
 void LeaveSignals(const Batch& b, int p, int time) {

@@ -32,8 +32,10 @@ public:
     // seen by the caller afterwards.
     void Run(const Job& job);
 
-    // Spins of a waiting thread before it sleeps.
-    static constexpr int Spins = 2000;
+    // Spins of a waiting thread before it sleeps (a pause each, about half a
+    // millisecond in all): waking a thread that sleeps costs more than many
+    // a round of the walk takes.
+    static constexpr int Spins = 20000;
 
 private:
     void Work(int thread);
