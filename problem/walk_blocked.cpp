@@ -34,8 +34,9 @@ using walk::Chunk;
 constexpr int AloneChunks = 2;
 constexpr int SharedChunksPerThread = 2;
 // One thread in this many owns rows of G (at least one, at most all but
-// the calling thread): the gradient is about a third of the work.
-constexpr int ThreadsPerOwner = 3;
+// the calling thread): the gradient is a third of the work, and more for
+// the threads that read what the others made.
+constexpr int ThreadsPerOwner = 2;
 // Presentations between the one committed and the one whose data is
 // fetched.
 constexpr int Ahead = 4;
