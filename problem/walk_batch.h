@@ -6,8 +6,9 @@
 // a batch of them is laid out ahead (Presentations: their inputs, targets
 // and weights) into the blocks of a Batch, where their passes run
 // (Present), then each is committed in order on the calling thread as the
-// plain walk does it (Commit), and last their gradient is added into the
-// map (Accumulate), each thread owning some rows.
+// plain walk does it (Commit), and their gradient is added into the map
+// behind the commits (Accumulate) by threads that each own some of its
+// rows.
 #pragma once
 #include <atomic>
 #include <cstdint>
