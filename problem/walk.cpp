@@ -116,32 +116,31 @@ void ShowCount(bool Class) {
     tograph::TWriteString(":", 0, 63, 3);
 }
 
-RealType detail::PlainTotalG(net::SynapsMap Grad) {
+// The walk as the plain loops run it, one presentation after another: the
+// forward pass and the error of each, and with a gradient map also the
+// backward pass into it and the class counters.
+namespace {
+RealType PlainWalk(net::SynapsMap Grad) {
     RealType S = 0;
-    net::CLRM(Grad);
+    if (Grad) net::CLRM(Grad);
     StartExample();
     if (!vesk::book.CurrEx) return S;
     do {
         net::Forw(net::state.SV, net::state.Example);
         Est();
         S = state.CurrExWeight * state.HH + S;
-        if (state.CurrExWeight > RealType(0)) net::Back(net::state.SV, net::state.ErrVector, Grad);
-        ShowCount(vesk::book.CurrEx->ExType);
+        if (Grad) {
+            if (state.CurrExWeight > RealType(0)) net::Back(net::state.SV, net::state.ErrVector, Grad);
+            ShowCount(vesk::book.CurrEx->ExType);
+        }
     } while (!LastExample());
     return S;
 }
+}  // namespace
 
-RealType detail::PlainTotalH() {
-    RealType S = 0;
-    StartExample();
-    if (!vesk::book.CurrEx) return S;
-    do {
-        net::Forw(net::state.SV, net::state.Example);
-        Est();
-        S = state.CurrExWeight * state.HH + S;
-    } while (!LastExample());
-    return S;
-}
+RealType detail::PlainTotalG(net::SynapsMap Grad) { return PlainWalk(Grad); }
+
+RealType detail::PlainTotalH() { return PlainWalk(nullptr); }
 
 int WalkThreads() {
     // Below this much work per presentation the threads cost more than they
