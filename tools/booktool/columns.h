@@ -16,13 +16,13 @@ struct Columns {
 
     // The header name of column i (from 0), or "column N" without a header.
     std::string Name(size_t i) const;
-    // The column spec names: a header name, or a number from 1; false with
+    // The index of `column`: a header name, or a number from 1; false with
     // the failure.
-    bool Find(const std::string& spec, const char* option, size_t& index, Failure& failure) const;
+    bool Find(const std::string& column, const char* option, size_t& index, Failure& failure) const;
 };
 
-// True for a spec that is a column number: digits only.
-bool IsNumberSpec(const std::string& spec);
+// True for a column named by its number: digits only.
+bool IsColumnNumber(const std::string& column);
 
 // Whether the first row is a header: some field of it, other than the
 // column skip and empty ones, is not a number.

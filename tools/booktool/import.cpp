@@ -17,9 +17,9 @@ struct Names {
     std::string ptn, pbl, test, scale;
 };
 
-Names OutputNames(const ImportSpec& spec, std::string name) {
+Names OutputNames(const ImportRequest& request, std::string name) {
     if (name.empty()) {
-        name = spec.csv.substr(spec.csv.rfind('/') == std::string::npos ? 0 : spec.csv.rfind('/') + 1);
+        name = request.csv.substr(request.csv.rfind('/') == std::string::npos ? 0 : request.csv.rfind('/') + 1);
         const size_t dot = name.rfind('.');
         if (dot != std::string::npos && dot > 0) name.erase(dot);
     }
@@ -51,7 +51,7 @@ bool ReadBack(const std::string& ptn, const std::vector<std::string>& books, con
     return true;
 }
 
-void PrintSummary(const ImportSpec& spec, const ImportedTask& t, const Names& n) {
+void PrintSummary(const ImportRequest& request, const ImportedTask& t, const Names& n) {
     const std::string& red = t.redName;
     const std::string& blue = t.blueName;
     const auto book = [&](const std::string& name, const ImportedBook& b, const std::string& note) {
@@ -59,15 +59,15 @@ void PrintSummary(const ImportSpec& spec, const ImportedTask& t, const Names& n)
                     b.examples.size(), b.count[0], red.c_str(), b.count[1], blue.c_str(), b.pages.size(),
                     b.pages.size() == 1 ? "" : "s", note.c_str());
     };
-    std::printf("booktool import: %s: %zu rows; class column \"%s\": %s is Red, %s is Blue\n", spec.csv.c_str(),
+    std::printf("booktool import: %s: %zu rows; class column \"%s\": %s is Red, %s is Blue\n", request.csv.c_str(),
                 t.rows, t.scale.classColumn.empty() ? std::to_string(t.scale.classNumber).c_str()
                                                     : t.scale.classColumn.c_str(),
                 red.c_str(), blue.c_str());
     book(n.pbl, t.train, "");
     if (!t.test.examples.empty()) {
         char note[96];
-        std::snprintf(note, sizeof note, " (%g of each class held back, seed %llu)", spec.test,
-                      (unsigned long long)spec.seed);
+        std::snprintf(note, sizeof note, " (%g of each class held back, seed %llu)", request.test,
+                      (unsigned long long)request.seed);
         book(n.test, t.test, note);
     }
     size_t holes = 0;
@@ -86,14 +86,14 @@ void PrintSummary(const ImportSpec& spec, const ImportedTask& t, const Names& n)
                 n.ptn.c_str(), n.pbl.c_str(), std::min<size_t>(size, 64));
 }
 
-int RunImport(const ImportSpec& spec, const std::string& name) {
+int RunImport(const ImportRequest& request, const std::string& name) {
     ImportedTask task;
     Failure f;
-    if (!ImportTask(spec, task, f)) {
+    if (!ImportTask(request, task, f)) {
         Report(f);
         return 1;
     }
-    const Names n = OutputNames(spec, name);
+    const Names n = OutputNames(request, name);
     const std::string ptn = PatternText(task.redName, task.blueName, task.fields, task.scale.bias);
     OutputFiles out;
     std::string err;
@@ -108,7 +108,7 @@ int RunImport(const ImportSpec& spec, const std::string& name) {
         std::fprintf(stderr, "booktool import: %s\n", err.c_str());
         return 1;
     }
-    PrintSummary(spec, task, n);
+    PrintSummary(request, task, n);
     return 0;
 }
 
@@ -117,30 +117,30 @@ int RunImport(const ImportSpec& spec, const std::string& name) {
 void AddImport(CLI::App& app, int& status) {
     CLI::App* c = app.add_subcommand("import", "Turn a CSV file into a task for Teacher: NAME.ptn, NAME.pbl, "
                                                "NAME.scale (and NAME-test.pbl with --test)");
-    auto spec = std::make_shared<ImportSpec>();
+    auto request = std::make_shared<ImportRequest>();
     auto name = std::make_shared<std::string>();
-    c->add_option("data", spec->csv, "the CSV file (comma, semicolon or tab; a header row when the first row is "
+    c->add_option("data", request->csv, "the CSV file (comma, semicolon or tab; a header row when the first row is "
                                      "not all numbers)")
         ->required();
-    c->add_option("--class", spec->classColumn, "the class column, by header name or by number from 1")->required();
-    c->add_option("--red", spec->red,
+    c->add_option("--class", request->classColumn, "the class column, by header name or by number from 1")->required();
+    c->add_option("--red", request->red,
                   "the class value that is Red (default: the first in sorted order; needed with more than two "
                   "values: that value against all others)");
-    c->add_option("--columns", spec->columns, "the feature columns, by name or number (default: all but the class)")
+    c->add_option("--columns", request->columns, "the feature columns, by name or number (default: all but the class)")
         ->delimiter(',');
-    c->add_option("--holes", spec->holes,
+    c->add_option("--holes", request->holes,
                   "feature columns that may be blanked out as unknown (a missing value there is 0), or all")
         ->delimiter(',');
     auto noBias = std::make_shared<bool>(false);
     c->add_flag("--no-bias", *noBias, "leave out the constant entry 1 that stands in for the bias the net lacks");
-    c->add_option("--test", spec->test, "the share of each class held back for NAME-test.pbl, between 0 and 1")
+    c->add_option("--test", request->test, "the share of each class held back for NAME-test.pbl, between 0 and 1")
         ->check(CLI::Range(0.0, 1.0));
-    c->add_option("--seed", spec->seed, "the seed of the random choice of the test share (default 1)");
+    c->add_option("--seed", request->seed, "the seed of the random choice of the test share (default 1)");
     c->add_option("-o,--output", *name, "NAME of the files written (default: the CSV file's base name)");
-    c->callback([c, spec, name, noBias, &status] {
-        spec->redGiven = c->count("--red") > 0;
-        spec->bias = !*noBias;
-        status = RunImport(*spec, *name);
+    c->callback([c, request, name, noBias, &status] {
+        request->redGiven = c->count("--red") > 0;
+        request->bias = !*noBias;
+        status = RunImport(*request, *name);
     });
 }
 

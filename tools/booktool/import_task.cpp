@@ -17,7 +17,7 @@ constexpr size_t MaxEntries = 64;
 constexpr double Largest = 1e30;  // beyond this a scaled value is surely a mistake
 
 struct Work {
-    const ImportSpec& spec;
+    const ImportRequest& request;
     ImportedTask& task;
     Failure& failure;
     CsvTable table;
@@ -42,12 +42,12 @@ std::string Number(double v) {
 }
 
 bool FindFeatures(Work& w) {
-    const ImportSpec& spec = w.spec;
-    if (spec.columns.empty()) {
+    const ImportRequest& request = w.request;
+    if (request.columns.empty()) {
         for (size_t i = 0; i < w.cols.width; ++i)
             if (i != w.classColumn) w.features.push_back(i);
     } else {
-        for (const std::string& c : spec.columns) {
+        for (const std::string& c : request.columns) {
             size_t i = 0;
             if (!w.cols.Find(c, "--columns", i, w.failure)) return false;
             if (i == w.classColumn) return w.Fail(1, i, "--columns " + c + ": the class column cannot be a feature");
@@ -58,10 +58,10 @@ bool FindFeatures(Work& w) {
     }
     if (w.features.empty()) return w.Fail(1, w.classColumn, "no feature column: the file holds the class column only");
     std::vector<bool> holeable(w.features.size(), false);
-    if (spec.holes.size() == 1 && spec.holes[0] == "all") {
+    if (request.holes.size() == 1 && request.holes[0] == "all") {
         holeable.assign(w.features.size(), true);
     } else {
-        for (const std::string& h : spec.holes) {
+        for (const std::string& h : request.holes) {
             size_t i = 0, k = 0;
             if (!w.cols.Find(h, "--holes", i, w.failure)) return false;
             while (k < w.features.size() && w.features[k] != i) ++k;
@@ -69,11 +69,11 @@ bool FindFeatures(Work& w) {
             holeable[k] = true;
         }
     }
-    const size_t entries = w.features.size() + (spec.bias ? 1 : 0);
+    const size_t entries = w.features.size() + (request.bias ? 1 : 0);
     if (entries > MaxEntries)
-        return w.Fail(1, w.features[MaxEntries - (spec.bias ? 1 : 0)],
+        return w.Fail(1, w.features[MaxEntries - (request.bias ? 1 : 0)],
                       std::to_string(entries) + " entries (" + std::to_string(w.features.size()) + " features" +
-                          (spec.bias ? " and the bias" : "") +
+                          (request.bias ? " and the bias" : "") +
                           "); a net holds at most 64: choose the features with --columns");
     for (size_t k = 0; k < w.features.size(); ++k) {
         w.task.fields.push_back({w.cols.Name(w.features[k]), bool(holeable[k])});
@@ -87,7 +87,7 @@ bool FindFeatures(Work& w) {
 }
 
 bool MapClasses(Work& w) {
-    const ImportSpec& spec = w.spec;
+    const ImportRequest& request = w.request;
     std::set<std::string> values;
     const CsvRow* third = nullptr;
     for (const CsvRow* r : w.data) {
@@ -100,21 +100,21 @@ bool MapClasses(Work& w) {
     if (values.size() == 1)
         return w.Fail(int(line1), w.classColumn,
                       "the class column holds only the value " + Quote(*values.begin()) + "; expected two classes");
-    if (spec.redGiven && !values.count(spec.red)) {
+    if (request.redGiven && !values.count(request.red)) {
         std::string list;
         for (const std::string& v : values) list += (list.empty() ? "" : ", ") + v;
         return w.Fail(1, w.classColumn,
-                      "--red " + spec.red + ": no row has this class value, so Red would have no examples (values: " +
+                      "--red " + request.red + ": no row has this class value, so Red would have no examples (values: " +
                           list + ")");
     }
-    if (values.size() > 2 && !spec.redGiven)
+    if (values.size() > 2 && !request.redGiven)
         return w.Fail(third->line, w.classColumn,
                       "a third class value " + Quote(third->fields[w.classColumn]) +
                           "; with more than two values, --red VALUE says which one is Red against all others");
     Scale& s = w.task.scale;
     s.classNumber = int(w.classColumn) + 1;
     s.classColumn = w.cols.header ? w.cols.Name(w.classColumn) : "";
-    s.red = spec.redGiven ? spec.red : *values.begin();
+    s.red = request.redGiven ? request.red : *values.begin();
     if (values.size() == 2) {
         for (const std::string& v : values)
             if (v != s.red) s.blue = v;
@@ -158,19 +158,19 @@ bool TakeRanges(Work& w, const std::vector<bool>& held) {
 
 bool SplitShares(Work& w, std::vector<bool>& held) {
     held.assign(w.data.size(), false);
-    if (w.spec.test <= 0) return true;
+    if (w.request.test <= 0) return true;
     size_t n[2] = {0, 0};
     for (bool b : w.blue) ++n[b];
     for (int c = 0; c < 2; ++c) {
-        const size_t k = TestCount(n[c], w.spec.test);
+        const size_t k = TestCount(n[c], w.request.test);
         const std::string name = c ? w.task.blueName : w.task.redName;
         if (k == 0 || k == n[c])
             return w.Fail(1, w.classColumn,
-                          "--test " + Number(w.spec.test) + " holds back " + std::to_string(k) + " of the " +
+                          "--test " + Number(w.request.test) + " holds back " + std::to_string(k) + " of the " +
                               std::to_string(n[c]) + " " + Quote(name) + " rows; both books need examples of both " +
                               "classes");
     }
-    held = HoldBack(w.blue, w.spec.test, w.spec.seed);
+    held = HoldBack(w.blue, w.request.test, w.request.seed);
     return true;
 }
 
@@ -229,17 +229,17 @@ bool ScaledEntries(const CsvTable& t, const CsvRow& row, const std::vector<size_
     return true;
 }
 
-bool ImportTask(const ImportSpec& spec, ImportedTask& task, Failure& failure) {
+bool ImportTask(const ImportRequest& request, ImportedTask& task, Failure& failure) {
     task = ImportedTask{};
-    Work w{spec, task, failure, {}, {}, 0, {}, {}, {}};
-    if (!ReadCsv(spec.csv, w.table, failure)) return false;
+    Work w{request, task, failure, {}, {}, 0, {}, {}, {}};
+    if (!ReadCsv(request.csv, w.table, failure)) return false;
     if (w.table.rows.empty()) return w.Fail(1, 0, "the file holds no rows");
     w.cols.table = &w.table;
     w.cols.width = w.table.rows[0].fields.size();
-    const bool byNumber = IsNumberSpec(spec.classColumn);
-    const size_t skip = byNumber ? std::stoul(spec.classColumn.substr(0, 9)) - 1 : SIZE_MAX;
+    const bool byNumber = IsColumnNumber(request.classColumn);
+    const size_t skip = byNumber ? std::stoul(request.classColumn.substr(0, 9)) - 1 : SIZE_MAX;
     w.cols.header = FirstRowIsHeader(w.table, skip);
-    if (!w.cols.Find(spec.classColumn, "--class", w.classColumn, failure)) return false;
+    if (!w.cols.Find(request.classColumn, "--class", w.classColumn, failure)) return false;
     if (!FindFeatures(w)) return false;
     for (size_t i = w.cols.header ? 1 : 0; i < w.table.rows.size(); ++i) {
         const CsvRow& r = w.table.rows[i];
@@ -251,7 +251,7 @@ bool ImportTask(const ImportSpec& spec, ImportedTask& task, Failure& failure) {
     }
     if (w.data.empty()) return w.Fail(1, 0, "the file holds a header row and no data rows");
     task.rows = w.data.size();
-    task.scale.bias = spec.bias;
+    task.scale.bias = request.bias;
     std::vector<bool> held;
     return MapClasses(w) && SplitShares(w, held) && TakeRanges(w, held) && FillBooks(w, held);
 }

@@ -13,7 +13,7 @@
 
 namespace booktool {
 
-struct ImportSpec {
+struct ImportRequest {
     std::string csv;
     std::string classColumn;
     std::string red;  // empty: the first class value in sorted order
@@ -43,7 +43,7 @@ struct ImportedTask {
 // The name of Blue when Red is one class value against all others.
 inline const std::string RestName = "other";
 
-bool ImportTask(const ImportSpec& spec, ImportedTask& task, Failure& failure);
+bool ImportTask(const ImportRequest& request, ImportedTask& task, Failure& failure);
 
 // The entries of one CSV row as the book holds them: each feature scaled
 // by s, a missing value of a hole-able feature as 0, then the bias. False

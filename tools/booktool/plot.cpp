@@ -13,7 +13,7 @@ namespace booktool {
 
 namespace {
 
-struct PlotSpec {
+struct PlotRequest {
     std::vector<std::string> logs;
     std::string out;
     std::string x = "count";
@@ -24,9 +24,9 @@ bool SameFile(const std::string& a, const std::string& b) {
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-void PrintSummary(const PlotSpec& spec, const std::vector<TrainLog>& logs) {
-    std::printf("booktool plot: %s, %d x %d, x = %s, from %zu log%s\n", spec.out.c_str(), CurveWidth, CurveHeight,
-                spec.x.c_str(), logs.size(), logs.size() == 1 ? "" : "s");
+void PrintSummary(const PlotRequest& request, const std::vector<TrainLog>& logs) {
+    std::printf("booktool plot: %s, %d x %d, x = %s, from %zu log%s\n", request.out.c_str(), CurveWidth, CurveHeight,
+                request.x.c_str(), logs.size(), logs.size() == 1 ? "" : "s");
     for (const TrainLog& log : logs) {
         size_t g = 0;
         const LogWalk *first = nullptr, *last = nullptr;
@@ -43,30 +43,30 @@ void PrintSummary(const PlotSpec& spec, const std::vector<TrainLog>& logs) {
     }
 }
 
-int RunPlot(const PlotSpec& spec) {
-    std::vector<TrainLog> logs(spec.logs.size());
+int RunPlot(const PlotRequest& request) {
+    std::vector<TrainLog> logs(request.logs.size());
     Failure f;
     for (size_t i = 0; i < logs.size(); ++i)
-        if (!ReadTrainLog(spec.logs[i], logs[i], f)) {
+        if (!ReadTrainLog(request.logs[i], logs[i], f)) {
             Report(f);
             return 1;
         }
     std::string err;
-    for (const std::string& log : spec.logs)
-        if (SameFile(log, spec.out)) {
+    for (const std::string& log : request.logs)
+        if (SameFile(log, request.out)) {
             std::fprintf(stderr, "booktool plot: -o %s is the log %s; give the picture a name of its own\n",
-                         spec.out.c_str(), log.c_str());
+                         request.out.c_str(), log.c_str());
             return 1;
         }
     std::vector<uint8_t> rgb;
     std::string png;
     OutputFiles out;
-    if (!DrawCurves(logs, spec.x == "seconds", rgb, err) || !EncodePng(CurveWidth, CurveHeight, rgb, png, err) ||
-        !out.Add(spec.out, png, err) || !out.Commit(err)) {
+    if (!DrawCurves(logs, request.x == "seconds", rgb, err) || !EncodePng(CurveWidth, CurveHeight, rgb, png, err) ||
+        !out.Add(request.out, png, err) || !out.Commit(err)) {
         std::fprintf(stderr, "booktool plot: %s\n", err.c_str());
         return 1;
     }
-    PrintSummary(spec, logs);
+    PrintSummary(request, logs);
     return 0;
 }
 
@@ -78,12 +78,12 @@ void AddPlot(CLI::App& app, int& status) {
         "Draw the learning curves of training logs (teacher --train-log) as a PNG of 800 x 500: the error "
         "of the gradient walks on a logarithmic axis (an error of 0 on its bottom edge, labelled 0), the wrong "
         "answers on a second axis, the commands marked and named; one curve per log");
-    auto spec = std::make_shared<PlotSpec>();
-    c->add_option("logs", spec->logs, "the training logs (CSV), one curve each")->required();
-    c->add_option("-o,--output", spec->out, "the picture to write (PNG)")->required();
-    c->add_option("--x", spec->x, "what the x axis counts: count (the operation counter, default) or seconds")
+    auto request = std::make_shared<PlotRequest>();
+    c->add_option("logs", request->logs, "the training logs (CSV), one curve each")->required();
+    c->add_option("-o,--output", request->out, "the picture to write (PNG)")->required();
+    c->add_option("--x", request->x, "what the x axis counts: count (the operation counter, default) or seconds")
         ->check(CLI::IsMember({"count", "seconds"}));
-    c->callback([spec, &status] { status = RunPlot(*spec); });
+    c->callback([request, &status] { status = RunPlot(*request); });
 }
 
 }  // namespace booktool

@@ -22,7 +22,7 @@ namespace booktool {
 
 namespace {
 
-struct ScoreSpec {
+struct ScoreRequest {
     std::string net, task, data, scale, out, png;
 };
 
@@ -43,16 +43,16 @@ bool FindColumn(const Columns& cols, int number, const std::string& name, bool b
     return true;
 }
 
-bool LooseFromCsv(const ScoreSpec& spec, std::vector<LooseExample>& out, Failure& f) {
+bool LooseFromCsv(const ScoreRequest& request, std::vector<LooseExample>& out, Failure& f) {
     Scale s;
-    if (!ReadScale(spec.scale, s, f)) return false;
+    if (!ReadScale(request.scale, s, f)) return false;
     if (s.features.size() + (s.bias ? 1 : 0) != size_t(probl::state.Ptn->EntrySize)) {
-        f = Failure{spec.scale, 1, 1, "it scales " + std::to_string(s.features.size() + (s.bias ? 1 : 0)) +
+        f = Failure{request.scale, 1, 1, "it scales " + std::to_string(s.features.size() + (s.bias ? 1 : 0)) +
                                           " entries, the task has " + std::to_string(probl::state.Ptn->EntrySize)};
         return false;
     }
     CsvTable t;
-    if (!ReadCsv(spec.data, t, f)) return false;
+    if (!ReadCsv(request.data, t, f)) return false;
     Columns cols{&t, false, t.rows.empty() ? 0 : t.rows[0].fields.size()};
     cols.header = FirstRowIsHeader(t, size_t(s.classNumber - 1));
     // Named columns are found by name in a file with a header row, else by number.
@@ -61,8 +61,8 @@ bool LooseFromCsv(const ScoreSpec& spec, std::vector<LooseExample>& out, Failure
     for (const ScaledFeature& sf : s.features) {
         size_t i = 0;
         if (!FindColumn(cols, sf.number, sf.column, byName, i)) {
-            f = Failure{spec.data, 1, 1, "no column " + (byName ? "\"" + sf.column + "\"" : std::to_string(sf.number)) +
-                                             ", a feature of the task (" + spec.scale + ")"};
+            f = Failure{request.data, 1, 1, "no column " + (byName ? "\"" + sf.column + "\"" : std::to_string(sf.number)) +
+                                             ", a feature of the task (" + request.scale + ")"};
             return false;
         }
         layout.features.push_back(i);
@@ -72,7 +72,7 @@ bool LooseFromCsv(const ScoreSpec& spec, std::vector<LooseExample>& out, Failure
     for (size_t r = cols.header ? 1 : 0; r < t.rows.size(); ++r) {
         const CsvRow& row = t.rows[r];
         if (row.fields.size() != cols.width) {
-            f = Failure{spec.data, row.line, int(std::min(row.fields.size(), cols.width)) + 1,
+            f = Failure{request.data, row.line, int(std::min(row.fields.size(), cols.width)) + 1,
                         std::to_string(row.fields.size()) + " fields; expected " + std::to_string(cols.width) +
                             ", as many as the first row has"};
             return false;
@@ -81,7 +81,7 @@ bool LooseFromCsv(const ScoreSpec& spec, std::vector<LooseExample>& out, Failure
         if (layout.classColumn >= 0) {
             const ClassOf k = Classify(s, row.fields[size_t(layout.classColumn)]);
             if (k == ClassOf::Unknown) {
-                f = Failure{spec.data, row.line, int(layout.classColumn) + 1,
+                f = Failure{request.data, row.line, int(layout.classColumn) + 1,
                             "the class value \"" + row.fields[size_t(layout.classColumn)] + "\" is neither \"" + s.red +
                                 "\" nor \"" + s.blue + "\"; expected one of them, or none (answered only)"};
                 return false;
@@ -94,7 +94,7 @@ bool LooseFromCsv(const ScoreSpec& spec, std::vector<LooseExample>& out, Failure
         out.push_back(std::move(e));
     }
     if (out.empty()) {
-        f = Failure{spec.data, 1, 1, "the file holds no data rows"};
+        f = Failure{request.data, 1, 1, "the file holds no data rows"};
         return false;
     }
     return true;
@@ -116,10 +116,10 @@ std::string AnswersText(const WalkResult& r, const std::string names[2]) {
     return t;
 }
 
-void PrintResult(const ScoreSpec& spec, const WalkResult& r, const std::string names[2]) {
+void PrintResult(const ScoreRequest& request, const WalkResult& r, const std::string names[2]) {
     const int n = r.count[0] + r.count[1];
-    std::printf("booktool score: %s on %s: %zu examples, %d %s (Red), %d %s (Blue)\n", spec.net.c_str(),
-                spec.data.c_str(), r.answers.size(), r.count[0], names[0].c_str(), r.count[1], names[1].c_str());
+    std::printf("booktool score: %s on %s: %zu examples, %d %s (Red), %d %s (Blue)\n", request.net.c_str(),
+                request.data.c_str(), r.answers.size(), r.count[0], names[0].c_str(), r.count[1], names[1].c_str());
     if (n > 0) {
         const std::string head[2] = {"answer " + names[0], "answer " + names[1]};
         const int w0 = int(std::max<size_t>(head[0].size(), 6)), w1 = int(std::max<size_t>(head[1].size(), 6));
@@ -149,31 +149,31 @@ bool FontThere() {
     return access(font.c_str(), R_OK) == 0;
 }
 
-int RunScore(const ScoreSpec& spec) {
+int RunScore(const ScoreRequest& request) {
     Failure f;
-    if (!spec.png.empty() && !FontThere()) {
+    if (!request.png.empty() && !FontThere()) {
         std::fprintf(stderr, "booktool score: --png needs the font ega.fnt beside booktool (%s)\n",
                      pc::ProgramPath().c_str());
         return 1;
     }
     std::vector<LooseExample> loose;
-    bool ok = LoadNetAndTask(spec.net, spec.task, f);
-    if (ok) ok = spec.scale.empty() ? LoadBook(spec.data, f) : LooseFromCsv(spec, loose, f);
+    bool ok = LoadNetAndTask(request.net, request.task, f);
+    if (ok) ok = request.scale.empty() ? LoadBook(request.data, f) : LooseFromCsv(request, loose, f);
     if (!ok) {
         Report(f);
         ReleaseAll();
         return 1;
     }
-    StartWalk(!spec.png.empty());
-    const WalkResult r = spec.scale.empty() ? WalkBook() : WalkLoose(loose);
+    StartWalk(!request.png.empty());
+    const WalkResult r = request.scale.empty() ? WalkBook() : WalkLoose(loose);
     const std::string names[2] = {ToUtf8(probl::state.Ptn->RedName), ToUtf8(probl::state.Ptn->BlueName)};
     OutputFiles out;
     std::string err;
     ok = !r.outOfMemory;
     if (!ok) err = "out of memory";
-    if (ok && !spec.out.empty()) ok = out.Add(spec.out, AnswersText(r, names), err);
-    if (ok && !spec.png.empty()) {
-        const std::string tmp = out.Reserve(spec.png, err);
+    if (ok && !request.out.empty()) ok = out.Add(request.out, AnswersText(r, names), err);
+    if (ok && !request.png.empty()) {
+        const std::string tmp = out.Reserve(request.png, err);
         ok = !tmp.empty() && pc::WriteSnapshot(tmp, err);
     }
     EndWalk();
@@ -182,7 +182,7 @@ int RunScore(const ScoreSpec& spec) {
         std::fprintf(stderr, "booktool score: %s\n", err.c_str());
         return 1;
     }
-    PrintResult(spec, r, names);
+    PrintResult(request, r, names);
     return 0;
 }
 
@@ -192,17 +192,17 @@ void AddScore(CLI::App& app, int& status) {
     CLI::App* c = app.add_subcommand(
         "score", "Answer every example of a book, or every row of a CSV file, with a trained map as one walk of "
                  "Teacher's does: the confusion table, the wrong answers and the average errors of its totals row");
-    auto spec = std::make_shared<ScoreSpec>();
-    c->add_option("map", spec->net, "the trained map (.map)")->required();
-    c->add_option("task", spec->task, "the pattern file (.ptn)")->required();
-    c->add_option("data", spec->data, "a problem book (.pbl), or a CSV file with --scale")->required();
-    c->add_option("--scale", spec->scale, "the NAME.scale import wrote: data is a CSV file, scaled the same way "
+    auto request = std::make_shared<ScoreRequest>();
+    c->add_option("map", request->net, "the trained map (.map)")->required();
+    c->add_option("task", request->task, "the pattern file (.ptn)")->required();
+    c->add_option("data", request->data, "a problem book (.pbl), or a CSV file with --scale")->required();
+    c->add_option("--scale", request->scale, "the NAME.scale import wrote: data is a CSV file, scaled the same way "
                                           "(rows without a class value are only answered)");
-    c->add_option("--out", spec->out, "write every answer: example,class,x,y,answer");
-    c->add_option("--png", spec->png,
+    c->add_option("--out", request->out, "write every answer: example,class,x,y,answer");
+    c->add_option("--png", request->png,
                   "draw Teacher's screen after the walk, 640 x 350: a cross per example in its class colour (white "
                   "for a row without a class)");
-    c->callback([spec, &status] { status = RunScore(*spec); });
+    c->callback([request, &status] { status = RunScore(*request); });
 }
 
 }  // namespace booktool

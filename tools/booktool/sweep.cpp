@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 constexpr size_t Shown = 5;  // the best rows printed
 
-struct SweepSpec {
+struct SweepRequest {
     SweepOptions options;
     int jobs = 0;
     std::string dir, emit, collect;
@@ -158,28 +158,28 @@ int RunEmit(const Plan& plan, const std::string& dir, const std::string& file) {
     return 0;
 }
 
-int RunSweep(const SweepSpec& spec) {
-    if (!spec.collect.empty()) return RunCollect(spec.collect);
-    const SweepOptions& o = spec.options;
-    if (o.task.empty() || o.book.empty() || o.test.empty() || !spec.listsGiven) {
+int RunSweep(const SweepRequest& request) {
+    if (!request.collect.empty()) return RunCollect(request.collect);
+    const SweepOptions& o = request.options;
+    if (o.task.empty() || o.book.empty() || o.test.empty() || !request.listsGiven) {
         std::fprintf(stderr, "booktool sweep: TASK, BOOK, --test, --size and --time are required, or --collect DIR "
                              "alone (see booktool sweep --help)\n");
         return 1;
     }
     Plan plan;
     if (!MakePlan(o, "sweep", plan) || !CompanionsThere("sweep")) return 1;
-    if (spec.jobs < 1) {
-        std::fprintf(stderr, "booktool sweep: -j %d: expected 1 or more (see booktool sweep --help)\n", spec.jobs);
+    if (request.jobs < 1) {
+        std::fprintf(stderr, "booktool sweep: -j %d: expected 1 or more (see booktool sweep --help)\n", request.jobs);
         return 1;
     }
-    const std::string dir = fs::absolute(spec.dir.empty() ? DefaultDir(o.task) : spec.dir).lexically_normal().string();
+    const std::string dir = fs::absolute(request.dir.empty() ? DefaultDir(o.task) : request.dir).lexically_normal().string();
     if (!PrepareDir(plan, dir)) return 1;
-    if (!spec.emit.empty()) return RunEmit(plan, dir, spec.emit);
+    if (!request.emit.empty()) return RunEmit(plan, dir, request.emit);
 
-    const LocalRun run = RunLocal(plan, dir, spec.jobs);
+    const LocalRun run = RunLocal(plan, dir, request.jobs);
     char how[160];
     std::snprintf(how, sizeof how, " (%d trained now in %.1f s with %d job%s, %d before)", run.ran, run.seconds,
-                  spec.jobs, spec.jobs == 1 ? "" : "s", run.before);
+                  request.jobs, request.jobs == 1 ? "" : "s", run.before);
     const bool ok = Finish(plan, dir, how);
     if (run.stopped) {
         std::fprintf(stderr, "booktool sweep: stopped; the same command again trains only what has no row\n");
@@ -194,9 +194,9 @@ void AddSweep(CLI::App& app, int& status) {
     CLI::App* c = app.add_subcommand(
         "sweep", "Train many nets: every size, time and characteristic, K starts each, trained by Teacher headless "
                  "and scored on the training and the test book; DIR/results.csv, best first on the terminal");
-    auto spec = std::make_shared<SweepSpec>();
-    SweepOptions& o = spec->options;
-    spec->jobs = int(std::max(1u, std::thread::hardware_concurrency()));
+    auto request = std::make_shared<SweepRequest>();
+    SweepOptions& o = request->options;
+    request->jobs = int(std::max(1u, std::thread::hardware_concurrency()));
     c->add_option("task", o.task, "the pattern file (.ptn)");
     c->add_option("book", o.book, "the training book (.pbl)");
     c->add_option("--test", o.test, "the book each map is scored on: a validation book that selects the best")
@@ -209,22 +209,22 @@ void AddSweep(CLI::App& app, int& status) {
     c->add_option("--high", o.high, "High Synaps Bound (default 0.01, as Mapsmith offers it)")->type_name("REAL");
     c->add_option("--starts", o.starts, "random starts of each net (default 1): start 0 is Mapsmith's map")->type_name("K");
     c->add_option("--polls", o.polls, "keyboard tests of training, the N of \"wait N\" (default 300000)")->type_name("N");
-    c->add_option("-j,--jobs", spec->jobs, "trainings at a time (default: the number of cores)")->type_name("JOBS");
-    c->add_option("-o,--output", spec->dir, "the sweep's directory (default: TASK's name with -sweep)")->type_name("DIR");
-    c->add_option("--emit-jobs", spec->emit, "write one shell command per training to FILE instead of running them")
+    c->add_option("-j,--jobs", request->jobs, "trainings at a time (default: the number of cores)")->type_name("JOBS");
+    c->add_option("-o,--output", request->dir, "the sweep's directory (default: TASK's name with -sweep)")->type_name("DIR");
+    c->add_option("--emit-jobs", request->emit, "write one shell command per training to FILE instead of running them")
         ->type_name("FILE");
-    c->add_option("--collect", spec->collect, "merge the rows in DIR into DIR/results.csv (nothing else is given)")
+    c->add_option("--collect", request->collect, "merge the rows in DIR into DIR/results.csv (nothing else is given)")
         ->type_name("DIR");
-    c->callback([c, spec, &status] {
+    c->callback([c, request, &status] {
         size_t given = 0;
         for (const CLI::Option* opt : c->get_options()) given += opt->get_name() != "--collect" ? opt->count() : 0;
-        if (!spec->collect.empty() && given > 0) {
+        if (!request->collect.empty() && given > 0) {
             std::fprintf(stderr, "booktool sweep: --collect DIR takes nothing else (see booktool sweep --help)\n");
             status = 1;
             return;
         }
-        spec->listsGiven = c->count("--size") > 0 && c->count("--time") > 0;
-        status = RunSweep(*spec);
+        request->listsGiven = c->count("--size") > 0 && c->count("--time") > 0;
+        status = RunSweep(*request);
     });
 }
 
