@@ -38,18 +38,19 @@ Presentations::Presentations(int n, const vesk::Book& book, const TPtn* ptn, con
     Take();
 }
 
-int Presentations::Fill(Batch& b, bool gradient) {
-    int count = 0;
-    for (; count < b.Capacity() && !finished_; ++count) {
-        std::copy(in_, in_ + n_, b.BlockOf(count).In(count % Chunk));
-        Slot& slot = b.At(count);
+int Presentations::Fill(Batch& b, int first, int count, bool gradient) {
+    int laid = 0;
+    for (; laid < count && !finished_; ++laid) {
+        const int p = first + laid;
+        std::copy(in_, in_ + n_, b.BlockOf(p).In(p % Chunk));
+        Slot& slot = b.At(p);
         slot.rx = rx_;
         slot.ry = ry_;
         slot.w = w_;
         slot.back = gradient && w_ > RealType(0);
         Advance();
     }
-    return count;
+    return laid;
 }
 
 void Presentations::Take() {
@@ -86,41 +87,45 @@ void Present(const Net& net, Batch& b, int chunk, int count, bool gradient) {
         if (block.Fault(k)) b.At(chunk * Chunk + k).fault = true;
 }
 
-bool Frontier::Wait(int p) const {
-    for (;;) {
-        if (p < committed_.load(std::memory_order_acquire)) return true;
-        if (settled_.load(std::memory_order_acquire)) return p < committed_.load(std::memory_order_acquire);
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
+void Accumulator::Add(const Net& net, const Batch& b, int committed, RealType* g) {
+    if (time_ < 2 || r0_ >= r1_) {
+        p_ = std::max(p_, committed);
+        return;
     }
-}
-
-bool Accumulate(const Net& net, const Batch& b, const Frontier& committed, int r0, int r1, RealType* g) {
-    if (net.time < 2 || r0 >= r1) return false;
     // The pairs in the order Back adds them, handed on a few stretches of
-    // the update at a time; a fault is only looked at as a whole.
+    // the update at a time; a fault is only looked at as a whole. The
+    // vectors were written on other threads: those of the next group are
+    // asked for while the update runs through the group before.
     constexpr int Held = 96;
-    net::block::Pair pairs[Held];
-    uint8_t fault = 0;
-    int p = 0, t = net.time;  // the next pair: d[t] and al[t-1] of presentation p
-    for (bool more = true; more;) {
+    net::block::Pair groups[2][Held];
+    const auto gather = [&](net::block::Pair* pairs) {
         int held = 0;
-        while (held < Held && (more = committed.Wait(p))) {
-            const net::block::Block& block = b.BlockOf(p);
-            const int q = p % Chunk;
+        while (held < Held && p_ < committed) {
+            const net::block::Block& block = b.BlockOf(p_);
+            const int q = p_ % Chunk;
             const bool back = block.HasBack(q);
-            if (back) pairs[held++] = {block.D(q, t), block.Al(q, t - 1), block.DRange(q, t), block.AlRange(q, t - 1), 0};
-            if (!back || t == 2) {
-                ++p;
-                t = net.time;
+            if (back)
+                pairs[held++] = {block.D(q, t_), block.Al(q, t_ - 1), block.DRange(q, t_), block.AlRange(q, t_ - 1), 0};
+            if (!back || t_ == 2) {
+                ++p_;
+                t_ = time_;
             } else {
-                --t;
+                --t_;
             }
         }
-        if (held) net::block::Update(net.n, r0, r1, g, pairs, held, &fault);
+        for (int k = 0; k < held; ++k) {
+            for (int j = 0; j < net.n; j += 8) __builtin_prefetch(pairs[k].y + j);
+            for (int i = r0_; i < r1_; i += 8) __builtin_prefetch(pairs[k].d + i);
+            __builtin_prefetch(pairs[k].d + r1_ - 1);
+        }
+        return held;
+    };
+    int held = gather(groups[0]);
+    for (int k = 0; held; k ^= 1) {
+        const int following = gather(groups[k ^ 1]);
+        net::block::Update(net.n, r0_, r1_, g, groups[k], held, &fault_);
+        held = following;
     }
-    return fault != 0;
 }
 
 }  // namespace probl::walk

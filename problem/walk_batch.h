@@ -3,12 +3,11 @@
 //
 // The presentations of a walk depend only on the book, the pattern, the
 // number of holes and the cursors, none of which change while it runs. So
-// a batch of them is laid out ahead (Presentations: their inputs, targets
-// and weights) into the blocks of a Batch, where their passes run
-// (Present), then each is committed in order on the calling thread as the
-// plain walk does it (Commit), and their gradient is added into the map
-// behind the commits (Accumulate) by threads that each own some of its
-// rows.
+// they are laid out ahead (Presentations: their inputs, targets and
+// weights) into the blocks of a Batch, where their passes run (Present),
+// then each is committed in order on the calling thread as the plain walk
+// does it (Commit), and their gradient is added into the map behind the
+// commits (Accumulator) by threads that each own some of its rows.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -35,18 +34,21 @@ struct Slot {
     bool fault = false;              // its passes or its error left the 6-byte range
 };
 
-// Room for the presentations of a batch, in blocks of Chunk.
+// Room for the presentations of a batch, in blocks of Chunk. Presentation
+// p lives at p modulo the capacity, so that a walk can run through the
+// batch as through a ring.
 class Batch {
 public:
     void Shape(int n, int time, int chunks);
     int Capacity() const { return int(blocks_.size()) * Chunk; }
 
-    net::block::Block& BlockOf(int p) { return blocks_[size_t(p / Chunk)]; }
-    const net::block::Block& BlockOf(int p) const { return blocks_[size_t(p / Chunk)]; }
-    Slot& At(int p) { return slots_[size_t(p)]; }
-    const Slot& At(int p) const { return slots_[size_t(p)]; }
+    net::block::Block& BlockOf(int p) { return blocks_[Index(p) / Chunk]; }
+    const net::block::Block& BlockOf(int p) const { return blocks_[Index(p) / Chunk]; }
+    Slot& At(int p) { return slots_[Index(p)]; }
+    const Slot& At(int p) const { return slots_[Index(p)]; }
 
 private:
+    size_t Index(int p) const { return size_t(p) % slots_.size(); }
     std::vector<net::block::Block> blocks_;
     std::vector<Slot> slots_;
 };
@@ -64,7 +66,10 @@ public:
 
     // The next presentations into b from its start, as many as it holds;
     // gives their number.
-    int Fill(Batch& b, bool gradient);
+    int Fill(Batch& b, bool gradient) { return Fill(b, 0, b.Capacity(), gradient); }
+    // The next presentations, at most count, into b at first, first + 1, ...;
+    // gives their number.
+    int Fill(Batch& b, int first, int count, bool gradient);
 
 private:
     void Take();
@@ -94,35 +99,24 @@ struct Net {
 // presentations of block `chunk` of b, the first count of them.
 void Present(const Net& net, Batch& b, int chunk, int count, bool gradient);
 
-// How far the commit of a batch has come, for the threads that add the
-// gradient of its presentations behind it.
-class Frontier {
+// The gradient of committed presentations of b added into rows r0 .. r1-1
+// of g, presentation by presentation and time step by time step, as far as
+// the commits have come at each call.
+class Accumulator {
 public:
-    // Nothing is committed.
-    void Reset() {
-        committed_.store(0, std::memory_order_relaxed);
-        settled_.store(false, std::memory_order_relaxed);
-    }
-    // Presentations 0 .. n-1 are committed.
-    void Committed(int n) { committed_.store(n, std::memory_order_release); }
-    // And no more will be.
-    void Settle(int n) {
-        committed_.store(n, std::memory_order_release);
-        settled_.store(true, std::memory_order_release);
-    }
-    // Waits until presentation p is committed (true) or will not be
-    // (false).
-    bool Wait(int p) const;
+    Accumulator(int r0, int r1, int time) : r0_(r0), r1_(r1), time_(time), t_(time) {}
+    // Adds what presentations Done() .. committed-1 give.
+    void Add(const Net& net, const Batch& b, int committed, RealType* g);
+    // The presentations whose terms are all added.
+    int Done() const { return p_; }
+    // An addition left the 6-byte range.
+    bool Fault() const { return fault_ != 0; }
 
 private:
-    std::atomic<int> committed_{0};
-    std::atomic<bool> settled_{false};
+    int r0_, r1_, time_;
+    int p_ = 0, t_;  // the next term: d[t_] and al[t_-1] of presentation p_
+    uint8_t fault_ = 0;
 };
-
-// The gradient of the committed presentations of b added into rows
-// r0 .. r1-1 of g as they are committed, presentation by presentation and
-// time step by time step; true when an addition left the 6-byte range.
-bool Accumulate(const Net& net, const Batch& b, const Frontier& committed, int r0, int r1, RealType* g);
 
 // Presentation p of b committed as the plain walk commits a presentation
 // after its passes (Count, the error sum S, the fault, the class counter with
