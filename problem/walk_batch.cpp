@@ -128,4 +128,18 @@ void Accumulator::Add(const Net& net, const Batch& b, int committed, RealType* g
     }
 }
 
+bool Accumulate(const Net& net, const Batch& b, const Frontier& committed, int r0, int r1, RealType* g) {
+    Accumulator sum(r0, r1, net.time);
+    for (;;) {
+        const bool settled = committed.Settled();
+        const int n = committed.Count();
+        if (sum.Done() < n && (settled || n - sum.Done() >= OwnerStretch))
+            sum.Add(net, b, n, g);
+        else if (settled)
+            return sum.Fault();
+        else
+            Pause();
+    }
+}
+
 }  // namespace probl::walk

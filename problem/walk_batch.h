@@ -118,6 +118,37 @@ private:
     uint8_t fault_ = 0;
 };
 
+// How far the commit of a batch has come, for the threads that add the
+// gradient of its presentations behind it.
+class Frontier {
+public:
+    // Nothing is committed.
+    void Reset() {
+        committed_.store(0, std::memory_order_relaxed);
+        settled_.store(false, std::memory_order_relaxed);
+    }
+    // Presentations 0 .. n-1 are committed.
+    void Committed(int n) { committed_.store(n, std::memory_order_release); }
+    // And no more will be.
+    void Settle(int n) {
+        committed_.store(n, std::memory_order_release);
+        settled_.store(true, std::memory_order_release);
+    }
+    // No more will be committed than Count() then says.
+    bool Settled() const { return settled_.load(std::memory_order_acquire); }
+    int Count() const { return committed_.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<int> committed_{0};
+    std::atomic<bool> settled_{false};
+};
+
+// The gradient of the committed presentations of b added into rows
+// r0 .. r1-1 of g as they are committed (an Accumulator that follows
+// `committed` until it settles); true when an addition left the 6-byte
+// range.
+bool Accumulate(const Net& net, const Batch& b, const Frontier& committed, int r0, int r1, RealType* g);
+
 // Presentation p of b committed as the plain walk commits a presentation
 // after its passes (Count, the error sum S, the fault, the class counter with
 // a gradient, the output, LastExample); true when the walk is over.
@@ -131,3 +162,35 @@ void Prefetch(const Batch& b, int p, int time);
 void LeaveSignals(const Batch& b, int p, int time);
 
 }  // namespace probl::walk
+
+namespace probl {
+
+class WorkerPool;
+
+namespace walk {
+
+// The walk on the threads of pool through the ring of blocks `ring`,
+// without barriers (problem/walk_stream.cpp); gives the error sum, S added.
+RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& ring, WorkerPool& pool, RealType S);
+
+// Waits a little, for another thread.
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Committed presentations an owner of rows of G waits for before it adds
+// them, unless it has nothing else to do.
+constexpr int OwnerStretch = 4;
+// One thread in this many owns rows of G (at least one, at most all but
+// the calling thread): the gradient is a third of the work, and more for
+// the threads that read what the others made.
+constexpr int ThreadsPerOwner = 2;
+// Presentations between the one committed and the one whose data is
+// fetched.
+constexpr int Ahead = 4;
+
+}  // namespace walk
+
+}  // namespace probl
