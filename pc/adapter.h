@@ -131,6 +131,25 @@ public:
         WrotePixels();
     }
 
+    // Pixel x of lines y0 <= y < y1 combined with colour c by op, line y0 + k
+    // only when bit 7 - k % 8 of pattern is set (the bit mask set once, then
+    // one read and write per line down the column).
+    void CombineColumn(int x, int y0, int y1, uint8_t pattern, uint8_t c, RasterOp op) {
+        if (y0 >= y1 || !pattern) return;
+        uint8_t* p = pixels_ + y0 * ScreenWidth + x;
+        c &= 15;
+        for (int k = 0; k < y1 - y0; ++k, p += ScreenWidth) {
+            if (!((pattern >> (7 - (k & 7))) & 1)) continue;
+            switch (op) {
+            case OpAnd: *p &= c; break;
+            case OpOr: *p |= c; break;
+            case OpXor: *p ^= c; break;
+            default: *p = c; break;
+            }
+        }
+        WrotePixels();
+    }
+
     // --- what the screen shows, for logs, wait-text and snapshots -----------
     // In graphics mode the adapter has no cells; the screen layer tells it
     // where the cells of the shown page are (nullptr: none).

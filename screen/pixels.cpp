@@ -46,12 +46,9 @@ void VertLine(uint16_t X, uint16_t Y, uint16_t Len, uint16_t Color) {
     if (screen.CurrVM != GraphMode || X >= Width) return;
     std::lock_guard g(DrawBusy);
     drawn.Begin();
-    pc::Adapter& a = pc::adapter();
-    const pc::RasterOp op = Op();
-    const uint8_t mask = uint8_t(0x80 >> (X & 7));
     const int end = std::min(int(Y) + int(Len), Height);
-    for (int y = Y; y < end; ++y)
-        if (PatternBit(y - Y)) a.Combine(y, X >> 3, mask, uint8_t(Color), op);
+    // Bit 7 of the pattern falls on Y.
+    pc::adapter().CombineColumn(X, Y, end, screen.LinePattrn, uint8_t(Color), Op());
     drawn.Cover(X, Y, X + 1, end);
     drawn.End();
 }

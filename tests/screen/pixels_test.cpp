@@ -2,6 +2,7 @@
 // operations.
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "tests/screen/screen_fixture.h"
 
@@ -140,6 +141,66 @@ TEST_F(PixelTest, PutModeCombinesWithTheOldPixels) {
         EXPECT_EQ(Px(50, 8), 10);
         EXPECT_EQ(Px(30, 8), 10);
     }
+}
+
+// A frame whose every line and byte column differs, so that a pixel
+// written wrongly, or a neighbour of the right one touched, shows.
+void PaintBackground() {
+    pc::Adapter& a = pc::adapter();
+    for (int y = 0; y < pc::ScreenHeight; ++y) {
+        a.FillSpan(y, 0, pc::ScreenWidth, uint8_t((y * 5 + 1) & 15));
+        for (int b = 0; b < pc::ScreenWidth / 8; ++b) a.SetBits(y, b, 0x5A, uint8_t((y * 3 + b) & 15));
+    }
+}
+
+std::vector<uint8_t> Frame() {
+    const uint8_t* p = pc::adapter().Pixels();
+    return {p, p + pc::ScreenWidth * pc::ScreenHeight};
+}
+
+// A vertical line drawn down its column at once gives the frame that
+// combining its pixels one at a time gives: every bit offset and the edge
+// columns, lengths around a byte of pattern, lines cut at the bottom edge
+// or starting past it, every pattern phase and raster operation, colours
+// with bits above the fourth.
+TEST_F(PixelTest, VerticalLineIsItsPixelsOneByOne) {
+    const int xs[] = {0, 3, 7, 8, 9, 15, 16, 639, 640};
+    const struct {
+        int y, len;
+    } spans[] = {{0, 0}, {0, 1}, {5, 7}, {5, 8}, {5, 9}, {100, 17}, {340, 9}, {343, 8},
+                 {349, 1}, {349, 5}, {350, 3}, {0, 350}};
+    const uint8_t patterns[] = {0xFF, 0xAA, 0x81, 0x01, 0x80, 0x00};
+    const uint8_t modes[] = {MovePut, AndPut, OrPut, XorPut};
+    pc::Adapter& a = pc::adapter();
+    for (int x : xs)
+        for (const auto& s : spans)
+            for (uint8_t pattern : patterns)
+                for (uint8_t mode : modes) {
+                    SCOPED_TRACE(::testing::Message() << "x " << x << " y " << s.y << " len " << s.len << " pattern "
+                                                      << int(pattern) << " mode " << int(mode));
+                    const uint16_t colour = uint16_t(0x10 | (1 + (x + s.y + mode) % 14));
+                    screen.LinePattrn = pattern;
+                    screen.PutMode = mode;
+                    PaintBackground();
+                    const std::vector<uint8_t> background = Frame();
+                    VertLine(uint16_t(x), uint16_t(s.y), uint16_t(s.len), colour);
+                    const std::vector<uint8_t> fast = Frame();
+                    PaintBackground();
+                    int written = 0;
+                    for (int y = s.y; x < pc::ScreenWidth && y < std::min(s.y + s.len, pc::ScreenHeight); ++y) {
+                        if (!((pattern >> (7 - ((y - s.y) & 7))) & 1)) continue;
+                        a.Combine(y, x >> 3, uint8_t(0x80 >> (x & 7)), uint8_t(colour), pc::RasterOp(mode));
+                        ++written;
+                    }
+                    EXPECT_TRUE(Frame() == fast);
+                    // XOR with a colour other than 0 changes every pixel it
+                    // writes.
+                    if (mode == XorPut) {
+                        EXPECT_EQ(fast == background, written == 0);
+                    }
+                }
+    screen.LinePattrn = 0xFF;
+    screen.PutMode = MovePut;
 }
 
 TEST_F(PixelTest, OnlyTheLowFourBitsOfTheColourCount) {
