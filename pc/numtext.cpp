@@ -1,5 +1,6 @@
 #include "pc/numtext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -130,7 +131,11 @@ bool ValSingle(const std::string& text, float& value) {
 std::string StrInt(int64_t v, int width) {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return PadLeft(std::string(buf, r.ptr), width);
+    // Built in place: the padding, then the digits.
+    const int digits = int(r.ptr - buf);
+    std::string s(size_t(std::max(width, digits)), ' ');
+    std::copy(buf, r.ptr, s.end() - digits);
+    return s;
 }
 
 std::string StrFixed(double v, int width, int decimals) {
