@@ -110,10 +110,11 @@ bool LastExample() {
 }
 
 void ShowCount(bool Class) {
-    const std::string n = pc::StrInt(vesk::book.ExCount[Class], 4);
-    if (Class) tograph::TWriteString(n + " ", 0, 64, 9);
-    else tograph::TWriteString(" " + n, 0, 58, 12);
-    tograph::TWriteString(":", 0, 63, 3);
+    std::string n = pc::StrInt(vesk::book.ExCount[Class], 4);
+    if (Class) tograph::TWriteString(n += ' ', 0, 64, 9);
+    else tograph::TWriteString(n.insert(0, 1, ' '), 0, 58, 12);
+    static const std::string colon = ":";
+    tograph::TWriteString(colon, 0, 63, 3);
 }
 
 // The walk as the plain loops run it, one presentation after another: the
