@@ -79,9 +79,9 @@ public:
     // One byte per pixel holding its colour number 0..15, for reading: the
     // frame is written through the calls below, which count their writes.
     const uint8_t* Pixels() const { return pixels_; }
-    // How many pixel writes there have been (FillSpan, SetBits, PutBits,
-    // Combine, and a mode set): who keeps track of what stands in the frame
-    // can tell whether anyone else wrote to it since.
+    // How many pixel writes there have been (FillSpan, SetBits, PutGlyphLine,
+    // Combine, CombineColumn, and a mode set): who keeps track of what stands
+    // in the frame can tell whether anyone else wrote to it since.
     uint64_t PixelWrites() const { return pixelWrites_.load(std::memory_order_relaxed); }
 
     // Pixels x0 <= x < x1 of line y take colour c (write mode 2 over bytes).
@@ -100,14 +100,17 @@ public:
         std::memcpy(p, &v, 8);
         WrotePixels();
     }
-    // The byte columns xByte .. xByte+n-1 of line y, column k by bits[k]:
-    // its pixels whose bits are set take colour fg, the others colour bg (a
-    // span of bg with SetBits of fg on it, one store per byte column).
-    void PutBits(int y, int xByte, int n, const uint8_t* bits, uint8_t fg, uint8_t bg) {
+    // One pixel line of the glyphs of n characters in byte columns xByte ..
+    // xByte+n-1 of line y: column k takes the bits glyphLine[chars[k]] (a
+    // font line of 256 glyph bytes); its pixels whose bits are set take
+    // colour fg, the others colour bg (a span of bg with SetBits of fg on
+    // it, one store per byte column).
+    void PutGlyphLine(int y, int xByte, int n, const uint8_t* chars, const uint8_t* glyphLine, uint8_t fg,
+                      uint8_t bg) {
         uint8_t* p = pixels_ + y * ScreenWidth + xByte * 8;
         const uint64_t b = Spread(bg), x = Spread(fg) ^ b;
         for (int k = 0; k < n; ++k) {
-            const uint64_t v = b ^ (x & ByteMask[bits[k]]);
+            const uint64_t v = b ^ (x & ByteMask[glyphLine[chars[k]]]);
             std::memcpy(p + 8 * k, &v, 8);
         }
         WrotePixels();

@@ -31,13 +31,10 @@ void DrawRun(const uint8_t* cells, int row, int col, int n, uint8_t attr) {
         // The characters are read once; each pixel line then takes the
         // glyphs' bytes of that line.
         const uint8_t* c = cells + (row * Cols + col) * 2;
-        uint8_t ch[Cols], bits[Cols];
+        uint8_t ch[Cols];
         for (int i = 0; i < n; ++i) ch[i] = c[2 * i];
         const uint8_t* line = screen.FontBits;
-        for (int y = 0; y < h; ++y, line += 256) {
-            for (int i = 0; i < n; ++i) bits[i] = line[ch[i]];
-            a.PutBits(top + y, col, n, bits, fg, bg);
-        }
+        for (int y = 0; y < h; ++y, line += 256) a.PutGlyphLine(top + y, col, n, ch, line, fg, bg);
     }
     drawn.End();
 }
