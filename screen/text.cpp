@@ -34,8 +34,13 @@ void WriteCells(unsigned pg, int row, int col, const char* s, int n, uint8_t att
     // Only the cells that change, or that are not on the screen as their
     // cells say, are drawn.
     drawn.Begin();
+    // Most writes of a presentation's counters leave most of their cells as
+    // they stand: those in front are passed over without writing them.
+    int start = first;
+    while (start < end && c[2 * start] == uint8_t(s[start - first]) && c[2 * start + 1] == attr && drawn.on[start])
+        ++start;
     int from = -1;  // the first cell of the run to draw
-    for (int i = first; i < end; ++i) {
+    for (int i = start; i < end; ++i) {
         const uint8_t ch = uint8_t(s[i - first]);
         const bool same = c[2 * i] == ch && c[2 * i + 1] == attr && drawn.on[i];
         c[2 * i] = ch;
