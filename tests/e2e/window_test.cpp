@@ -414,9 +414,24 @@ TEST_F(TeacherWindow, TheTrainingLogCountsRealSeconds) {
 // right behind the first zero step of the example and is served.
 TEST_F(TeacherWindow, AKeyRightBehindAZeroStepIsServed) {
     WriteText(dir + "/keys.txt", "Enter Enter Enter\nwait 43057\nF1\nwait 1000000\n");
-    Window w = startTeacher({"--keys", "keys.txt"});
-    ASSERT_NE(w, 0u);
+    // The run lasts a fraction of a second, too short to be sure to find its
+    // window by looking for it: the root window's map events tell that it
+    // was shown.
+    const ::Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
+    pid = StartProgram(TEACHER_PATH, dir,
+                       {"--video", "window", "--scale", "1", "--screen-log", "log.txt", "--keys", "keys.txt"});
     ProbeRun r = finish();
+    XSync(display, False);
+    bool shown = false;
+    while (XPending(display)) {
+        XEvent e;
+        XNextEvent(display, &e);
+        shown = shown || e.type == MapNotify;
+    }
+    XSelectInput(display, root, NoEventMask);
+    EXPECT_TRUE(shown) << "no window was shown";
     EXPECT_EQ(r.status, 3) << "the script ran out in the help screen";
     EXPECT_EQ(r.err, "");
     const std::string log = Log();
