@@ -15,6 +15,7 @@
 
 #include "book/book.h"
 #include "net/blocked.h"
+#include "net/real6.h"
 #include "problem/ptn.h"
 #include "problem/walk_core.h"
 
@@ -160,6 +161,24 @@ void Prefetch(const Batch& b, int p, int time);
 
 // The signal vectors as the plain walk leaves them after presentation p.
 void LeaveSignals(const Batch& b, int p, int time);
+
+// Range faults raised on the threads of a pool, a cache line each, put into
+// the sticky fault flag on the calling thread once the threads are done.
+class ThreadFaults {
+public:
+    explicit ThreadFaults(int threads) : raised_(size_t(threads)) {}
+    void Raise(int t) { raised_[size_t(t)].fault = true; }
+    void Settle() const {
+        for (const Raised& r : raised_)
+            if (r.fault) real6::FaultFlag = true;
+    }
+
+private:
+    struct alignas(64) Raised {
+        bool fault = false;
+    };
+    std::vector<Raised> raised_;
+};
 
 }  // namespace probl::walk
 

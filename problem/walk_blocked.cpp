@@ -96,10 +96,7 @@ RealType WalkRounds(const walk::Net& net, RealType* grad, walk::Presentations& n
     const int threads = pool.Threads();
     // Threads 1 .. owners own the rows of G.
     const int owners = std::clamp(threads / walk::ThreadsPerOwner, 1, threads - 1);
-    struct alignas(64) Raised {
-        bool fault = false;
-    };
-    std::vector<Raised> raised(size_t(threads), Raised{});
+    walk::ThreadFaults faults(threads);
 
     int laid = 0;  // batches laid out so far; batch k lives in buffers[k % 3]
     Stage pass{buffers[0], next.Fill(*buffers[0], gradient)}, commit;
@@ -121,13 +118,12 @@ RealType WalkRounds(const walk::Net& net, RealType* grad, walk::Presentations& n
                 if (layout.b && !over) layout.count = next.Fill(*layout.b, gradient);
             } else if (t <= owners && gradient && commit.b) {
                 const int r0 = (t - 1) * net.n / owners, r1 = t * net.n / owners;
-                if (walk::Accumulate(net, *commit.b, frontier, r0, r1, grad)) raised[size_t(t)].fault = true;
+                if (walk::Accumulate(net, *commit.b, frontier, r0, r1, grad)) faults.Raise(t);
             }
             for (int c = chunk.fetch_add(1); pass.b && c * Chunk < pass.count; c = chunk.fetch_add(1))
                 walk::Present(net, *pass.b, c, Presentations(pass.count, c), gradient);
         });
-        for (const Raised& r : raised)
-            if (r.fault) real6::FaultFlag = true;
+        faults.Settle();
         // The walk is over when a commit says so, or (in case it does not)
         // when nothing is left to commit.
         if (over || (commit.b && !pass.b)) {

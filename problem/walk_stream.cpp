@@ -43,10 +43,7 @@ RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& 
     std::vector<Counter> passed(static_cast<size_t>(chunks));  // block c of the walk passed: passed[c % chunks] = c + 1
     std::vector<Counter> added(static_cast<size_t>(owners));   // presentations each owner has added
     std::vector<int> counts(static_cast<size_t>(chunks));      // presentations of block c at c % chunks
-    struct alignas(64) Raised {
-        bool fault = false;
-    };
-    std::vector<Raised> raised(size_t(threads), Raised{});
+    ThreadFaults faults(threads);
     Counter laid, taken, committed, over;  // blocks laid out, blocks taken to pass, presentations committed, the end
 
     // The passes of the next laid-out block, if there is one; false when
@@ -123,7 +120,7 @@ RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& 
                     Pause();
                 }
             }
-            if (sum.Fault()) raised[size_t(t)].fault = true;
+            if (sum.Fault()) faults.Raise(t);
             return;
         }
         for (;;) {
@@ -132,8 +129,7 @@ RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& 
             Pause();
         }
     });
-    for (const Raised& r : raised)
-        if (r.fault) real6::FaultFlag = true;
+    faults.Settle();
     LeaveSignals(ring, done - 1, net.time);
     return S;
 }
