@@ -65,11 +65,9 @@ void BackT(int n, const RealType* x, const RealType* in, RealType* out) {
     Report(bad);
 }
 
-void AccumG(int n, RealType* g, const RealType* d, const RealType* y) { AccumRows(n, 0, n, g, d, y); }
-
-void AccumRows(int n, int r0, int r1, RealType* g, const RealType* d, const RealType* y) {
+void AccumG(int n, RealType* g, const RealType* d, const RealType* y) {
     uint64_t bad = 0;
-    for (int i = r0; i < r1; ++i) AddScaled(n, V(y), V(d)[i], V(g) + i * n, bad);
+    for (int i = 0; i < n; ++i) AddScaled(n, V(y), V(d)[i], V(g) + i * n, bad);
     Report(bad);
 }
 
@@ -108,13 +106,6 @@ void Back(int n, int time, RealType c, const RealType* x, const RealType* const*
         BK(n, c, x, d, d, al[t], work);
         AccumG(n, g, d, al[t - 1]);
     }
-}
-
-void Signals(int n, int time, RealType c, const RealType* x, const RealType* const* al, const RealType* e,
-             RealType* const* d, RealType* work) {
-    if (time < 2) return;
-    SquashSlope(n, c, d[time], e, al[time]);
-    for (int t = time - 1; t >= 2; --t) BK(n, c, x, d[t], d[t + 1], al[t], work);
 }
 
 }  // namespace kernel

@@ -14,7 +14,7 @@
 //   Squash:      out[i] := in[i] / (|in[i]| + c).
 //   SquashSlope: out[i] := (e[i] * ((|y[i]| - 1) * (|y[i]| - 1))) / c.
 //   BackT:       out[i] := 0; out[i] := x[j][i] * in[j] + out[i], j increasing.
-//   AccumG:      g[i][j] := d[i] * y[j] + g[i][j] (AccumRows: for some rows i).
+//   AccumG:      g[i][j] := d[i] * y[j] + g[i][j].
 #pragma once
 #include <cstdint>
 
@@ -32,10 +32,6 @@ void Squash(int n, RealType c, RealType* out, const RealType* in);  // out may b
 void SquashSlope(int n, RealType c, RealType* out, const RealType* e, const RealType* y);
 void BackT(int n, const RealType* x, const RealType* in, RealType* out);  // out != in
 void AccumG(int n, RealType* g, const RealType* d, const RealType* y);
-// AccumG for the rows r0 <= i < r1 of g alone. Calls on disjoint rows may
-// run at the same time on different threads, each raising its own thread's
-// fault flag.
-void AccumRows(int n, int r0, int r1, RealType* g, const RealType* d, const RealType* y);
 // One step forward: out := f(x . in); out != in.
 void FW(int n, RealType c, const RealType* x, RealType* out, const RealType* in);
 // One step back: d := (x^T . e) (.) slope(y), through work; d may be e.
@@ -47,13 +43,6 @@ void Forw(int n, int time, RealType c, const RealType* x, RealType* const* al, R
 // vector (overwritten), g is added to. Does nothing for time 1.
 void Back(int n, int time, RealType c, const RealType* x, const RealType* const* al, RealType* d, const RealType* e,
           RealType* work, RealType* g);
-// The error signals of Back, each kept for the gradient to be added later:
-// d[time] := SquashSlope(e, al[time]), then d[t] := BK(d[t+1], al[t]) for
-// t = time-1 down to 2; work is overwritten. Back adds, after each d[t],
-// AccumG(g, d[t], al[t-1]); AccumRows over the same pairs in the same order
-// gives its gradient. Does nothing for time 1.
-void Signals(int n, int time, RealType c, const RealType* x, const RealType* const* al, const RealType* e,
-             RealType* const* d, RealType* work);
 
 // What the passes add to Count.
 constexpr uint32_t ForwCount(int time) { return uint32_t(time); }

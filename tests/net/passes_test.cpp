@@ -217,11 +217,9 @@ TEST_F(Passes, BitForBitTheStatedOrderOfOperations) {
     net::state.G = nullptr;
 }
 
-// The backward pass in two parts, as the walk on several threads runs it:
-// the error signals of every step kept, then the gradient added row range
-// by row range. Both give Back's bits, its last signal and its fault; Back
-// into a map of the caller's leaves G alone.
-TEST_F(Passes, SignalsAndGradientByRowsGiveTheBitsOfBack) {
+// Back into a map of the caller's gives the kernel's bits and fault, and
+// leaves G alone.
+TEST_F(Passes, BackIntoTheCallersMapGivesTheBitsOfTheKernel) {
     struct Case {
         int size, time;
         double c, w, in, err;  // characteristic, ranges of the weights, the input and the error signal
@@ -250,29 +248,6 @@ TEST_F(Passes, SignalsAndGradientByRowsGiveTheBitsOfBack) {
         real6::ClearFault();
         net::kernel::Back(n, k.time, c, x, al, d.data(), e.data(), work.data(), g.data());
         ASSERT_EQ(real6::Faulted(), k.fault);
-
-        std::vector<Vec> signals(size_t(k.time) + 1, Vec(sz));
-        RealType* ds[net::MaxTime + 1] = {};
-        for (int t = 2; t <= k.time; ++t) ds[t] = signals[size_t(t)].data();
-        real6::ClearFault();
-        net::kernel::Signals(n, k.time, c, x, al, e.data(), ds, work.data());
-        Vec rows = g0;
-        const int cut[] = {0, n / 3, n - 1, n};
-        for (int r = 2; r >= 0; --r) {  // the ranges in any order
-            for (int t = k.time; t >= 2; --t)
-                net::kernel::AccumRows(n, cut[r], cut[r + 1], rows.data(), ds[t], al[t - 1]);
-        }
-        EXPECT_EQ(real6::Faulted(), k.fault);
-        EXPECT_EQ(Values(rows), Values(g));
-        EXPECT_EQ(Values(signals[2]), Values(d));
-
-        // A range adds to its rows only.
-        Vec part = g0;
-        net::kernel::AccumRows(n, 1, 2, part.data(), ds[k.time], al[k.time - 1]);
-        for (int i = 0; i < n; ++i) {
-            if (i == 1) continue;
-            for (int j = 0; j < n; ++j) ASSERT_EQ(part[size_t(i * n + j)], g0[size_t(i * n + j)]) << i << " " << j;
-        }
 
         for (int i = 0; i < n; ++i) net::state.ErrVector[i] = e[size_t(i)];
         for (int k2 = 0; k2 < n * n; ++k2) net::state.G[k2] = 0;
