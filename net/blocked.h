@@ -12,7 +12,7 @@
 //   Back:   for the presentations with a backward pass,
 //           d[Time] := SquashSlope(err, al[Time]),
 //           d[t] := SquashSlope(X^T . d[t+1], al[t]), t = Time-1 .. 2;
-//   AccumG: G[i][j] := d[i] * y[j] + G[i][j] for the rows i of a range, over
+//   AccumG: G[i][j] := d[i] * y[j] + G[i][j] for the entries of a part, over
 //           the pairs (d[t], al[t-1]) of those presentations, presentation
 //           by presentation and t = Time down to 2: the order in which
 //           kernel::Back adds them.
@@ -66,9 +66,19 @@ private:
     alignas(64) double backward_[MaxSize * MaxSize] = {};
 };
 
+// Something the passes run between their steps, about every few
+// microseconds: a caller that has other work waiting on it can do it there.
+struct Poll {
+    void (*run)(void*) = nullptr;
+    void* with = nullptr;
+    void operator()() const {
+        if (run) run(with);
+    }
+};
+
 class Block;
-void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally);
-void Back(const Weights& w, RealType c, Block& block, int count, Tally* tally);
+void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally, const Poll* poll);
+void Back(const Weights& w, RealType c, Block& block, int count, Tally* tally, const Poll* poll);
 
 class Block {
 public:
@@ -100,8 +110,8 @@ public:
     const Range& DRange(int b, int t) const { return range_[Slot(b, time_ + t)]; }
 
 private:
-    friend void Forw(const Weights&, RealType, Block&, int, Tally*);
-    friend void Back(const Weights&, RealType, Block&, int, Tally*);
+    friend void Forw(const Weights&, RealType, Block&, int, Tally*, const Poll*);
+    friend void Back(const Weights&, RealType, Block&, int, Tally*, const Poll*);
     Range& AlRange(int b, int t) { return range_[Slot(b, t)]; }
     Range& DRange(int b, int t) { return range_[Slot(b, time_ + t)]; }
     uint8_t& FaultOf(int b) { return fault_[size_t(b)]; }
@@ -119,12 +129,12 @@ private:
 };
 
 // The forward passes of presentations 0..count-1 (c: the characteristic).
-void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally = nullptr);
+void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally = nullptr, const Poll* poll = nullptr);
 
 // The backward error signals of those of presentations 0..count-1 that
 // have a backward pass, after Forw and with their Err set. Raises their
 // faults; does nothing for Time 1.
-void Back(const Weights& w, RealType c, Block& block, int count, Tally* tally = nullptr);
+void Back(const Weights& w, RealType c, Block& block, int count, Tally* tally = nullptr, const Poll* poll = nullptr);
 
 // The range of v[0..n-1].
 Range RangeOf(int n, const RealType* v);
@@ -138,15 +148,67 @@ struct Pair {
     int owner;
 };
 
-// Rows r0..r1-1 of g (n * n values) take the terms pairs[0..k-1] in this
-// order. faults[owner] (or nullptr) gets 1 for every pair whose additions
-// here left the 6-byte range. Calls on disjoint row ranges may run at the
-// same time, each with faults and tally of its own.
-void Update(int n, int r0, int r1, RealType* g, const Pair* pairs, int k, uint8_t* faults, Tally* tally = nullptr);
+// A rectangle of G: rows r0 .. r1-1, columns c0 .. c1-1.
+struct Part {
+    int r0 = 0, r1 = 0, c0 = 0, c1 = 0;
+    bool Empty() const { return r0 >= r1 || c0 >= c1; }
+};
 
-// The gradient of presentations 0..count-1 after Back, added into rows
-// r0..r1-1 of g: Update over their pairs (d[t], al[t-1]), presentation by
+// Rows r0 .. r1-1 of an n by n G, every column.
+inline Part Rows(int n, int r0, int r1) { return {r0, r1, 0, n}; }
+
+// The rows of G that the update's tiles take at once.
+constexpr int PanelRows = 6;
+
+// Pairs that a plain stretch of the update runs together at most: their y
+// must stay in the first level cache while each panel of rows of G goes
+// through them (32 pairs of Size 64: 16 KiB of y).
+constexpr int Stretch = 32;
+
+// The update of a part of G pair by pair, in the order of Add: the pairs
+// are gathered into stretches, a stretch of pairs proven exact runs as a
+// register-blocked rank-k update, any other pair runs checked. What the
+// proof knows about G's entries is kept from one Flush to the next, so an
+// updater may live as long as nobody else changes its part of G; calls may
+// come from different threads one after the other, each with its own
+// scratch. Updaters of disjoint parts may run at the same time, each with
+// faults and tally of its own. faults[owner] (or nullptr) gets 1 for every
+// pair whose additions left the 6-byte range.
+class Updater {
+public:
+    // Room for the d of a plain stretch, packed for the tiles.
+    struct Packed {
+        alignas(64) double d[MaxSize * Stretch];
+        const double* y[Stretch];  // the y of each pair, from column c0
+    };
+
+    Updater(int n, Part part, RealType* g, uint8_t* faults, Tally* tally = nullptr);
+    Part Of() const { return part_; }
+    void Add(const Pair& p, Packed& scratch);
+    // Adds the pairs held back: G then has every pair given so far.
+    void Flush(Packed& scratch);
+
+private:
+    const int n_;
+    const Part part_;
+    double* const g_;
+    uint8_t* const faults_;
+    Tally* const tally_;
+    Pair pending_[Stretch];
+    int held_ = 0;
+    bool plain_ = false;
+    // Whether G's part is known to be a proven start, its bound, and the
+    // bounds of the terms added since it was looked at.
+    bool known_ = false;
+    double start_ = 0.0, terms_ = 0.0;
+};
+
+// The part of g (n * n values) takes the terms pairs[0..k-1] in this order.
+void Update(int n, Part part, RealType* g, const Pair* pairs, int k, uint8_t* faults, Tally* tally = nullptr);
+
+// The gradient of presentations 0..count-1 after Back, added into the part
+// of g: Update over their pairs (d[t], al[t-1]), presentation by
 // presentation and t = Time down to 2; faults has count entries.
-void AccumG(const Block& block, int count, int r0, int r1, RealType* g, uint8_t* faults, Tally* tally = nullptr);
+void AccumG(const Block& block, int count, Part part, RealType* g, uint8_t* faults, Tally* tally = nullptr);
 
 }  // namespace net::block

@@ -40,6 +40,14 @@ struct Sums {
     }
 };
 
+// The forms a step ran, into the tally.
+void Count(Tally* tally, int fast, int members) {
+    if (tally) {
+        tally->fastSteps += fast;
+        tally->checkedSteps += members - fast;
+    }
+}
+
 // One step of a group: out[m] := q . in[m] for its members, plain where the
 // proof holds (x: the range of the weights, ranges[m]: that of in[m]).
 NET_LOOP void Step(int n, const double* q, Range x, int members, const double* const* in, const Range* ranges,
@@ -55,13 +63,24 @@ NET_LOOP void Step(int n, const double* q, Range x, int members, const double* c
             CheckedProduct(n, q, in[m], out[m], bad[m]);
         }
     }
+    if (!fast) return Count(tally, 0, members);
     // The rows of the tiles: the presentations' vectors times the packed
-    // weights.
-    if (fast) tile::Panel(tile::VectorsTimesMatrix{fastIn, fastOut, q, n}, fast, n, n);
-    if (tally) {
-        tally->fastSteps += fast;
-        tally->checkedSteps += members - fast;
+    // weights, over the terms from the first to the last entry that is not
+    // 0 in some vector. The terms left out are products with 0, which leave
+    // a sum from +0 as it is (it is never -0), so the outputs are the same.
+    int lo = n, hi = -1;
+    for (int m = 0; m < fast; ++m) {
+        const double* v = fastIn[m];
+        int a = 0, b = n - 1;
+        while (a < lo && v[a] == 0.0) ++a;
+        while (b > hi && b > a && v[b] == 0.0) --b;
+        lo = a < lo ? a : lo;
+        if (a < n) hi = b > hi ? b : hi;
     }
+    const int terms = hi < lo ? 0 : hi - lo + 1;
+    for (int m = 0; m < fast; ++m) fastIn[m] += terms ? lo : 0;
+    tile::Panel(tile::VectorsTimesMatrix{fastIn, fastOut, q + (terms ? lo : 0) * n, n}, fast, terms, n);
+    Count(tally, fast, members);
 }
 
 }  // namespace
@@ -93,7 +112,7 @@ void Block::Shape(int n, int time, int capacity) {
     fault_.assign(size_t(capacity), 0);
 }
 
-void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally) {
+void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally, const Poll* poll) {
     const int n = block.Size(), time = block.Time();
     const double cv = c.value();
     Sums sums;
@@ -114,12 +133,13 @@ void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally) {
             Step(n, w.Forward(), w.Magnitudes(), members, in, ranges, sums.rows, bad, tally);
             for (int m = 0; m < members; ++m)
                 block.AlRange(b0 + m, t) = Squash(n, cv, V(block.Al(b0 + m, t)), sums.rows[m], bad[m]);
+            if (poll) (*poll)();
         }
         for (int m = 0; m < members; ++m) block.FaultOf(b0 + m) = bad[m] != 0;
     }
 }
 
-void Back(const Weights& w, RealType c, Block& block, int count, Tally* tally) {
+void Back(const Weights& w, RealType c, Block& block, int count, Tally* tally, const Poll* poll) {
     const int n = block.Size(), time = block.Time();
     if (time < 2) return;  // the output does not depend on the weights
     const double cv = c.value();
@@ -148,6 +168,7 @@ void Back(const Weights& w, RealType c, Block& block, int count, Tally* tally) {
                 const int g = group[m];
                 block.DRange(g, t) = Slope(n, cv, V(block.D(g, t)), sums.rows[m], V(block.Al(g, t)), bad[m]);
             }
+            if (poll) (*poll)();
         }
         for (int m = 0; m < members; ++m)
             if (bad[m]) block.FaultOf(group[m]) = 1;

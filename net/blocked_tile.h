@@ -14,13 +14,14 @@
 // Only for inclusion in the kernels' sources, whose functions carry
 // NET_LOOP: the tile is inlined into each form of them.
 #pragma once
+#include "net/blocked.h"
 
 namespace net::block::tile {
 
 // The widest tile: 6 rows by 2 vectors of 4 lanes fill 12 of the 16 AVX2
 // registers, leaving room for the two vectors of Q, a broadcast and a
 // product.
-constexpr int Rows = 6;
+constexpr int Rows = PanelRows;
 constexpr int Width = 8;
 
 template <int L>

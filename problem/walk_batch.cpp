@@ -72,9 +72,9 @@ void Presentations::Advance() {
     finished_ = page_ ? completed_ == total_ : ex_ == nullptr;
 }
 
-void Present(const Net& net, Batch& b, int chunk, int count, bool gradient) {
+void Present(const Net& net, Batch& b, int chunk, int count, bool gradient, const net::block::Poll* poll) {
     net::block::Block& block = b.BlockOf(chunk * Chunk);
-    net::block::Forw(net.w, net.c, block, count);
+    net::block::Forw(net.w, net.c, block, count, nullptr, poll);
     for (int k = 0; k < count; ++k) {
         Slot& slot = b.At(chunk * Chunk + k);
         slot.fault = Faults([&] {
@@ -82,64 +82,27 @@ void Present(const Net& net, Batch& b, int chunk, int count, bool gradient) {
         });
         block.SetBack(k, slot.back);
     }
-    if (gradient) net::block::Back(net.w, net.c, block, count);
+    if (gradient) net::block::Back(net.w, net.c, block, count, nullptr, poll);
     for (int k = 0; k < count; ++k)
         if (block.Fault(k)) b.At(chunk * Chunk + k).fault = true;
 }
 
-void Accumulator::Add(const Net& net, const Batch& b, int committed, RealType* g) {
-    if (time_ < 2 || r0_ >= r1_) {
-        p_ = std::max(p_, committed);
-        return;
+int Pairs(const Batch& b, int from, int to, int time, net::block::Pair* out) {
+    int k = 0;
+    for (int p = from; p < to && time >= 2; ++p) {
+        const net::block::Block& block = b.BlockOf(p);
+        const int q = p % Chunk;
+        if (!block.HasBack(q)) continue;
+        for (int t = time; t >= 2; --t)
+            out[k++] = {block.D(q, t), block.Al(q, t - 1), block.DRange(q, t), block.AlRange(q, t - 1), 0};
     }
-    // The pairs in the order Back adds them, handed on a few stretches of
-    // the update at a time; a fault is only looked at as a whole. The
-    // vectors were written on other threads: those of the next group are
-    // asked for while the update runs through the group before.
-    constexpr int Held = 96;
-    net::block::Pair groups[2][Held];
-    const auto gather = [&](net::block::Pair* pairs) {
-        int held = 0;
-        while (held < Held && p_ < committed) {
-            const net::block::Block& block = b.BlockOf(p_);
-            const int q = p_ % Chunk;
-            const bool back = block.HasBack(q);
-            if (back)
-                pairs[held++] = {block.D(q, t_), block.Al(q, t_ - 1), block.DRange(q, t_), block.AlRange(q, t_ - 1), 0};
-            if (!back || t_ == 2) {
-                ++p_;
-                t_ = time_;
-            } else {
-                --t_;
-            }
-        }
-        for (int k = 0; k < held; ++k) {
-            for (int j = 0; j < net.n; j += 8) __builtin_prefetch(pairs[k].y + j);
-            for (int i = r0_; i < r1_; i += 8) __builtin_prefetch(pairs[k].d + i);
-            __builtin_prefetch(pairs[k].d + r1_ - 1);
-        }
-        return held;
-    };
-    int held = gather(groups[0]);
-    for (int k = 0; held; k ^= 1) {
-        const int following = gather(groups[k ^ 1]);
-        net::block::Update(net.n, r0_, r1_, g, groups[k], held, &fault_);
-        held = following;
-    }
+    return k;
 }
 
-bool Accumulate(const Net& net, const Batch& b, const Frontier& committed, int r0, int r1, RealType* g) {
-    Accumulator sum(r0, r1, net.time);
-    for (;;) {
-        const bool settled = committed.Settled();
-        const int n = committed.Count();
-        if (sum.Done() < n && (settled || n - sum.Done() >= OwnerStretch))
-            sum.Add(net, b, n, g);
-        else if (settled)
-            return sum.Fault();
-        else
-            Pause();
-    }
+net::block::Part BandOf(int k, int bands, int n) {
+    constexpr int Rows = net::block::PanelRows;
+    const int panels = (n + Rows - 1) / Rows;
+    return net::block::Rows(n, std::min(n, k * panels / bands * Rows), std::min(n, (k + 1) * panels / bands * Rows));
 }
 
 }  // namespace probl::walk

@@ -7,7 +7,7 @@
 // weights) into the blocks of a Batch, where their passes run (Present),
 // then each is committed in order on the calling thread as the plain walk
 // does it (Commit), and their gradient is added into the map behind the
-// commits (Accumulator) by threads that each own some of its rows.
+// commits, band of rows by band of rows (Pairs, Band).
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -97,58 +97,28 @@ struct Net {
 };
 
 // The forward passes, errors and (gradient) error signals of the
-// presentations of block `chunk` of b, the first count of them.
-void Present(const Net& net, Batch& b, int chunk, int count, bool gradient);
+// presentations of block `chunk` of b, the first count of them; poll (or
+// nullptr) runs between their steps.
+void Present(const Net& net, Batch& b, int chunk, int count, bool gradient, const net::block::Poll* poll = nullptr);
 
-// The gradient of committed presentations of b added into rows r0 .. r1-1
-// of g, presentation by presentation and time step by time step, as far as
-// the commits have come at each call.
-class Accumulator {
-public:
-    Accumulator(int r0, int r1, int time) : r0_(r0), r1_(r1), time_(time), t_(time) {}
-    // Adds what presentations Done() .. committed-1 give.
-    void Add(const Net& net, const Batch& b, int committed, RealType* g);
-    // The presentations whose terms are all added.
-    int Done() const { return p_; }
-    // An addition left the 6-byte range.
-    bool Fault() const { return fault_ != 0; }
+// The pairs (d[t], al[t-1]) of those of presentations from .. to-1 of b
+// that have a backward pass, presentation by presentation and t = Time
+// down to 2: the order in which the plain walk adds them. out has room for
+// (to - from) * (Time - 1) pairs; gives their number.
+int Pairs(const Batch& b, int from, int to, int time, net::block::Pair* out);
 
-private:
-    int r0_, r1_, time_;
-    int p_ = 0, t_;  // the next term: d[t_] and al[t_-1] of presentation p_
-    uint8_t fault_ = 0;
+// A part of G, the updater that adds into it, and whether an addition left
+// the 6-byte range.
+struct Band {
+    Band(int n, net::block::Part part, RealType* g) : updater(n, part, g, &fault) {}
+    Band(const Band&) = delete;
+    Band& operator=(const Band&) = delete;
+    uint8_t fault = 0;
+    net::block::Updater updater;
 };
 
-// How far the commit of a batch has come, for the threads that add the
-// gradient of its presentations behind it.
-class Frontier {
-public:
-    // Nothing is committed.
-    void Reset() {
-        committed_.store(0, std::memory_order_relaxed);
-        settled_.store(false, std::memory_order_relaxed);
-    }
-    // Presentations 0 .. n-1 are committed.
-    void Committed(int n) { committed_.store(n, std::memory_order_release); }
-    // And no more will be.
-    void Settle(int n) {
-        committed_.store(n, std::memory_order_release);
-        settled_.store(true, std::memory_order_release);
-    }
-    // No more will be committed than Count() then says.
-    bool Settled() const { return settled_.load(std::memory_order_acquire); }
-    int Count() const { return committed_.load(std::memory_order_acquire); }
-
-private:
-    std::atomic<int> committed_{0};
-    std::atomic<bool> settled_{false};
-};
-
-// The gradient of the committed presentations of b added into rows
-// r0 .. r1-1 of g as they are committed (an Accumulator that follows
-// `committed` until it settles); true when an addition left the 6-byte
-// range.
-bool Accumulate(const Net& net, const Batch& b, const Frontier& committed, int r0, int r1, RealType* g);
+// Band k of `bands` of an n by n G: whole panels of rows of the update.
+net::block::Part BandOf(int k, int bands, int n);
 
 // Presentation p of b committed as the plain walk commits a presentation
 // after its passes (Count, the error sum S, the fault, the class counter with
@@ -162,24 +132,6 @@ void Prefetch(const Batch& b, int p, int time);
 // The signal vectors as the plain walk leaves them after presentation p.
 void LeaveSignals(const Batch& b, int p, int time);
 
-// Range faults raised on the threads of a pool, a cache line each, put into
-// the sticky fault flag on the calling thread once the threads are done.
-class ThreadFaults {
-public:
-    explicit ThreadFaults(int threads) : raised_(size_t(threads)) {}
-    void Raise(int t) { raised_[size_t(t)].fault = true; }
-    void Settle() const {
-        for (const Raised& r : raised_)
-            if (r.fault) real6::FaultFlag = true;
-    }
-
-private:
-    struct alignas(64) Raised {
-        bool fault = false;
-    };
-    std::vector<Raised> raised_;
-};
-
 }  // namespace probl::walk
 
 namespace probl {
@@ -188,8 +140,8 @@ class WorkerPool;
 
 namespace walk {
 
-// The walk on the threads of pool through the ring of blocks `ring`,
-// without barriers (problem/walk_stream.cpp); gives the error sum, S added.
+// The walk on the threads of pool through the ring of blocks `ring`
+// (problem/walk_stream.cpp); gives the error sum, S added.
 RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& ring, WorkerPool& pool, RealType S);
 
 // Waits a little, for another thread.
@@ -199,13 +151,6 @@ inline void Pause() {
 #endif
 }
 
-// Committed presentations an owner of rows of G waits for before it adds
-// them, unless it has nothing else to do.
-constexpr int OwnerStretch = 4;
-// One thread in this many owns rows of G (at least one, at most all but
-// the calling thread): the gradient is a third of the work, and more for
-// the threads that read what the others made.
-constexpr int ThreadsPerOwner = 2;
 // Presentations between the one committed and the one whose data is
 // fetched.
 constexpr int Ahead = 4;

@@ -1,17 +1,23 @@
-// The walk on several threads without barriers: one round of the pool for
-// the whole walk. The calling thread lays out the presentations into a ring
-// of blocks ahead of the passes and commits them in order as their blocks'
-// passes get done; the threads that own rows of G (each the same rows for
-// the whole walk) add the gradient of every committed presentation into them
-// behind the commits; the passes of the laid-out blocks are taken in order
-// by every thread that has nothing else to do. A block is laid out again
-// only when its presentations are committed and their gradient is added.
-// Each row still adds its terms presentation by presentation and time step
-// by time step, in the plain walk's order. A commit that ends the walk (its
-// end, or a second key) leaves the rest of the ring unused: only the
-// committed presentations add their gradient.
+// The walk on several threads: one round of the pool for the whole walk.
+//
+// The calling thread lays out the presentations into a ring of blocks ahead
+// of the passes and commits them in order as their blocks' passes get done.
+// The other threads (and, when there are few, the calling one as well) take
+// the laid-out blocks in order; each passes its block and, once the block's
+// presentations are committed, adds their gradient into G itself, band of
+// rows by band of rows. A band goes from block to block in the walk's order:
+// block k adds into band r once block k-1 has, so every row still adds its
+// terms presentation by presentation and time step by time step, as the
+// plain walk does. What moves between threads is a band of G per block, not
+// the vectors of every presentation, which stay with the thread that made
+// them. A thread passes a few blocks ahead while it waits for the commits of
+// the ones it has passed. A block is laid out again only when its
+// presentations are committed and their gradient is added. A commit that
+// ends the walk (its end, or a second key) leaves the rest of the ring
+// unused: only the committed presentations add their gradient.
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "problem/walk_batch.h"
@@ -21,9 +27,15 @@ namespace probl::walk {
 
 namespace {
 
-// Blocks laid out ahead of the one committed before the commits go first,
-// per thread.
-constexpr int LeadPerThread = 2;
+// Blocks a thread has passed and not yet added, at most.
+constexpr int Pending = 3;
+// Bands of G: each band is a stage of the pipeline of the gradient, so more
+// bands let more blocks add at once, at the cost of more handovers. One per
+// two threads, at most this many.
+constexpr int ThreadsPerBand = 2;
+constexpr int MaxBands = 8;
+// Below this many threads the calling thread passes blocks too.
+constexpr int CallerPassesBelow = 5;
 
 // A counter of its own cache line.
 struct alignas(64) Counter {
@@ -36,100 +48,129 @@ RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& 
     const bool gradient = grad != nullptr;
     const int threads = pool.Threads();
     const int chunks = ring.Capacity() / Chunk;
-    const int lead = std::min(chunks, LeadPerThread * threads);
-    // Threads 1 .. owners own the rows of G.
-    const int owners = gradient && net.time >= 2 ? std::clamp(threads / ThreadsPerOwner, 1, threads - 1) : 0;
+    const int lead = std::min(chunks, (Pending + 1) * threads);  // blocks laid out ahead of the commits
+    const int panels = (net.n + net::block::PanelRows - 1) / net::block::PanelRows;
+    const int bands = gradient && net.time >= 2 ? std::clamp(threads / ThreadsPerBand, 1, std::min(MaxBands, panels)) : 0;
+    std::vector<std::unique_ptr<Band>> band;
+    for (int r = 0; r < bands; ++r) band.push_back(std::make_unique<Band>(net.n, BandOf(r, bands, net.n), grad));
 
     std::vector<Counter> passed(static_cast<size_t>(chunks));  // block c of the walk passed: passed[c % chunks] = c + 1
-    std::vector<Counter> added(static_cast<size_t>(owners));   // presentations each owner has added
+    std::vector<Counter> added(static_cast<size_t>(bands));    // blocks whose gradient each band has
     std::vector<int> counts(static_cast<size_t>(chunks));      // presentations of block c at c % chunks
-    ThreadFaults faults(threads);
-    Counter laid, taken, committed, over;  // blocks laid out, blocks taken to pass, presentations committed, the end
+    Counter laid, taken, committed, settled;  // blocks laid out and taken, presentations committed, the commits' end
 
-    // The passes of the next laid-out block, if there is one; false when
-    // there is none.
-    const auto passOne = [&] {
-        int c = taken.v.load(std::memory_order_relaxed);
-        if (c >= laid.v.load(std::memory_order_acquire)) return false;
-        if (!taken.v.compare_exchange_strong(c, c + 1, std::memory_order_relaxed)) return true;
-        Present(net, ring, c, counts[size_t(c % chunks)], gradient);
-        passed[size_t(c % chunks)].v.store(c + 1, std::memory_order_release);
+    // The calling thread's part: it lays out blocks while there is room and
+    // commits the passed presentations in order. True when it did something.
+    int blocks = 0, presentations = 0, done = 0;  // laid out, committed
+    bool over = false;
+    const auto room = [&](int c) {
+        const int old = c - chunks;  // the block that was there
+        if (old < 0) return true;
+        if (done < (old + 1) * Chunk) return false;
+        for (const Counter& a : added)
+            if (a.v.load(std::memory_order_acquire) <= old) return false;
         return true;
     };
+    const auto serve = [&] {
+        if (over) return false;
+        bool did = false;
+        if (blocks - done / Chunk < lead && !next.Finished() && room(blocks)) {
+            const int count = next.Fill(ring, blocks * Chunk, Chunk, gradient);
+            counts[size_t(blocks % chunks)] = count;
+            presentations += count;
+            laid.v.store(++blocks, std::memory_order_release);
+            did = true;
+        }
+        const int c = done / Chunk;
+        if (done < presentations && passed[size_t(c % chunks)].v.load(std::memory_order_acquire) == c + 1) {
+            const int last = std::min(presentations, (c + 1) * Chunk);
+            for (int p = done; p < std::min(last, done + Ahead); ++p) Prefetch(ring, p, net.time);
+            while (done < last && !over) {
+                if (done + Ahead < last) Prefetch(ring, done + Ahead, net.time);
+                over = Commit(ring, done++, net.time, gradient, S);
+            }
+            committed.v.store(done, std::memory_order_release);
+            did = true;
+        }
+        // The walk is over when a commit says so, or (in case it does not)
+        // when nothing is left to commit.
+        if (next.Finished() && done == presentations) over = true;
+        if (over) settled.v.store(1, std::memory_order_release);
+        return did;
+    };
 
-    int done = 0;  // presentations committed (calling thread)
     pool.Run([&](int t) {
-        if (t == 0) {
-            int blocks = 0, presentations = 0;  // laid out
-            // Block c can be laid out when what was before it in the ring is
-            // committed and added.
-            const auto room = [&](int c) {
-                const int before = (c - chunks + 1) * Chunk;
-                if (done < before) return false;
-                for (const Counter& a : added)
-                    if (a.v.load(std::memory_order_acquire) < before) return false;
-                return true;
-            };
-            const auto layOut = [&] {
-                if (next.Finished() || !room(blocks)) return false;
-                const int count = next.Fill(ring, blocks * Chunk, Chunk, gradient);
-                counts[size_t(blocks % chunks)] = count;
-                presentations += count;
-                laid.v.store(++blocks, std::memory_order_release);
-                return true;
-            };
-            for (bool end = false; !end;) {
-                const int c = done / Chunk;
-                if (blocks - c < lead && layOut()) continue;
-                if (done < presentations && passed[size_t(c % chunks)].v.load(std::memory_order_acquire) == c + 1) {
-                    const int last = std::min(presentations, (c + 1) * Chunk);
-                    for (int p = done; p < std::min(last, done + Ahead); ++p) Prefetch(ring, p, net.time);
-                    while (done < last && !end) {
-                        if (done + Ahead < last) Prefetch(ring, done + Ahead, net.time);
-                        end = Commit(ring, done, net.time, gradient, S);
-                        // Published every few commits: the owners poll it.
-                        if (++done % OwnerStretch == 0 || done == last || end)
-                            committed.v.store(done, std::memory_order_release);
-                    }
-                    // The walk is over when a commit says so, or (in case it
-                    // does not) when nothing is left to commit.
-                    if (next.Finished() && done == presentations) end = true;
-                    continue;
-                }
-                if (layOut()) continue;
-                // Nobody passes the block the commits wait for: pass it here.
-                if (taken.v.load(std::memory_order_relaxed) <= c && passOne()) continue;
-                Pause();
+        const bool passes = t != 0 || threads < CallerPassesBelow;
+        const auto scratch = std::make_unique<net::block::Updater::Packed>();
+        std::vector<net::block::Pair> pairs(size_t(Chunk) * size_t(std::max(1, net.time - 1)));
+        int pending[Pending];
+        int first = 0, held = 0;  // pending[first .. first+held-1], modulo Pending, oldest first
+        int nextBand = 0;         // the band the oldest adds into next
+        int gathered = -1, count = 0;  // the block whose pairs are in `pairs`, and their number
+
+        // The oldest pending block adds into its next band, if its commits
+        // are settled and the band has come to it.
+        const auto add = [&] {
+            const int k = pending[first];
+            const int from = k * Chunk, end = from + counts[size_t(k % chunks)];
+            const bool settledNow = settled.v.load(std::memory_order_acquire) != 0;
+            const int upto = std::min(end, committed.v.load(std::memory_order_acquire));
+            if (upto < end && !settledNow) return false;
+            if (added[size_t(nextBand)].v.load(std::memory_order_acquire) != k) return false;
+            if (gathered != k) {
+                count = Pairs(ring, from, std::max(from, upto), net.time, pairs.data());
+                gathered = k;
             }
-            over.v.store(1, std::memory_order_release);
-            return;
-        }
-        if (t <= owners) {
-            Accumulator sum((t - 1) * net.n / owners, t * net.n / owners, net.time);
-            Counter& progress = added[size_t(t - 1)];
-            for (;;) {
-                const bool end = over.v.load(std::memory_order_acquire) != 0;
-                const int limit = committed.v.load(std::memory_order_acquire);
-                const bool some = sum.Done() < limit;
-                if (some && (end || limit - sum.Done() >= OwnerStretch || !passOne())) {
-                    sum.Add(net, ring, limit, grad);
-                    progress.v.store(sum.Done(), std::memory_order_release);
-                } else if (end && !some) {
-                    break;
-                } else if (!some && !passOne()) {
-                    Pause();
-                }
+            net::block::Updater& u = band[size_t(nextBand)]->updater;
+            // The band's entries were last written by another thread.
+            const net::block::Part part = u.Of();
+            for (int i = part.r0; count && i < part.r1; ++i)
+                for (int j = 0; j < net.n; j += 8) __builtin_prefetch(grad + i * net.n + j, 1);
+            for (int p = 0; p < count; ++p) u.Add(pairs[size_t(p)], *scratch);
+            u.Flush(*scratch);
+            added[size_t(nextBand)].v.store(k + 1, std::memory_order_release);
+            if (++nextBand == bands) {
+                nextBand = 0;
+                first = (first + 1) % Pending;
+                --held;
             }
-            if (sum.Fault()) faults.Raise(t);
-            return;
-        }
+            return true;
+        };
+        // Between the steps of a pass: the bands that can be added, and the
+        // calling thread's layout and commits.
+        const auto between = [&] {
+            if (t == 0) serve();
+            while (held && add()) {
+            }
+        };
+        using Between = decltype(between);
+        const net::block::Poll poll{[](void* f) { (*static_cast<const Between*>(f))(); },
+                                    const_cast<void*>(static_cast<const void*>(&between))};
+        // Takes the next laid-out block and passes it; false if there is none.
+        const auto pass = [&] {
+            int k = taken.v.load(std::memory_order_relaxed);
+            if (k >= laid.v.load(std::memory_order_acquire)) return false;
+            if (!taken.v.compare_exchange_strong(k, k + 1, std::memory_order_relaxed)) return true;
+            // Once the commits are over, nothing reads the passes.
+            if (!settled.v.load(std::memory_order_acquire)) Present(net, ring, k, counts[size_t(k % chunks)], gradient, &poll);
+            passed[size_t(k % chunks)].v.store(k + 1, std::memory_order_release);
+            if (bands) pending[(first + held++) % Pending] = k;
+            return true;
+        };
+
         for (;;) {
-            if (passOne()) continue;
-            if (over.v.load(std::memory_order_acquire)) return;
+            const bool served = t == 0 && serve();
+            if (held && add()) continue;
+            if (passes && held < Pending && pass()) continue;
+            if (served) continue;
+            if (!held && settled.v.load(std::memory_order_acquire) &&
+                taken.v.load(std::memory_order_acquire) >= laid.v.load(std::memory_order_acquire))
+                return;
             Pause();
         }
     });
-    faults.Settle();
+    for (const auto& b : band)
+        if (b->fault) real6::FaultFlag = true;
     LeaveSignals(ring, done - 1, net.time);
     return S;
 }

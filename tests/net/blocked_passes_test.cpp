@@ -62,8 +62,8 @@ struct Case {
     double c = 0.35;
     double weights = 1, inputs = 3, errors = 1, g = 0.01;
     int noBackEvery = 0;  // every k-th presentation has weight 0: no backward pass, error 0
-    // Row ranges of G for the updates, in order (empty: all rows at once).
-    std::vector<std::pair<int, int>> rows = {};
+    // Parts of G for the updates, in order (empty: all of G at once).
+    std::vector<net::block::Part> parts = {};
     // Changes to the material after it was drawn.
     std::function<void(Material&)> tweak = nullptr;
     // Whether some products, or some pairs of the update, must run checked,
@@ -154,7 +154,7 @@ struct Result {
     net::block::Tally tally;
 };
 
-Result RunBlocked(const Material& m, const std::vector<std::pair<int, int>>& rows) {
+Result RunBlocked(const Material& m, const std::vector<net::block::Part>& parts) {
     Result r;
     r.w->Pack(m.n, m.x.data());
     r.block.Shape(m.n, m.time, m.count);
@@ -168,9 +168,9 @@ Result RunBlocked(const Material& m, const std::vector<std::pair<int, int>>& row
     net::block::Back(*r.w, m.c, r.block, m.count, &r.tally);
     r.g = m.g0;
     r.faultG.assign(size_t(m.count), 0);
-    if (rows.empty())
-        net::block::AccumG(r.block, m.count, 0, m.n, r.g.data(), r.faultG.data(), &r.tally);
-    for (auto [r0, r1] : rows) net::block::AccumG(r.block, m.count, r0, r1, r.g.data(), r.faultG.data(), &r.tally);
+    if (parts.empty())
+        net::block::AccumG(r.block, m.count, net::block::Rows(m.n, 0, m.n), r.g.data(), r.faultG.data(), &r.tally);
+    for (const auto& part : parts) net::block::AccumG(r.block, m.count, part, r.g.data(), r.faultG.data(), &r.tally);
     EXPECT_FALSE(real6::Faulted()) << "the blocked kernels report faults per presentation only";
     return r;
 }
@@ -189,8 +189,49 @@ std::vector<Case> Cases() {
         {.name = "size 64, time 10, none with gradient", .n = 64, .time = 10, .count = 5, .noBackEvery = 1},
         {.name = "time 1: only the response of the input", .n = 6, .time = 1, .count = 5},
         {.name = "size 19, rows of G in three ranges",
-         .n = 19, .time = 10, .count = 10, .rows = {{0, 7}, {7, 8}, {8, 19}}},
-        {.name = "size 64, rows 5 to 44 of G only", .n = 64, .time = 10, .count = 8, .rows = {{5, 45}}},
+         .n = 19, .time = 10, .count = 10, .parts = {{0, 7, 0, 19}, {7, 8, 0, 19}, {8, 19, 0, 19}}},
+        {.name = "size 64, rows 5 to 44 of G only", .n = 64, .time = 10, .count = 8, .parts = {{5, 45, 0, 64}}},
+        {.name = "size 64, G in a grid of 3 by 3 parts",
+         .n = 64, .time = 10, .count = 12,
+         .parts = {{0, 21, 0, 20}, {0, 21, 20, 44}, {0, 21, 44, 64}, {21, 42, 0, 20}, {21, 42, 20, 44},
+                   {21, 42, 44, 64}, {42, 64, 0, 20}, {42, 64, 20, 44}, {42, 64, 44, 64}}},
+        {.name = "size 23, columns 3 to 16 of rows 2 to 20 only",
+         .n = 23, .time = 4, .count = 9, .parts = {{2, 20, 3, 17}}},
+        // Estimate's error signals are 0 but on the two outputs, so d[time]
+        // is 0 on all other rows: the products of the first backward step
+        // and the panels of G without an output row leave those pairs out.
+        {.name = "error signals on the outputs only, as a walk gives them",
+         .n = 64, .time = 10, .count = 24,
+         .tweak = [](Material& m) {
+             for (auto& err : m.err)
+                 for (size_t i = 0; i + 2 < err.size(); ++i) err[i] = 0;
+         }},
+        {.name = "outputs only, with G in parts of rows and columns",
+         .n = 40, .time = 3, .count = 8, .parts = {{0, 38, 0, 40}, {38, 40, 0, 12}, {38, 40, 12, 40}},
+         .tweak = [](Material& m) {
+             for (auto& err : m.err)
+                 for (size_t i = 0; i + 2 < err.size(); ++i) err[i] = 0;
+         }},
+        // Each presentation's error signal on one row, the first or last of
+        // a panel of 6 rows or one between: at Time 2 its pairs add to that
+        // row of G only.
+        {.name = "error signals on one row each, at the edges of the panels",
+         .n = 26, .time = 2, .count = 12,
+         .tweak = [](Material& m) {
+             const int rows[] = {0, 5, 6, 11, 12, 17, 18, 23, 24, 25, 9, 14};
+             for (size_t b = 0; b < m.err.size(); ++b)
+                 for (size_t i = 0; i < m.err[b].size(); ++i)
+                     if (int(i) != rows[b]) m.err[b][i] = 0;
+         }},
+        // Inputs 0 at the ends and in between: the forward products run over
+        // the entries from the first to the last that is not 0 in a group.
+        {.name = "inputs 0 at the ends of the vectors",
+         .n = 20, .time = 3, .count = 13,
+         .tweak = [](Material& m) {
+             for (size_t b = 0; b < m.in.size(); ++b)
+                 for (size_t i = 0; i < m.in[b].size(); ++i)
+                     if (i < b % 7 || i + b % 5 >= m.in[b].size() || i == 9) m.in[b][i] = 0;
+         }},
         {.name = "G starts at zero", .n = 10, .time = 4, .count = 6, .g = 0},
         {.name = "inputs exactly 0",
          .n = 9, .time = 10, .count = 8,
@@ -307,13 +348,14 @@ TEST_P(BlockedPasses, SameBitsAsThePerPresentationKernels) {
         SCOPED_TRACE(seed);
         const Material m = Draw(k, seed);
         const Expected e = Reference(m);
-        const Result r = RunBlocked(m, k.rows);
+        const Result r = RunBlocked(m, k.parts);
         const net::block::Block& blk = r.block;
-        // Rows of G in the ranges are today's, the others as they were.
-        std::vector<bool> updated(size_t(m.n), k.rows.empty());
-        for (auto [r0, r1] : k.rows)
-            for (int i = r0; i < r1; ++i) updated[size_t(i)] = true;
-        const bool allRows = std::find(updated.begin(), updated.end(), false) == updated.end();
+        // The entries of G in the parts are today's, the others as they were.
+        std::vector<bool> updated(size_t(m.n * m.n), k.parts.empty());
+        for (const auto& part : k.parts)
+            for (int i = part.r0; i < part.r1; ++i)
+                for (int j = part.c0; j < part.c1; ++j) updated[size_t(i * m.n + j)] = true;
+        const bool wholeG = std::find(updated.begin(), updated.end(), false) == updated.end();
         for (int b = 0; b < m.count; ++b) {
             SCOPED_TRACE("presentation " + std::to_string(b));
             for (int t = 1; t <= m.time; ++t) {
@@ -329,15 +371,15 @@ TEST_P(BlockedPasses, SameBitsAsThePerPresentationKernels) {
                 }
             }
             EXPECT_EQ(blk.Fault(b), e.faultPasses[size_t(b)]);
-            // The faults of the update split by rows add up to today's.
-            if (allRows) {
+            // The faults of the update split into parts add up to today's.
+            if (wholeG) {
                 EXPECT_EQ(r.faultG[size_t(b)] != 0, e.faultG[size_t(b)]);
             }
         }
         for (int i = 0; i < m.n; ++i)
             for (int j = 0; j < m.n; ++j) {
                 const size_t at = size_t(i * m.n + j);
-                const double want = updated[size_t(i)] ? D(e.g[at]) : D(m.g0[at]);
+                const double want = updated[at] ? D(e.g[at]) : D(m.g0[at]);
                 ASSERT_TRUE(Same(D(r.g[at]), want)) << "G[" << i << "][" << j << "] " << D(r.g[at]) << " " << want;
             }
         const bool faulted = std::find(e.faultPasses.begin(), e.faultPasses.end(), true) != e.faultPasses.end() ||

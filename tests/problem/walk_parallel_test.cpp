@@ -5,6 +5,7 @@
 // table of nets, books and keys, with values near the 6-byte real's limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "pc/machine.h"
 #include "problem/ptn.h"
 #include "problem/walk.h"
+#include "problem/walk_batch.h"
 #include "screen/tograph.h"
 #include "tests/problem/probl_fixture.h"
 #include "tests/support/key_feeder.h"
@@ -350,6 +352,30 @@ TEST_F(ParallelWalkTest, SmallNetsStayOnOneThread) {
     EXPECT_EQ(probl::WalkThreads(), 1);
     Net(32, 10, 0.5, 0.5);
     EXPECT_EQ(probl::WalkThreads(), std::min(pc::Threads(), 64));
+}
+
+// The bands of G cover its rows once, in order, on whole panels of the
+// update's rows, each with every column.
+TEST(BandOf, TheBandsSplitTheRowsOfGOnWholePanels) {
+    for (int n : {2, 3, 7, 19, 40, 64})
+        for (int bands = 1; bands <= 4; ++bands) {
+            SCOPED_TRACE("n " + std::to_string(n) + ", bands " + std::to_string(bands));
+            const int panels = (n + net::block::PanelRows - 1) / net::block::PanelRows;
+            if (bands > panels) continue;
+            int row = 0;
+            for (int k = 0; k < bands; ++k) {
+                const net::block::Part p = probl::walk::BandOf(k, bands, n);
+                EXPECT_EQ(p.r0, row);
+                EXPECT_GT(p.r1, p.r0);
+                EXPECT_EQ(p.c0, 0);
+                EXPECT_EQ(p.c1, n);
+                if (p.r1 != n) {
+                    EXPECT_EQ(p.r1 % net::block::PanelRows, 0);
+                }
+                row = p.r1;
+            }
+            EXPECT_EQ(row, n);
+        }
 }
 
 }  // namespace
