@@ -97,6 +97,7 @@ void Weights::Pack(int n, const RealType* x) {
 }
 
 void Block::Shape(int n, int time, int capacity) {
+    if (base_ && n == n_ && time == time_ && capacity == capacity_) return;  // the walks reuse their blocks
     n_ = n;
     time_ = time;
     capacity_ = capacity;

@@ -25,7 +25,7 @@ bool Faults(F&& f) {
 void Batch::Shape(int n, int time, int chunks) {
     blocks_.resize(size_t(chunks));
     for (net::block::Block& b : blocks_) b.Shape(n, time, Chunk);
-    slots_.assign(size_t(chunks) * Chunk, Slot{});
+    if (slots_.size() != size_t(chunks) * Chunk) slots_.assign(size_t(chunks) * Chunk, Slot{});
 }
 
 Presentations::Presentations(int n, const vesk::Book& book, const TPtn* ptn, const RealType* input)
@@ -55,6 +55,12 @@ int Presentations::Fill(Batch& b, int first, int count, bool gradient) {
 
 void Presentations::Take() {
     const int entries = ptn_ ? ptn_->EntrySize : 0;
+    // The book's examples lie apart in memory: the entries of the next one
+    // and the one after it are asked for while this one is presented.
+    if (const vesk::TExample* after = ex_->Next) {
+        __builtin_prefetch(after->Next);
+        for (int i = 0; i < entries; i += 8) __builtin_prefetch(after->Ex + i);
+    }
     for (int i = 0; i < entries; ++i) in_[i] = ex_->Ex[i];
     number_ = 0;
     pos_ = 0;

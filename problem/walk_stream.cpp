@@ -31,9 +31,9 @@ namespace {
 constexpr int Pending = 3;
 // Bands of G: each band is a stage of the pipeline of the gradient, so more
 // bands let more blocks add at once, at the cost of more handovers. One per
-// two threads, at most this many.
+// two threads; from this many threads on, one per panel of the update's rows.
 constexpr int ThreadsPerBand = 2;
-constexpr int MaxBands = 8;
+constexpr int BandPerPanel = 8;
 // Below this many threads the calling thread passes blocks too.
 constexpr int CallerPassesBelow = 5;
 
@@ -50,7 +50,9 @@ RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& 
     const int chunks = ring.Capacity() / Chunk;
     const int lead = std::min(chunks, (Pending + 1) * threads);  // blocks laid out ahead of the commits
     const int panels = (net.n + net::block::PanelRows - 1) / net::block::PanelRows;
-    const int bands = gradient && net.time >= 2 ? std::clamp(threads / ThreadsPerBand, 1, std::min(MaxBands, panels)) : 0;
+    const int bands = !gradient || net.time < 2 ? 0
+                      : threads >= BandPerPanel ? panels
+                                                : std::clamp(threads / ThreadsPerBand, 1, panels);
     std::vector<std::unique_ptr<Band>> band;
     for (int r = 0; r < bands; ++r) band.push_back(std::make_unique<Band>(net.n, BandOf(r, bands, net.n), grad));
 
