@@ -4,20 +4,14 @@
 //
 // The presentations go in blocks (problem/walk_batch.h). On one thread they
 // run through a ring small enough to stay in the thread's caches: the passes
-// of its blocks, then their commits, then their gradient. On a few threads,
-// batches go through the threads in rounds: while the calling thread commits
-// batch k in order and then lays out batch k+2, the threads that own parts of
-// G (each the same part for the whole walk) add the gradient of batch k's
-// presentations into them as the commits get done, and the passes of batch
-// k+1 are shared by every thread that has nothing else to do. On many, the
-// rounds' barriers and their start and end cost more than the batches'
-// locality gives, and the walk runs without them (problem/walk_stream.cpp).
-// Each row still adds its terms presentation by presentation and time step
-// by time step, in the plain walk's order. A commit that ends the walk (its
-// end, or a second key) leaves the rest of the batches unused: only the
-// committed presentations add their gradient.
+// of its blocks, then their commits, then their gradient. On several, the
+// threads pass blocks and add their gradient band by band while the calling
+// thread commits them in order (problem/walk_stream.cpp). Each row still
+// adds its terms presentation by presentation and time step by time step,
+// in the plain walk's order. A commit that ends the walk (its end, or a
+// second key) leaves the rest of the blocks unused: only the committed
+// presentations add their gradient.
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <vector>
 

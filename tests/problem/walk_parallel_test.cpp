@@ -183,7 +183,7 @@ protected:
     void Compare(bool gradient, bool pageMode, const Schedule& schedule) {
         Prepare(pageMode);
         const Outcome plain = Run(gradient, 0, schedule);
-        for (int threads : {1, 2, 3, 8}) {
+        for (int threads : {1, 2, 3, 4, 8}) {
             SCOPED_TRACE("threads " + std::to_string(threads) + (gradient ? " TotalG" : " TotalH") +
                          (pageMode ? " page" : " book"));
             Prepare(pageMode);
