@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "problem/walk_batch.h"
@@ -36,6 +37,9 @@ constexpr int ThreadsPerBand = 2;
 constexpr int BandPerPanel = 8;
 // Below this many threads the calling thread passes blocks too.
 constexpr int CallerPassesBelow = 5;
+
+// Idle turns of a thread before it lets others have its core.
+constexpr int YieldAfter = 4096;
 
 // A counter of its own cache line.
 struct alignas(64) Counter {
@@ -160,14 +164,17 @@ RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& 
             return true;
         };
 
-        for (;;) {
+        for (int idle = 0;; ++idle) {
             const bool served = t == 0 && serve();
-            if (held && add()) continue;
-            if (passes && held < Pending && pass()) continue;
-            if (served) continue;
+            if ((held && add()) || (passes && held < Pending && pass()) || served) {
+                idle = 0;
+                continue;
+            }
             if (!held && settled.v.load(std::memory_order_acquire) &&
                 taken.v.load(std::memory_order_acquire) >= laid.v.load(std::memory_order_acquire))
                 return;
+            // A long wait: the thread it waits for may have lost its core.
+            if (idle % YieldAfter == YieldAfter - 1) std::this_thread::yield();
             Pause();
         }
     });
