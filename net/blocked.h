@@ -12,7 +12,7 @@
 //   Back:   for the presentations with a backward pass,
 //           d[Time] := SquashSlope(err, al[Time]),
 //           d[t] := SquashSlope(X^T . d[t+1], al[t]), t = Time-1 .. 2;
-//   AccumG: G[i][j] := d[i] * y[j] + G[i][j] for the entries of a part, over
+//   AccumG: G[i][j] := d[i] * y[j] + G[i][j] for the rows i of a part, over
 //           the pairs (d[t], al[t-1]) of those presentations, presentation
 //           by presentation and t = Time down to 2: the order in which
 //           kernel::Back adds them.
@@ -148,14 +148,11 @@ struct Pair {
     int owner;
 };
 
-// A rectangle of G: rows r0 .. r1-1, columns c0 .. c1-1.
+// A part of G: rows r0 .. r1-1.
 struct Part {
-    int r0 = 0, r1 = 0, c0 = 0, c1 = 0;
-    bool Empty() const { return r0 >= r1 || c0 >= c1; }
+    int r0 = 0, r1 = 0;
+    bool Empty() const { return r0 >= r1; }
 };
-
-// Rows r0 .. r1-1 of an n by n G, every column.
-inline Part Rows(int n, int r0, int r1) { return {r0, r1, 0, n}; }
 
 // The rows of G that the update's tiles take at once.
 constexpr int PanelRows = 6;
@@ -179,7 +176,6 @@ public:
     // Room for the d of a plain stretch, packed for the tiles.
     struct Packed {
         alignas(64) double d[MaxSize * Stretch];
-        const double* y[Stretch];  // the y of each pair, from column c0
     };
 
     Updater(int n, Part part, RealType* g, uint8_t* faults, Tally* tally = nullptr);

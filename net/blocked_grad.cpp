@@ -50,7 +50,7 @@ __attribute__((always_inline)) inline void Transpose4(const double* const* s, in
 
 // The d of a plain stretch of k pairs packed so that the tile reads them in
 // order: d[(i - r0) * k + p] = d of pair p at row i, for the rows of the
-// part only; each y is read where it is, from the part's first column.
+// part only; each y is read where it is.
 __attribute__((always_inline)) inline void Take(Packed& packed, Part part, const Pair* pairs, int k) {
     const int r0 = part.r0, r1 = part.r1;
     double* const d = packed.d;
@@ -65,19 +65,18 @@ __attribute__((always_inline)) inline void Take(Packed& packed, Part part, const
     }
     for (; p < k; ++p)
         for (int i = r0; i < r1; ++i) d[(i - r0) * k + p] = V(pairs[p].d)[i];
-    for (p = 0; p < k; ++p) packed.y[p] = V(pairs[p].y) + part.c0;
 }
 
-// The rows of a tile: rows row.. of G from column c0 on, from k pairs
-// whose d are packed from that row on.
+// The rows of a tile: rows row.. of G, from k pairs whose d are packed
+// from that row on.
 struct Terms {
     static constexpr bool Fresh = false;
     const double* d;
-    const double* const* y;
-    double* g;  // G from column c0
+    const Pair* pairs;
+    double* g;
     int n, row, k;
     double P(int r, int p) const { return d[r * k + p]; }
-    const double* Q(int p) const { return y[p]; }
+    const double* Q(int p) const { return V(pairs[p].y); }
     double* C(int r) const { return g + (row + r) * n; }
 };
 
@@ -85,17 +84,15 @@ NET_LOOP void Plain(int n, Part part, double* g, const Pair* pairs, int k, Packe
     Take(packed, part, pairs, k);
     for (int row = part.r0; row < part.r1; row += tile::Rows) {
         const int m = part.r1 - row < tile::Rows ? part.r1 - row : tile::Rows;
-        tile::Panel(Terms{packed.d + (row - part.r0) * k, packed.y, g + part.c0, n, row, k}, m, k, part.c1 - part.c0);
+        tile::Panel(Terms{packed.d + (row - part.r0) * k, pairs, g, n, row, k}, m, k, n);
     }
 }
 
 void Checked(int n, Part part, double* g, const Pair* pairs, int k, uint8_t* faults) {
-    const int width = part.c1 - part.c0;
     for (int p = 0; p < k; ++p) {
         uint64_t bad = 0;
         const double* d = V(pairs[p].d);
-        const double* y = V(pairs[p].y) + part.c0;
-        for (int i = part.r0; i < part.r1; ++i) checked::AddScaled(width, y, d[i], g + i * n + part.c0, bad);
+        for (int i = part.r0; i < part.r1; ++i) checked::AddScaled(n, V(pairs[p].y), d[i], g + i * n, bad);
         if (bad && faults) faults[pairs[p].owner] = 1;
     }
 }
@@ -104,23 +101,6 @@ void Checked(int n, Part part, double* g, const Pair* pairs, int k, uint8_t* fau
 bool ZeroOn(const double* v, int r0, int r1) {
     for (int i = r0; i < r1; ++i)
         if (v[i] != 0.0) return false;
-    return true;
-}
-
-// Condition (b) for the part of G, and the largest magnitude in *hi.
-bool PartStartsExact(int n, Part part, const double* g, double* hi) {
-    const int width = part.c1 - part.c0;
-    if (width == n) return StartsExact((part.r1 - part.r0) * n, g + part.r0 * n, hi);
-    double top = 0.0;
-    for (int i = part.r0; i < part.r1; ++i) {
-        double h;
-        if (!StartsExact(width, g + i * n + part.c0, &h)) {
-            *hi = h;
-            return false;
-        }
-        top = h > top ? h : top;
-    }
-    *hi = top;
     return true;
 }
 
@@ -134,7 +114,7 @@ void Updater::Add(const Pair& p, Packed& scratch) {
     if (ProductsExact(p.dRange, p.yRange)) {
         if (!known_) {
             Flush(scratch);  // G as the pairs so far leave it
-            known_ = PartStartsExact(n_, part_, g_, &start_);
+            known_ = StartsExact((part_.r1 - part_.r0) * n_, g_ + part_.r0 * n_, &start_);
             terms_ = 0.0;
         }
         const double sum = terms_ + ProductBound(p.dRange, p.yRange);

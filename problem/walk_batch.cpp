@@ -108,7 +108,7 @@ int Pairs(const Batch& b, int from, int to, int time, net::block::Pair* out) {
 net::block::Part BandOf(int k, int bands, int n) {
     constexpr int Rows = net::block::PanelRows;
     const int panels = (n + Rows - 1) / Rows;
-    return net::block::Rows(n, std::min(n, k * panels / bands * Rows), std::min(n, (k + 1) * panels / bands * Rows));
+    return net::block::Part{std::min(n, k * panels / bands * Rows), std::min(n, (k + 1) * panels / bands * Rows)};
 }
 
 }  // namespace probl::walk

@@ -57,8 +57,8 @@ Buffers& Scratch() {
 RealType WalkAlone(const walk::Net& net, RealType* grad, walk::Presentations& next, Batch& ring, RealType S) {
     const bool gradient = grad != nullptr;
     const int split = std::max(0, net.n - 2) / net::block::PanelRows * net::block::PanelRows;
-    walk::Band before(net.n, net::block::Rows(net.n, 0, split), grad);
-    walk::Band outputs(net.n, net::block::Rows(net.n, split, net.n), grad);
+    walk::Band before(net.n, net::block::Part{0, split}, grad);
+    walk::Band outputs(net.n, net::block::Part{split, net.n}, grad);
     const auto scratch = std::make_unique<net::block::Updater::Packed>();
     std::vector<net::block::Pair> pairs(size_t(ring.Capacity()) * size_t(std::max(1, net.time - 1)));
     for (int first = 0;; first += ring.Capacity()) {

@@ -142,7 +142,7 @@ BENCHMARK(BM_BlockBack)->Arg(6)->Arg(16)->Arg(64);
 void BM_BlockAccumG(benchmark::State& state) {
     Batch b(int(state.range(0)));
     for (auto _ : state) {
-        net::block::AccumG(b.block, b.count, net::block::Rows(net::state.Size, 0, net::state.Size), b.g.data(), b.faults.data(), &b.tally);
+        net::block::AccumG(b.block, b.count, net::block::Part{0, net::state.Size}, b.g.data(), b.faults.data(), &b.tally);
         benchmark::DoNotOptimize(b.g[0]);
     }
     Finish(state, b);
@@ -156,7 +156,7 @@ void BM_BlockForwBackG(benchmark::State& state) {
     for (auto _ : state) {
         net::block::Forw(*b.w, net::state.Characteristic, b.block, b.count, &b.tally);
         net::block::Back(*b.w, net::state.Characteristic, b.block, b.count, &b.tally);
-        net::block::AccumG(b.block, b.count, net::block::Rows(net::state.Size, 0, net::state.Size), b.g.data(), b.faults.data(), &b.tally);
+        net::block::AccumG(b.block, b.count, net::block::Part{0, net::state.Size}, b.g.data(), b.faults.data(), &b.tally);
         benchmark::DoNotOptimize(b.g[0]);
     }
     Finish(state, b);

@@ -169,7 +169,7 @@ Result RunBlocked(const Material& m, const std::vector<net::block::Part>& parts)
     r.g = m.g0;
     r.faultG.assign(size_t(m.count), 0);
     if (parts.empty())
-        net::block::AccumG(r.block, m.count, net::block::Rows(m.n, 0, m.n), r.g.data(), r.faultG.data(), &r.tally);
+        net::block::AccumG(r.block, m.count, net::block::Part{0, m.n}, r.g.data(), r.faultG.data(), &r.tally);
     for (const auto& part : parts) net::block::AccumG(r.block, m.count, part, r.g.data(), r.faultG.data(), &r.tally);
     EXPECT_FALSE(real6::Faulted()) << "the blocked kernels report faults per presentation only";
     return r;
@@ -189,14 +189,8 @@ std::vector<Case> Cases() {
         {.name = "size 64, time 10, none with gradient", .n = 64, .time = 10, .count = 5, .noBackEvery = 1},
         {.name = "time 1: only the response of the input", .n = 6, .time = 1, .count = 5},
         {.name = "size 19, rows of G in three ranges",
-         .n = 19, .time = 10, .count = 10, .parts = {{0, 7, 0, 19}, {7, 8, 0, 19}, {8, 19, 0, 19}}},
-        {.name = "size 64, rows 5 to 44 of G only", .n = 64, .time = 10, .count = 8, .parts = {{5, 45, 0, 64}}},
-        {.name = "size 64, G in a grid of 3 by 3 parts",
-         .n = 64, .time = 10, .count = 12,
-         .parts = {{0, 21, 0, 20}, {0, 21, 20, 44}, {0, 21, 44, 64}, {21, 42, 0, 20}, {21, 42, 20, 44},
-                   {21, 42, 44, 64}, {42, 64, 0, 20}, {42, 64, 20, 44}, {42, 64, 44, 64}}},
-        {.name = "size 23, columns 3 to 16 of rows 2 to 20 only",
-         .n = 23, .time = 4, .count = 9, .parts = {{2, 20, 3, 17}}},
+         .n = 19, .time = 10, .count = 10, .parts = {{0, 7}, {7, 8}, {8, 19}}},
+        {.name = "size 64, rows 5 to 44 of G only", .n = 64, .time = 10, .count = 8, .parts = {{5, 45}}},
         // Estimate's error signals are 0 but on the two outputs, so d[time]
         // is 0 on all other rows: the products of the first backward step
         // and the panels of G without an output row leave those pairs out.
@@ -206,8 +200,8 @@ std::vector<Case> Cases() {
              for (auto& err : m.err)
                  for (size_t i = 0; i + 2 < err.size(); ++i) err[i] = 0;
          }},
-        {.name = "outputs only, with G in parts of rows and columns",
-         .n = 40, .time = 3, .count = 8, .parts = {{0, 38, 0, 40}, {38, 40, 0, 12}, {38, 40, 12, 40}},
+        {.name = "outputs only, with G in parts without and with the output rows",
+         .n = 40, .time = 3, .count = 8, .parts = {{0, 36}, {36, 39}, {39, 40}},
          .tweak = [](Material& m) {
              for (auto& err : m.err)
                  for (size_t i = 0; i + 2 < err.size(); ++i) err[i] = 0;
@@ -354,7 +348,7 @@ TEST_P(BlockedPasses, SameBitsAsThePerPresentationKernels) {
         std::vector<bool> updated(size_t(m.n * m.n), k.parts.empty());
         for (const auto& part : k.parts)
             for (int i = part.r0; i < part.r1; ++i)
-                for (int j = part.c0; j < part.c1; ++j) updated[size_t(i * m.n + j)] = true;
+                for (int j = 0; j < m.n; ++j) updated[size_t(i * m.n + j)] = true;
         const bool wholeG = std::find(updated.begin(), updated.end(), false) == updated.end();
         for (int b = 0; b < m.count; ++b) {
             SCOPED_TRACE("presentation " + std::to_string(b));

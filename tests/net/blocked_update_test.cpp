@@ -54,7 +54,7 @@ TEST(BlockedUpdate, AStartThatIsNoMultipleOf2ToThe128StopsThePlainForm) {
 
     net::block::Tally tally;
     const auto pairs = terms.Pairs();
-    net::block::Update(2, net::block::Rows(2, 0, 2), g.data(), pairs.data(), 1, nullptr, &tally);
+    net::block::Update(2, net::block::Part{0, 2}, g.data(), pairs.data(), 1, nullptr, &tally);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(Bits(g[size_t(k)]), Bits(want[size_t(k)])) << k;
     EXPECT_EQ(tally.checkedPairs, 1);
     EXPECT_EQ(tally.fastPairs, 0);
@@ -91,8 +91,8 @@ TEST(BlockedUpdate, CheckedPairsBetweenPlainStretches) {
 
     net::block::Tally tally;
     const auto pairs = terms.Pairs();
-    net::block::Update(n, net::block::Rows(n, 0, 4), g.data(), pairs.data(), count, nullptr, &tally);
-    net::block::Update(n, net::block::Rows(n, 4, n), g.data(), pairs.data(), count, nullptr, &tally);
+    net::block::Update(n, net::block::Part{0, 4}, g.data(), pairs.data(), count, nullptr, &tally);
+    net::block::Update(n, net::block::Part{4, n}, g.data(), pairs.data(), count, nullptr, &tally);
     for (int k = 0; k < n * n; ++k) ASSERT_EQ(Bits(g[size_t(k)]), Bits(want[size_t(k)])) << k;
     // Per call: pairs 50, 51 and 130 checked.
     EXPECT_EQ(tally.checkedPairs, 2 * 3);
@@ -109,7 +109,7 @@ TEST(BlockedUpdate, FaultsGoToTheirPresentation) {
     ASSERT_EQ(wantFaults, (std::vector<uint8_t>{0, 1, 0}));
     std::vector<uint8_t> faults(3, 0);
     const auto pairs = terms.Pairs();
-    net::block::Update(3, net::block::Rows(3, 0, 3), g.data(), pairs.data(), 3, faults.data());
+    net::block::Update(3, net::block::Part{0, 3}, g.data(), pairs.data(), 3, faults.data());
     EXPECT_EQ(faults, wantFaults);
     for (int k = 0; k < 9; ++k) EXPECT_EQ(Bits(g[size_t(k)]), Bits(want[size_t(k)])) << k;
 }

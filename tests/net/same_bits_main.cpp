@@ -126,10 +126,8 @@ int main(int argc, char** argv) {
         net::block::Forw(*w, net::state.Characteristic, block, count);
         net::block::Back(*w, net::state.Characteristic, block, count);
         std::vector<uint8_t> faults(count, 0);
-        // G in three parts: rows 0..22, and rows 23.. split at column 28.
-        net::block::AccumG(block, count, net::block::Rows(n, 0, 23), g.data(), faults.data());
-        net::block::AccumG(block, count, {23, n, 0, 28}, g.data(), faults.data());
-        net::block::AccumG(block, count, {23, n, 28, n}, g.data(), faults.data());
+        net::block::AccumG(block, count, net::block::Part{0, 23}, g.data(), faults.data());
+        net::block::AccumG(block, count, net::block::Part{23, n}, g.data(), faults.data());
         for (int b = 0; b < count; ++b) {
             for (int t = 1; t <= time; ++t) PutValues(state, block.Al(b, t), n);
             for (int t = 2; t <= time && block.HasBack(b); ++t) PutValues(state, block.D(b, t), n);

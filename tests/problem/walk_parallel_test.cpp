@@ -355,7 +355,7 @@ TEST_F(ParallelWalkTest, SmallNetsStayOnOneThread) {
 }
 
 // The bands of G cover its rows once, in order, on whole panels of the
-// update's rows, each with every column.
+// update's rows.
 TEST(BandOf, TheBandsSplitTheRowsOfGOnWholePanels) {
     for (int n : {2, 3, 7, 19, 40, 64})
         for (int bands = 1; bands <= 4; ++bands) {
@@ -367,8 +367,6 @@ TEST(BandOf, TheBandsSplitTheRowsOfGOnWholePanels) {
                 const net::block::Part p = probl::walk::BandOf(k, bands, n);
                 EXPECT_EQ(p.r0, row);
                 EXPECT_GT(p.r1, p.r0);
-                EXPECT_EQ(p.c0, 0);
-                EXPECT_EQ(p.c1, n);
                 if (p.r1 != n) {
                     EXPECT_EQ(p.r1 % net::block::PanelRows, 0);
                 }
