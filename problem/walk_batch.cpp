@@ -1,5 +1,5 @@
 // Batches of presentations: their layout ahead of the walk, their passes on
-// the blocked kernels and the gradient of a range of rows.
+// the blocked kernels, the pairs of their gradient and the bands of G.
 #include "problem/walk_batch.h"
 
 #include <algorithm>

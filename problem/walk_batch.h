@@ -9,7 +9,6 @@
 // does it (Commit), and their gradient is added into the map behind the
 // commits, band of rows by band of rows (Pairs, Band).
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -143,13 +142,6 @@ namespace walk {
 // The walk on the threads of pool through the ring of blocks `ring`
 // (problem/walk_stream.cpp); gives the error sum, S added.
 RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& ring, WorkerPool& pool, RealType S);
-
-// Waits a little, for another thread.
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 // Presentations between the one committed and the one whose data is
 // fetched.

@@ -2,16 +2,6 @@
 
 namespace probl {
 
-namespace {
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-}  // namespace
-
 WorkerPool::WorkerPool(int threads) {
     for (int t = 1; t < threads; ++t) workers_.emplace_back([this, t] { Work(t); });
 }

@@ -14,6 +14,15 @@
 
 namespace probl {
 
+// Waits a little, for another thread: a pause of the core where it has one.
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
 class WorkerPool {
 public:
     using Job = std::function<void(int thread)>;
@@ -33,8 +42,8 @@ public:
     void Run(const Job& job);
 
     // Spins of a waiting thread before it sleeps (a pause each, about half a
-    // millisecond in all): waking a thread that sleeps costs more than many
-    // a round of the walk takes.
+    // millisecond in all): waking a thread that sleeps costs more than the
+    // time between two walks of a training often is.
     static constexpr int Spins = 20000;
 
 private:
