@@ -3,6 +3,9 @@
 // the checked pass, run where it would have.
 #include "net/blocked_elements.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "net/checked.h"
 #include "net/checked_lanes.h"
 
@@ -57,39 +60,54 @@ struct Checked {
     }
 };
 
-// The same steps without the FitQs and the zero test, and keep: the lanes
-// where each of them would have changed nothing. Where every lane is
-// kept, the result is the checked one and there is no fault. Only for
-// c >= MinValue (Steps), which spares some tests: |in| + c is then at
-// least c, so FitQ leaves it alone unless it is beyond the range, and at
-// least |in| (rounding is monotone), so the quotient is at most 1.
+// The same steps without the FitQs and the zero test, and what it takes
+// to know that each of them would have changed nothing. Where that holds
+// in every lane (Kept), the result is the checked one and there is no
+// fault. Only for c >= MinValue (Steps), which spares some tests: |in| + c
+// is then at least c, so FitQ leaves it alone unless it is beyond the
+// range, and at least |in| (rounding is monotone), so the quotient is at
+// most 1.
+//
+// The tests on the results go through their range: FitQ leaves every
+// result r alone when the least magnitude of those that are not +0 is at
+// least Min (a -0 counts as magnitude 0, so it fails, as it must) and the
+// largest is at most Max. That range is the one the next proofs want
+// anyway. The slope's product t before its division by c is tested
+// through r too, with bounds that depend on c (SlopeBounds).
 template <int L>
 struct Plain {
     using D = typename lanes::Of<L>::D;
     using I = typename lanes::Of<L>::I;
+    static constexpr double Inf = __builtin_inf();
     I keep = I{} - 1;
-    lanes::Ranges<L> range;
+    // The results' magnitudes: the least of those that are not +0
+    // (+infinity while there is none), and the largest, as a bit pattern
+    // (a NaN sorts above every finite value; a floating-point maximum
+    // would pass it by).
+    D lo = D{} + Inf;
+    I hi{};
 
-    // Stores r at p; keep &= FitQ leaves r alone: r is +0 or Min <= |r|,
-    // and |r| <= Max unless the caller knows it (Small). (A -0 is not kept,
-    // so the zeros that reach the range here are +0.)
-    template <bool Small>
-    void Keep(double* p, const D& r) {
-        const I a = (I)r & lanes::NoSign;
-        const I zero = (I)r == 0;
-        I in = (D)a >= real6::MinValue;
-        if constexpr (!Small) in &= (D)a <= real6::MaxValue;
-        keep &= in | zero;
+    // Stores the result r at p and takes it into the range. Nan: whether
+    // r may be a NaN where the other tests hold.
+    template <bool Nan>
+    void Result(double* p, const D& r) {
+        D a;
+        lanes::Abs<D, I>(r, a);
+        if constexpr (Nan)
+            hi = (I)a > hi ? (I)a : hi;
+        else
+            hi = (I)(a > (D)hi ? a : (D)hi);  // one floating-point maximum
+        const D x = (D)((I)a | ((I)r == 0));  // a NaN where r is +0: the minimum passes it by
+        lo = x < lo ? x : lo;
         __builtin_memcpy(p, &r, sizeof r);
-        range.Add(a, zero);
     }
     void Squash(double c, double* out, const double* in) {
         D v, den;
         __builtin_memcpy(&v, in, sizeof v);
         lanes::Abs<D, I>(v, den);
         den = den + c;
-        keep &= den <= real6::MaxValue;
-        Keep<true>(out, v / den);
+        keep &= den <= real6::MaxValue;  // also false for a NaN
+        Result<false>(out, v / den);  // den is at least c and at most Max
     }
     void Slope(double c, double* out, const double* e, const double* y) {
         D m, t;
@@ -99,11 +117,52 @@ struct Plain {
         m = m - 1.0;
         __builtin_memcpy(&t, e, sizeof t);
         t = t * (m * m);
-        lanes::Kept<D, I>(t, keep);
-        Keep<false>(out, t / c);
+        Result<true>(out, t / c);
     }
-    bool Kept() const { return lanes::All<I, L>(keep); }
-    void Into(Magnitudes& m) const { range.Into(m); }
+    // Whether every lane of every test held, the results' magnitudes lying
+    // in [least, most] or being +0.
+    bool Kept(double least, double most) const {
+        const int64_t top = std::bit_cast<int64_t>(most);
+        int64_t all = -1;
+        for (int l = 0; l < L; ++l) {
+            all &= keep[l];
+            if (!(lo[l] >= least && hi[l] <= top)) return false;
+        }
+        return all != 0;
+    }
+    // The results' range, once Kept: every magnitude is finite, so the
+    // order of the values is that of their patterns.
+    void Into(Magnitudes& m) const {
+        for (int l = 0; l < L; ++l) {
+            if (lo[l] != Inf) {
+                const uint64_t least = std::bit_cast<uint64_t>(lo[l]) - 1;
+                m.lo = least < m.lo ? least : m.lo;
+            }
+            m.hi = uint64_t(hi[l]) > m.hi ? uint64_t(hi[l]) : m.hi;
+        }
+    }
+};
+
+// The bounds on the magnitude of the results r = t / c of the plain slope
+// that also keep its products t within the range, FitQ leaving t alone
+// when t is +0 or Min <= |t| <= Max. For Min <= c <= Max only: r is
+// rounded from |t| / c, so |t| / c * (1 - 2^-53) <= |r| <= |t| / c *
+// (1 + 2^-53) unless r is subnormal or 0.
+//  - c <= 1: |r| >= |t|, so |r| <= Max gives |t| <= Max. And |r| >= least
+//    with least = Min / c * (1 + 2^-50), which is at least Min / c *
+//    (1 + 2^-52) after its two roundings, gives |t| >= Min.
+//  - c >= 1: |r| <= |t|, so |r| >= Min gives |t| >= Min; a t that is not 0
+//    but so small that r rounds to +0 (|t| <= Max * 2^-1074) is flushed to
+//    +0 by the checked form, whose result is then +0 as well, and a -0
+//    fails. And |r| <= most with most = Max / c * (1 - 2^-50) gives
+//    |t| <= Max.
+// A t that is infinite or NaN gives an r that is one too.
+struct SlopeBounds {
+    double least = real6::MinValue, most = real6::MaxValue;
+    explicit SlopeBounds(double c) {
+        if (c < 1.0) least = std::max(least, real6::MinValue / c * (1 + 0x1p-50));
+        if (c > 1.0) most = std::min(most, real6::MaxValue / c * (1 - 0x1p-50));
+    }
 };
 
 // One pass of steps S over the n entries: wide lanes, then single ones.
@@ -117,13 +176,14 @@ __attribute__((always_inline)) inline void Pass(int n, S<4>& wide, S<1>& single,
 // The plain pass where it may run (plain) and every lane of it is kept,
 // else the checked pass; gives the range of the result.
 template <class F>
-__attribute__((always_inline)) inline Range Steps(int n, bool plain, uint64_t& bad, F&& step) {
+__attribute__((always_inline)) inline Range Steps(int n, bool plain, double least, double most, uint64_t& bad,
+                                                  F&& step) {
     Magnitudes m;
     if (plain) {
         Plain<4> wide;
         Plain<1> single;
         Pass(n, wide, single, step);
-        if (wide.Kept() && single.Kept()) {
+        if (wide.Kept(least, most) && single.Kept(least, most)) {
             wide.Into(m);
             single.Into(m);
             return m.Result();
@@ -140,11 +200,14 @@ __attribute__((always_inline)) inline Range Steps(int n, bool plain, uint64_t& b
 }  // namespace
 
 NET_LOOP Range Squash(int n, double c, double* out, const double* in, uint64_t& bad) {
-    return Steps(n, c >= real6::MinValue, bad, [&](auto& s, int i) { s.Squash(c, out + i, in + i); });
+    return Steps(n, c >= real6::MinValue, real6::MinValue, real6::MaxValue, bad,
+                 [&](auto& s, int i) { s.Squash(c, out + i, in + i); });
 }
 
 NET_LOOP Range Slope(int n, double c, double* out, const double* e, const double* y, uint64_t& bad) {
-    return Steps(n, c >= real6::MinValue, bad, [&](auto& s, int i) { s.Slope(c, out + i, e + i, y + i); });
+    const bool plain = c >= real6::MinValue && c <= real6::MaxValue;
+    const SlopeBounds b(plain ? c : 1.0);
+    return Steps(n, plain, b.least, b.most, bad, [&](auto& s, int i) { s.Slope(c, out + i, e + i, y + i); });
 }
 
 }  // namespace net::block

@@ -3,10 +3,12 @@
 // of presentations. items_per_second is presentations per second.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "net/blocked.h"
+#include "net/blocked_elements.h"
 #include "net/blocked_tile.h"
 #include "net/checked.h"
 #include "net/net.h"
@@ -190,6 +192,27 @@ void BM_PlainTiles(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_PlainTiles);
+
+// The squash and slope steps of one vector of Size 64, as the passes run
+// them once per presentation and time step.
+void BM_Elements(benchmark::State& state) {
+    const int n = 64;
+    std::vector<double> in(n), e(n), out(n);
+    for (int i = 0; i < n; ++i) {
+        in[size_t(i)] = 0.9 * std::sin(i + 1.0);
+        e[size_t(i)] = 0.01 * std::cos(i + 1.0);
+    }
+    uint64_t bad = 0;
+    const bool slope = state.range(0) != 0;
+    for (auto _ : state) {
+        const net::block::Range r = slope ? net::block::Slope(n, 0.35, out.data(), e.data(), in.data(), bad)
+                                          : net::block::Squash(n, 0.35, out.data(), in.data(), bad);
+        benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(out[0]);
+    }
+    if (bad) state.SkipWithError("the steps left the range");
+}
+BENCHMARK(BM_Elements)->Arg(0)->Arg(1)->ArgName("slope");
 
 }  // namespace
 

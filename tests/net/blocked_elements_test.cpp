@@ -55,7 +55,7 @@ void ExpectSameRange(Range got, Range want) {
     }
 }
 
-const std::vector<double> Characteristics = {0.35, 1.0, 3.0, 1e-36, Min, 0.0, 1e38, std::nan("")};
+const std::vector<double> Characteristics = {0.35, 1.0, 3.0, 1e-36, Min, 0.0, 1e38, Max, Inf, std::nan("")};
 
 TEST(BlockedElements, SquashGivesTodaysBitsFaultAndRange) {
     for (double c : Characteristics) {
