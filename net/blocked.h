@@ -173,9 +173,10 @@ constexpr int Stretch = 32;
 // pair whose additions left the 6-byte range.
 class Updater {
 public:
-    // Room for the d of a plain stretch, packed for the tiles.
+    // Room for the d and the y of a plain stretch, packed for the tiles.
     struct Packed {
         alignas(64) double d[MaxSize * Stretch];
+        alignas(64) double y[MaxSize * Stretch];
     };
 
     Updater(int n, Part part, RealType* g, uint8_t* faults, Tally* tally = nullptr);

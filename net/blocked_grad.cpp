@@ -68,23 +68,26 @@ __attribute__((always_inline)) inline void Take(Packed& packed, Part part, const
 }
 
 // The rows of a tile: rows row.. of G, from k pairs whose d are packed
-// from that row on.
+// from that row on and whose y lie one after the other.
 struct Terms {
     static constexpr bool Fresh = false;
     const double* d;
-    const Pair* pairs;
+    const double* y;
     double* g;
     int n, row, k;
     double P(int r, int p) const { return d[r * k + p]; }
-    const double* Q(int p) const { return V(pairs[p].y); }
+    const double* Q(int p) const { return y + p * n; }
     double* C(int r) const { return g + (row + r) * n; }
 };
 
 NET_LOOP void Plain(int n, Part part, double* g, const Pair* pairs, int k, Packed& packed) {
     Take(packed, part, pairs, k);
+    // The y side by side: the tiles then step through them at a fixed
+    // stride instead of looking up each pair's vector.
+    for (int p = 0; p < k; ++p) __builtin_memcpy(packed.y + p * n, V(pairs[p].y), size_t(n) * sizeof(double));
     for (int row = part.r0; row < part.r1; row += tile::Rows) {
         const int m = part.r1 - row < tile::Rows ? part.r1 - row : tile::Rows;
-        tile::Panel(Terms{packed.d + (row - part.r0) * k, pairs, g, n, row, k}, m, k, n);
+        tile::Panel(Terms{packed.d + (row - part.r0) * k, packed.y, g, n, row, k}, m, k, n);
     }
 }
 
