@@ -148,6 +148,17 @@ struct Pair {
     int owner;
 };
 
+namespace tile {
+// A run of terms of a tile (net/blocked_tile.h): term j has the scalars
+// p - j * step (row r: p[r]) and the row q - j * step of Q.
+struct Run {
+    const double* p;
+    const double* q;
+    long step;
+    int count;
+};
+}  // namespace tile
+
 // A part of G: rows r0 .. r1-1.
 struct Part {
     int r0 = 0, r1 = 0;
@@ -173,10 +184,9 @@ constexpr int Stretch = 32;
 // pair whose additions left the 6-byte range.
 class Updater {
 public:
-    // Room for the d and the y of a plain stretch, packed for the tiles.
+    // Room for the runs of a plain stretch, as the tiles take them.
     struct Packed {
-        alignas(64) double d[MaxSize * Stretch];
-        alignas(64) double y[MaxSize * Stretch];
+        tile::Run runs[Stretch];
     };
 
     Updater(int n, Part part, RealType* g, uint8_t* faults, Tally* tally = nullptr);

@@ -30,64 +30,45 @@ namespace {
 using checked::V;
 using Packed = Updater::Packed;
 
-// to[j * k + q] := s[q][i + j] for q, j < 4.
-__attribute__((always_inline)) inline void Transpose4(const double* const* s, int i, double* to, int k) {
-    using W = tile::Lanes<4>::type;
-    W a, b, c, e;
-    __builtin_memcpy(&a, s[0] + i, sizeof a);
-    __builtin_memcpy(&b, s[1] + i, sizeof b);
-    __builtin_memcpy(&c, s[2] + i, sizeof c);
-    __builtin_memcpy(&e, s[3] + i, sizeof e);
-    const W t0 = __builtin_shufflevector(a, b, 0, 4, 2, 6), t1 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
-    const W t2 = __builtin_shufflevector(c, e, 0, 4, 2, 6), t3 = __builtin_shufflevector(c, e, 1, 5, 3, 7);
-    const W r0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5), r1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-    const W r2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7), r3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
-    __builtin_memcpy(to, &r0, sizeof r0);
-    __builtin_memcpy(to + k, &r1, sizeof r1);
-    __builtin_memcpy(to + 2 * k, &r2, sizeof r2);
-    __builtin_memcpy(to + 3 * k, &r3, sizeof r3);
-}
-
-// The d of a plain stretch of k pairs packed so that the tile reads them in
-// order: d[(i - r0) * k + p] = d of pair p at row i, for the rows of the
-// part only; each y is read where it is.
-__attribute__((always_inline)) inline void Take(Packed& packed, Part part, const Pair* pairs, int k) {
-    const int r0 = part.r0, r1 = part.r1;
-    double* const d = packed.d;
-    // d transposed, in blocks of 4 pairs by 4 rows, then the edges.
-    int p = 0;
-    for (; p + 4 <= k; p += 4) {
-        const double* s[4] = {V(pairs[p].d), V(pairs[p + 1].d), V(pairs[p + 2].d), V(pairs[p + 3].d)};
-        int i = r0;
-        for (; i + 4 <= r1; i += 4) Transpose4(s, i, d + (i - r0) * k + p, k);
-        for (; i < r1; ++i)
-            for (int q = 0; q < 4; ++q) d[(i - r0) * k + p + q] = s[q][i];
+// The pairs of a plain stretch in runs: a run goes on while the next
+// pair's d and y both lie one fixed stride before the last one's, as the
+// pairs of a presentation do in a block (t going down). Gives the runs.
+int Runs(const Pair* pairs, int k, tile::Run* runs) {
+    int count = 0;
+    for (int p = 0; p < k;) {
+        tile::Run& run = runs[count++];
+        run.p = V(pairs[p].d);
+        run.q = V(pairs[p].y);
+        run.step = 0;
+        run.count = 1;
+        if (++p < k) {
+            run.step = long(run.q - V(pairs[p].y));
+            while (p < k && V(pairs[p].d) == run.p - run.count * run.step &&
+                   V(pairs[p].y) == run.q - run.count * run.step) {
+                ++run.count;
+                ++p;
+            }
+        }
     }
-    for (; p < k; ++p)
-        for (int i = r0; i < r1; ++i) d[(i - r0) * k + p] = V(pairs[p].d)[i];
+    return count;
 }
 
-// The rows of a tile: rows row.. of G, from k pairs whose d are packed
-// from that row on and whose y lie one after the other.
+// The rows of a tile: rows row.. of G, from the pairs' runs; the tiles read
+// each d and y where it is.
 struct Terms {
-    static constexpr bool Fresh = false;
-    const double* d;
-    const double* y;
+    static constexpr bool Fresh = false, Runs = true;
+    const tile::Run* run;
+    int runs;
     double* g;
-    int n, row, k;
-    double P(int r, int p) const { return d[r * k + p]; }
-    const double* Q(int p) const { return y + p * n; }
+    int n, row;
     double* C(int r) const { return g + (row + r) * n; }
 };
 
 NET_LOOP void Plain(int n, Part part, double* g, const Pair* pairs, int k, Packed& packed) {
-    Take(packed, part, pairs, k);
-    // The y side by side: the tiles then step through them at a fixed
-    // stride instead of looking up each pair's vector.
-    for (int p = 0; p < k; ++p) __builtin_memcpy(packed.y + p * n, V(pairs[p].y), size_t(n) * sizeof(double));
+    const int runs = Runs(pairs, k, packed.runs);
     for (int row = part.r0; row < part.r1; row += tile::Rows) {
         const int m = part.r1 - row < tile::Rows ? part.r1 - row : tile::Rows;
-        tile::Panel(Terms{packed.d + (row - part.r0) * k, packed.y, g, n, row, k}, m, k, n);
+        tile::Panel(Terms{packed.runs, runs, g, n, row}, m, k, n);
     }
 }
 

@@ -11,6 +11,10 @@
 //   s.P(r, k)       the scalar of row r and term k;
 //   s.Q(k)          the start of term k's row of Q (columns 0 ..);
 //   s.C(r)          the start of row r of C.
+// A source with S::Runs gives its terms in runs instead, each a sequence
+// of terms whose scalars and rows of Q lie at a fixed stride one after the
+// other (tile::Run, net/blocked.h), and K is not used: s.runs, s.run[u] and s.row, the
+// first row of the scalars' vectors that the tile takes.
 // Only for inclusion in the kernels' sources, whose functions carry
 // NET_LOOP: the tile is inlined into each form of them.
 #pragma once
@@ -30,6 +34,7 @@ struct Lanes {
 };
 
 #define NET_TILE_INLINE __attribute__((always_inline)) inline
+#define NET_TILE_INLINE_LAMBDA __attribute__((always_inline))
 
 template <int M, int V, int L, class S>
 NET_TILE_INLINE void Tile(const S& s, int K, int col) {
@@ -44,17 +49,29 @@ NET_TILE_INLINE void Tile(const S& s, int K, int col) {
             else
                 __builtin_memcpy(&acc[r][v], s.C(r) + col + v * L, sizeof(W));
         }
-    for (int k = 0; k < K; ++k) {
-        const double* q = s.Q(k) + col;
+    // One term: acc[r] := q * p[r] + acc[r].
+    const auto term = [&acc](const double* q, const double* p, auto pick) NET_TILE_INLINE_LAMBDA {
         W qv[V];
 #pragma GCC unroll 4
         for (int v = 0; v < V; ++v) __builtin_memcpy(&qv[v], q + v * L, sizeof(W));
 #pragma GCC unroll 8
         for (int r = 0; r < M; ++r) {
-            const double p = s.P(r, k);
+            const double pr = pick(p, r);
 #pragma GCC unroll 4
-            for (int v = 0; v < V; ++v) acc[r][v] = qv[v] * p + acc[r][v];
+            for (int v = 0; v < V; ++v) acc[r][v] = qv[v] * pr + acc[r][v];
         }
+    };
+    if constexpr (S::Runs) {
+        for (int u = 0; u < s.runs; ++u) {
+            const Run& run = s.run[u];
+            const double* p = run.p + s.row;
+            const double* q = run.q + col;
+            for (int j = 0; j < run.count; ++j, p -= run.step, q -= run.step)
+                term(q, p, [](const double* at, int r) NET_TILE_INLINE_LAMBDA { return at[r]; });
+        }
+    } else {
+        for (int k = 0; k < K; ++k)
+            term(s.Q(k) + col, nullptr, [&s, k](const double*, int r) NET_TILE_INLINE_LAMBDA { return s.P(r, k); });
     }
 #pragma GCC unroll 8
     for (int r = 0; r < M; ++r)
@@ -65,7 +82,7 @@ NET_TILE_INLINE void Tile(const S& s, int K, int col) {
 // A source of tiles: row r is vector p[r] times matrix q (term k: p[r][k]
 // times row k of q, n columns) into c[r], from +0.
 struct VectorsTimesMatrix {
-    static constexpr bool Fresh = true;
+    static constexpr bool Fresh = true, Runs = false;
     const double* const* p;
     double* const* c;
     const double* q;
@@ -108,5 +125,6 @@ NET_TILE_INLINE void Panel(const S& s, int m, int K, int width) {
 }
 
 #undef NET_TILE_INLINE
+#undef NET_TILE_INLINE_LAMBDA
 
 }  // namespace net::block::tile

@@ -114,4 +114,63 @@ TEST(BlockedUpdate, FaultsGoToTheirPresentation) {
     for (int k = 0; k < 9; ++k) EXPECT_EQ(Bits(g[size_t(k)]), Bits(want[size_t(k)])) << k;
 }
 
+// The plain tiles take a stretch's pairs in runs of vectors one fixed
+// stride apart, as a block's pairs are. Pairs drawn from one buffer of
+// vectors in many orders: runs going down and up, a stride that changes,
+// d in a run and y not (and the reverse), one pair repeated, and the runs
+// cut by the ends of the stretches. Every order gives kernel::AccumG's
+// bits, all plain.
+TEST(BlockedUpdate, PairsInAnyOrderOfTheirVectors) {
+    const int n = 13, vectors = 40;
+    uint64_t s = 777;
+    const auto next = [&] {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        const double u = double(s >> 11) / 9007199254740992.0;
+        return (u < 0.5 ? -1 : 1) * (0.25 + u / 2);
+    };
+    std::vector<RealType> pool(size_t(vectors * n));
+    for (auto& v : pool) Put(v, next());
+    struct Order {
+        const char* name;
+        std::vector<std::pair<int, int>> pairs;  // (vector of d, vector of y)
+    };
+    std::vector<Order> orders = {
+        {"down, as in a block", {}},
+        {"up", {{1, 20}, {2, 21}, {3, 22}, {4, 23}, {5, 24}}},
+        {"the stride changes", {{30, 10}, {29, 9}, {27, 7}, {25, 5}, {24, 4}, {26, 6}}},
+        {"d in a run, y not", {{30, 1}, {29, 5}, {28, 2}, {27, 8}}},
+        {"y in a run, d not", {{3, 30}, {9, 29}, {1, 28}, {6, 27}}},
+        {"d goes on where y stops", {{30, 10}, {29, 9}, {28, 5}, {27, 4}}},
+        {"y goes on where d stops", {{30, 10}, {29, 9}, {25, 8}, {24, 7}}},
+        {"one pair again and again", {{7, 8}, {7, 8}, {7, 8}, {6, 7}, {6, 7}}},
+        {"scattered", {}},
+    };
+    for (int p = 0; p < 4; ++p)  // four presentations of a block: 1 + 2 * time vectors each, time 4
+        for (int t = 4; t >= 2; --t) orders[0].pairs.push_back({p * 9 + 4 + t, p * 9 + t - 1});
+    for (int k = 0; k < 90; ++k) orders.back().pairs.push_back({int(s % vectors), int((s >> 20) % vectors)}), next();
+    for (const Order& order : orders) {
+        SCOPED_TRACE(order.name);
+        Terms terms{n, {}, {}};
+        for (const auto& [d, y] : order.pairs) {
+            terms.d.emplace_back(pool.begin() + d * n, pool.begin() + (d + 1) * n);
+            terms.y.emplace_back(pool.begin() + y * n, pool.begin() + (y + 1) * n);
+        }
+        Vec g(size_t(n * n));
+        for (auto& v : g) Put(v, next() / 64);
+        const Vec want = terms.Reference(g);
+        // The pairs point into the pool itself, where the runs are.
+        std::vector<Pair> pairs;
+        for (size_t k = 0; k < order.pairs.size(); ++k) {
+            const RealType* d = pool.data() + order.pairs[k].first * n;
+            const RealType* y = pool.data() + order.pairs[k].second * n;
+            pairs.push_back({d, y, net::block::RangeOf(n, d), net::block::RangeOf(n, y), int(k)});
+        }
+        net::block::Tally tally;
+        net::block::Update(n, net::block::Part{0, 7}, g.data(), pairs.data(), int(pairs.size()), nullptr, &tally);
+        net::block::Update(n, net::block::Part{7, n}, g.data(), pairs.data(), int(pairs.size()), nullptr, &tally);
+        for (int k = 0; k < n * n; ++k) ASSERT_EQ(Bits(g[size_t(k)]), Bits(want[size_t(k)])) << k;
+        EXPECT_EQ(tally.checkedPairs, 0);
+    }
+}
+
 }  // namespace
