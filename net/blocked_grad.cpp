@@ -16,6 +16,7 @@
 // signals of a presentation's last step are 0 but for its outputs, so a
 // part without the output rows is spared one pair in each presentation's
 // nine at Time 10.
+#include <bit>
 #include <cstdint>
 #include <memory>
 
@@ -81,11 +82,17 @@ void Checked(int n, Part part, double* g, const Pair* pairs, int k, uint8_t* fau
     }
 }
 
-// Whether v[r0 .. r1-1] are all 0 (a dense v costs one test).
+// Whether v[r0 .. r1-1] are all 0 (a dense v costs one test). The rest
+// goes through the bit patterns without a branch, four at a time; shifting
+// out the sign takes -0 as 0, as the comparison does.
 bool ZeroOn(const double* v, int r0, int r1) {
-    for (int i = r0; i < r1; ++i)
-        if (v[i] != 0.0) return false;
-    return true;
+    if (r0 < r1 && v[r0] != 0.0) return false;
+    uint64_t any[4] = {};
+    int i = r0;
+    for (; i + 4 <= r1; i += 4)
+        for (int l = 0; l < 4; ++l) any[l] |= std::bit_cast<uint64_t>(v[i + l]) << 1;
+    for (; i < r1; ++i) any[0] |= std::bit_cast<uint64_t>(v[i]) << 1;
+    return (any[0] | any[1] | any[2] | any[3]) == 0;
 }
 
 }  // namespace
