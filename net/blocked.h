@@ -184,13 +184,19 @@ constexpr int Stretch = 32;
 // pair whose additions left the 6-byte range.
 class Updater {
 public:
-    // Room for the runs of a plain stretch, as the tiles take them.
+    // Room for the runs of a plain stretch, as the tiles take them: of all
+    // its pairs, and of those that the rows before the split take.
     struct Packed {
-        tile::Run runs[Stretch];
+        tile::Run all[Stretch], below[Stretch];
     };
 
     Updater(int n, Part part, RealType* g, uint8_t* faults, Tally* tally = nullptr);
     Part Of() const { return part_; }
+    // The rows before split (whole panels from the part's first row on)
+    // leave out the plain pairs whose d is 0 on all of them, as the whole
+    // part leaves out those whose d is 0 on all its rows: the error signals
+    // of a presentation's last step are 0 but on the outputs.
+    void Split(int split) { split_ = split; }
     void Add(const Pair& p, Packed& scratch);
     // Adds the pairs held back: G then has every pair given so far.
     void Flush(Packed& scratch);
@@ -202,7 +208,9 @@ private:
     uint8_t* const faults_;
     Tally* const tally_;
     Pair pending_[Stretch];
+    bool zeroBelow_[Stretch];  // the pair's d is 0 on the rows before the split
     int held_ = 0;
+    int split_ = part_.r0;
     bool plain_ = false;
     // Whether G's part is known to be a proven start, its bound, and the
     // bounds of the terms added since it was looked at.

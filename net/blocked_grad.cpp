@@ -15,7 +15,12 @@
 // that kind is left out: the entries are the same, bit for bit. The error
 // signals of a presentation's last step are 0 but for its outputs, so a
 // part without the output rows is spared one pair in each presentation's
-// nine at Time 10.
+// nine at Time 10; with a split (Updater::Split), so are the rows of a part
+// before the panel of the outputs.
+//
+// The tiles take a plain stretch's pairs in runs of vectors one fixed
+// stride apart, as a presentation's pairs lie in a block, each d and y read
+// where it is.
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -31,23 +36,31 @@ namespace {
 using checked::V;
 using Packed = Updater::Packed;
 
-// The pairs of a plain stretch in runs: a run goes on while the next
-// pair's d and y both lie one fixed stride before the last one's, as the
-// pairs of a presentation do in a block (t going down). Gives the runs.
-int Runs(const Pair* pairs, int k, tile::Run* runs) {
+// The pairs of a plain stretch in runs, those with skip[p] set (if skip)
+// left out: a run goes on while the next pair's d and y both lie one fixed
+// stride before the last one's, as the pairs of a presentation do in a
+// block (t going down). Gives the runs.
+int Runs(const Pair* pairs, int k, const bool* skip, tile::Run* runs) {
     int count = 0;
-    for (int p = 0; p < k;) {
+    int p = 0;
+    const auto next = [&] {
+        while (p < k && skip && skip[p]) ++p;
+    };
+    for (next(); p < k;) {
         tile::Run& run = runs[count++];
         run.p = V(pairs[p].d);
         run.q = V(pairs[p].y);
         run.step = 0;
         run.count = 1;
-        if (++p < k) {
+        ++p;
+        next();
+        if (p < k) {
             run.step = long(run.q - V(pairs[p].y));
             while (p < k && V(pairs[p].d) == run.p - run.count * run.step &&
                    V(pairs[p].y) == run.q - run.count * run.step) {
                 ++run.count;
                 ++p;
+                next();
             }
         }
     }
@@ -65,11 +78,18 @@ struct Terms {
     double* C(int r) const { return g + (row + r) * n; }
 };
 
-NET_LOOP void Plain(int n, Part part, double* g, const Pair* pairs, int k, Packed& packed) {
-    const int runs = Runs(pairs, k, packed.runs);
+// The rows before split take the pairs without zeroBelow set, the others
+// all of them.
+NET_LOOP void Plain(int n, Part part, int split, double* g, const Pair* pairs, const bool* zeroBelow, int k,
+                    Packed& packed) {
+    const int all = Runs(pairs, k, nullptr, packed.all);
+    const int below = split > part.r0 ? Runs(pairs, k, zeroBelow, packed.below) : 0;
     for (int row = part.r0; row < part.r1; row += tile::Rows) {
         const int m = part.r1 - row < tile::Rows ? part.r1 - row : tile::Rows;
-        tile::Panel(Terms{packed.runs, runs, g, n, row}, m, k, n);
+        if (row < split)
+            tile::Panel(Terms{packed.below, below, g, n, row}, m, k, n);
+        else
+            tile::Panel(Terms{packed.all, all, g, n, row}, m, k, n);
     }
 }
 
@@ -113,20 +133,23 @@ void Updater::Add(const Pair& p, Packed& scratch) {
         if (plain) terms_ = sum;
     }
     if (!plain) known_ = false;
-    // A plain pair whose d is 0 on every row of the part adds nothing.
-    if (plain && ZeroOn(V(p.d), part_.r0, part_.r1)) {
+    // A plain pair whose d is 0 on every row of the part adds nothing; one
+    // whose d is 0 on the rows before the split adds nothing there.
+    const bool below = plain && (split_ <= part_.r0 || ZeroOn(V(p.d), part_.r0, split_));
+    if (below && ZeroOn(V(p.d), split_, part_.r1)) {
         if (tally_) ++tally_->fastPairs;
         return;
     }
     if (held_ && (plain_ != plain || held_ == Stretch)) Flush(scratch);
     plain_ = plain;
+    zeroBelow_[held_] = below && split_ > part_.r0;
     pending_[held_++] = p;
 }
 
 void Updater::Flush(Packed& scratch) {
     if (!held_) return;
     if (plain_)
-        Plain(n_, part_, g_, pending_, held_, scratch);
+        Plain(n_, part_, split_, g_, pending_, zeroBelow_, held_, scratch);
     else
         Checked(n_, part_, g_, pending_, held_, faults_);
     if (tally_) (plain_ ? tally_->fastPairs : tally_->checkedPairs) += held_;

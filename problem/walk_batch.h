@@ -9,6 +9,7 @@
 // does it (Commit), and their gradient is added into the map behind the
 // commits, band of rows by band of rows (Pairs, Band).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -109,7 +110,12 @@ int Pairs(const Batch& b, int from, int to, int time, net::block::Pair* out);
 // A part of G, the updater that adds into it, and whether an addition left
 // the 6-byte range.
 struct Band {
-    Band(int n, net::block::Part part, RealType* g) : updater(n, part, g, &fault) {}
+    // The rows from the panel of the outputs on take the error signals of
+    // each presentation's last step, which are 0 on all other rows.
+    Band(int n, net::block::Part part, RealType* g) : updater(n, part, g, &fault) {
+        const int outputs = std::max(0, n - 2) / net::block::PanelRows * net::block::PanelRows;
+        updater.Split(std::clamp(outputs, part.r0, part.r1));
+    }
     Band(const Band&) = delete;
     Band& operator=(const Band&) = delete;
     uint8_t fault = 0;

@@ -51,14 +51,10 @@ Buffers& Scratch() {
     return *b;
 }
 
-// The walk on the calling thread alone. The gradient goes in two bands:
-// the rows of whole panels before the outputs, where the error signals of
-// each presentation's last step are 0 and add nothing, and the rest.
+// The walk on the calling thread alone; the gradient goes in one band.
 RealType WalkAlone(const walk::Net& net, RealType* grad, walk::Presentations& next, Batch& ring, RealType S) {
     const bool gradient = grad != nullptr;
-    const int split = std::max(0, net.n - 2) / net::block::PanelRows * net::block::PanelRows;
-    walk::Band before(net.n, net::block::Part{0, split}, grad);
-    walk::Band outputs(net.n, net::block::Part{split, net.n}, grad);
+    walk::Band band(net.n, net::block::Part{0, net.n}, grad);
     const auto scratch = std::make_unique<net::block::Updater::Packed>();
     std::vector<net::block::Pair> pairs(size_t(ring.Capacity()) * size_t(std::max(1, net.time - 1)));
     for (int first = 0;; first += ring.Capacity()) {
@@ -69,13 +65,11 @@ RealType WalkAlone(const walk::Net& net, RealType* grad, walk::Presentations& ne
         while (committed < first + count && !over) over = walk::Commit(ring, committed++, net.time, gradient, S);
         if (gradient) {
             const int k = walk::Pairs(ring, first, committed, net.time, pairs.data());
-            for (walk::Band* band : {&before, &outputs}) {
-                for (int p = 0; p < k; ++p) band->updater.Add(pairs[size_t(p)], *scratch);
-                band->updater.Flush(*scratch);
-            }
+            for (int p = 0; p < k; ++p) band.updater.Add(pairs[size_t(p)], *scratch);
+            band.updater.Flush(*scratch);
         }
         if (over || next.Finished()) {
-            if (before.fault || outputs.fault) real6::FaultFlag = true;
+            if (band.fault) real6::FaultFlag = true;
             walk::LeaveSignals(ring, committed - 1, net.time);
             return S;
         }

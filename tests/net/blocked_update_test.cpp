@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "net/blocked.h"
@@ -170,6 +171,67 @@ TEST(BlockedUpdate, PairsInAnyOrderOfTheirVectors) {
         net::block::Update(n, net::block::Part{7, n}, g.data(), pairs.data(), int(pairs.size()), nullptr, &tally);
         for (int k = 0; k < n * n; ++k) ASSERT_EQ(Bits(g[size_t(k)]), Bits(want[size_t(k)])) << k;
         EXPECT_EQ(tally.checkedPairs, 0);
+    }
+}
+
+// A split: the rows before it leave out the pairs whose error signals are 0
+// there (as a presentation's last step has them everywhere but on the
+// outputs), the rows from it on take them. Pairs of three kinds in turn:
+// error signals everywhere, only from the split on, nowhere, and all but
+// right before the split; the split falls on a panel's edge inside the
+// part. The same bits as
+// kernel::AccumG, and as the updater without a split.
+TEST(BlockedUpdate, TheRowsBeforeTheSplitLeaveOutPairsThatAre0There) {
+    const int n = 17;
+    const net::block::Part part{2, 16};
+    const int split = part.r0 + 2 * net::block::PanelRows;
+    uint64_t s = 4242;
+    const auto next = [&] {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        const double u = double(s >> 11) / 9007199254740992.0;
+        return (u < 0.5 ? -1 : 1) * (0.25 + u / 2);
+    };
+    // A block-like buffer: presentation b has y at vectors 10b+1..10b+4 and
+    // d at 10b+5..10b+8, so that its pairs form runs.
+    const int presentations = 7;
+    std::vector<RealType> pool(size_t(10 * presentations * n));
+    for (auto& v : pool) Put(v, next());
+    Terms terms{n, {}, {}};
+    std::vector<Pair> pairs;
+    for (int b = 0; b < presentations; ++b)
+        for (int t = 4; t >= 1; --t) {
+            RealType* d = pool.data() + (10 * b + 4 + t) * n;
+            const RealType* y = pool.data() + (10 * b + t) * n;
+            // 0: everywhere, 1: from the split on, 2: nowhere in the part,
+            // 3: all but on the rows right before the split.
+            const int kind = (b + t) % 4;
+            for (int i = 0; i < n; ++i)
+                if ((kind == 1 && i >= part.r0 && i < split) || (kind == 2 && i >= part.r0 && i < part.r1) ||
+                    (kind == 3 && i >= split - 3 && i < split))
+                    d[i] = 0.0;
+            terms.d.emplace_back(d, d + n);
+            terms.y.emplace_back(y, y + n);
+            pairs.push_back({d, y, net::block::RangeOf(n, d), net::block::RangeOf(n, y), b});
+        }
+    Vec start(size_t(n * n));
+    for (auto& v : start) Put(v, next() / 64);
+    const Vec want = terms.Reference(start);
+    for (const bool withSplit : {false, true}) {
+        SCOPED_TRACE(withSplit ? "split" : "no split");
+        Vec g = start;
+        net::block::Tally tally;
+        net::block::Updater u(n, part, g.data(), nullptr, &tally);
+        if (withSplit) u.Split(split);
+        const auto scratch = std::make_unique<net::block::Updater::Packed>();
+        for (const Pair& p : pairs) u.Add(p, *scratch);
+        u.Flush(*scratch);
+        // Rows outside the part keep their start.
+        for (int k = 0; k < n * n; ++k) {
+            const bool in = k / n >= part.r0 && k / n < part.r1;
+            ASSERT_EQ(Bits(g[size_t(k)]), Bits(in ? want[size_t(k)] : start[size_t(k)])) << k;
+        }
+        EXPECT_EQ(tally.checkedPairs, 0);
+        EXPECT_EQ(tally.fastPairs, int64_t(pairs.size()));
     }
 }
 
