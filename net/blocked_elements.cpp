@@ -210,4 +210,26 @@ NET_LOOP Range Slope(int n, double c, double* out, const double* e, const double
     return Steps(n, plain, b.least, b.most, bad, [&](auto& s, int i) { s.Slope(c, out + i, e + i, y + i); });
 }
 
+NET_LOOP void Squash(int n, double c, int count, double* const* out, const double* const* in, Range* ranges,
+                     uint64_t* bad) {
+    const bool plain = c >= real6::MinValue;
+    for (int m = 0; m < count; ++m) {
+        double* const o = out[m];
+        const double* const v = in[m];
+        ranges[m] = Steps(n, plain, real6::MinValue, real6::MaxValue, bad[m],
+                          [&](auto& s, int i) { s.Squash(c, o + i, v + i); });
+    }
+}
+
+NET_LOOP void Slope(int n, double c, int count, double* const* out, const double* const* e, const double* const* y,
+                    Range* ranges, uint64_t* bad) {
+    const bool plain = c >= real6::MinValue && c <= real6::MaxValue;
+    const SlopeBounds b(plain ? c : 1.0);
+    for (int m = 0; m < count; ++m) {
+        double* const o = out[m];
+        const double *const em = e[m], *const ym = y[m];
+        ranges[m] = Steps(n, plain, b.least, b.most, bad[m], [&](auto& s, int i) { s.Slope(c, o + i, em + i, ym + i); });
+    }
+}
+
 }  // namespace net::block

@@ -14,4 +14,10 @@ Range Squash(int n, double c, double* out, const double* in, uint64_t& bad);
 // raised as SlopeV raises it.
 Range Slope(int n, double c, double* out, const double* e, const double* y, uint64_t& bad);
 
+// The same for count vectors at once: out[m] from in[m] (e[m], y[m]), with
+// ranges[m] and bad[m].
+void Squash(int n, double c, int count, double* const* out, const double* const* in, Range* ranges, uint64_t* bad);
+void Slope(int n, double c, int count, double* const* out, const double* const* e, const double* const* y,
+           Range* ranges, uint64_t* bad);
+
 }  // namespace net::block

@@ -132,8 +132,10 @@ void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally, c
                 ranges[m] = block.AlRange(b0 + m, t - 1);
             }
             Step(n, w.Forward(), w.Magnitudes(), members, in, ranges, sums.rows, bad, tally);
-            for (int m = 0; m < members; ++m)
-                block.AlRange(b0 + m, t) = Squash(n, cv, V(block.Al(b0 + m, t)), sums.rows[m], bad[m]);
+            double* out[tile::Rows];
+            for (int m = 0; m < members; ++m) out[m] = V(block.Al(b0 + m, t));
+            Squash(n, cv, members, out, sums.rows, ranges, bad);
+            for (int m = 0; m < members; ++m) block.AlRange(b0 + m, t) = ranges[m];
             if (poll) (*poll)();
         }
         for (int m = 0; m < members; ++m) block.FaultOf(b0 + m) = bad[m] != 0;
@@ -165,10 +167,14 @@ void Back(const Weights& w, RealType c, Block& block, int count, Tally* tally, c
                 ranges[m] = block.DRange(group[m], t + 1);
             }
             Step(n, w.Backward(), w.Magnitudes(), members, in, ranges, sums.rows, bad, tally);
+            double* out[tile::Rows];
+            const double* y[tile::Rows];
             for (int m = 0; m < members; ++m) {
-                const int g = group[m];
-                block.DRange(g, t) = Slope(n, cv, V(block.D(g, t)), sums.rows[m], V(block.Al(g, t)), bad[m]);
+                out[m] = V(block.D(group[m], t));
+                y[m] = V(block.Al(group[m], t));
             }
+            Slope(n, cv, members, out, sums.rows, y, ranges, bad);
+            for (int m = 0; m < members; ++m) block.DRange(group[m], t) = ranges[m];
             if (poll) (*poll)();
         }
         for (int m = 0; m < members; ++m)
