@@ -175,21 +175,17 @@ constexpr int Stretch = 32;
 
 // The update of a part of G pair by pair, in the order of Add: the pairs
 // are gathered into stretches, a stretch of pairs proven exact runs as a
-// register-blocked rank-k update, any other pair runs checked. What the
+// register-blocked rank-k update, any other pair runs checked. A plain
+// stretch is kept as runs of pairs whose vectors lie a fixed stride apart,
+// as the tiles take them (tile::Run), made as the pairs come. What the
 // proof knows about G's entries is kept from one Flush to the next, so an
 // updater may live as long as nobody else changes its part of G; calls may
-// come from different threads one after the other, each with its own
-// scratch. Updaters of disjoint parts may run at the same time, each with
-// faults and tally of its own. faults[owner] (or nullptr) gets 1 for every
-// pair whose additions left the 6-byte range.
+// come from different threads one after the other. Updaters of disjoint
+// parts may run at the same time, each with faults and tally of its own.
+// faults[owner] (or nullptr) gets 1 for every pair whose additions left the
+// 6-byte range.
 class Updater {
 public:
-    // Room for the runs of a plain stretch, as the tiles take them: of all
-    // its pairs, and of those that the rows before the split take.
-    struct Packed {
-        tile::Run all[Stretch], below[Stretch];
-    };
-
     Updater(int n, Part part, RealType* g, uint8_t* faults, Tally* tally = nullptr);
     Part Of() const { return part_; }
     // The rows before split (whole panels from the part's first row on)
@@ -197,9 +193,9 @@ public:
     // part leaves out those whose d is 0 on all its rows: the error signals
     // of a presentation's last step are 0 but on the outputs.
     void Split(int split) { split_ = split; }
-    void Add(const Pair& p, Packed& scratch);
+    void Add(const Pair& p);
     // Adds the pairs held back: G then has every pair given so far.
-    void Flush(Packed& scratch);
+    void Flush();
 
 private:
     const int n_;
@@ -208,10 +204,13 @@ private:
     uint8_t* const faults_;
     Tally* const tally_;
     Pair pending_[Stretch];
-    bool zeroBelow_[Stretch];  // the pair's d is 0 on the rows before the split
     int held_ = 0;
     int split_ = part_.r0;
     bool plain_ = false;
+    // The runs of a plain stretch: those that the rows from the split on
+    // take (all its pairs), and those that the rows before it take.
+    tile::Run all_[Stretch], below_[Stretch];
+    int allRuns_ = 0, belowRuns_ = 0;
     // Whether G's part is known to be a proven start, its bound, and the
     // bounds of the terms added since it was looked at.
     bool known_ = false;

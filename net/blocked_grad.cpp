@@ -23,7 +23,6 @@
 // where it is.
 #include <bit>
 #include <cstdint>
-#include <memory>
 
 #include "net/blocked.h"
 #include "net/blocked_tile.h"
@@ -34,37 +33,26 @@ namespace net::block {
 namespace {
 
 using checked::V;
-using Packed = Updater::Packed;
 
-// The pairs of a plain stretch in runs, those with skip[p] set (if skip)
-// left out: a run goes on while the next pair's d and y both lie one fixed
-// stride before the last one's, as the pairs of a presentation do in a
-// block (t going down). Gives the runs.
-int Runs(const Pair* pairs, int k, const bool* skip, tile::Run* runs) {
-    int count = 0;
-    int p = 0;
-    const auto next = [&] {
-        while (p < k && skip && skip[p]) ++p;
-    };
-    for (next(); p < k;) {
-        tile::Run& run = runs[count++];
-        run.p = V(pairs[p].d);
-        run.q = V(pairs[p].y);
-        run.step = 0;
-        run.count = 1;
-        ++p;
-        next();
-        if (p < k) {
-            run.step = long(run.q - V(pairs[p].y));
-            while (p < k && V(pairs[p].d) == run.p - run.count * run.step &&
-                   V(pairs[p].y) == run.q - run.count * run.step) {
-                ++run.count;
-                ++p;
-                next();
+// The pair (d, y) at the end of runs[0..count-1]: the last run goes on if
+// d and y both lie one fixed stride before its last pair's, as the pairs of
+// a presentation do in a block (t going down); else a run begins.
+void Extend(tile::Run* runs, int& count, const double* d, const double* y) {
+    if (count) {
+        tile::Run& r = runs[count - 1];
+        if (r.count == 1) {
+            const long step = long(r.q - y);
+            if (d == r.p - step) {
+                r.step = step;
+                r.count = 2;
+                return;
             }
+        } else if (y == r.q - r.count * r.step && d == r.p - r.count * r.step) {
+            ++r.count;
+            return;
         }
     }
-    return count;
+    runs[count++] = tile::Run{d, y, 0, 1};
 }
 
 // The rows of a tile: rows row.. of G, from the pairs' runs; the tiles read
@@ -78,18 +66,15 @@ struct Terms {
     double* C(int r) const { return g + (row + r) * n; }
 };
 
-// The rows before split take the pairs without zeroBelow set, the others
-// all of them.
-NET_LOOP void Plain(int n, Part part, int split, double* g, const Pair* pairs, const bool* zeroBelow, int k,
-                    Packed& packed) {
-    const int all = Runs(pairs, k, nullptr, packed.all);
-    const int below = split > part.r0 ? Runs(pairs, k, zeroBelow, packed.below) : 0;
+// The rows before split take the runs below, the others the runs all.
+NET_LOOP void Plain(int n, Part part, int split, double* g, const tile::Run* all, int allRuns, const tile::Run* below,
+                    int belowRuns) {
     for (int row = part.r0; row < part.r1; row += tile::Rows) {
         const int m = part.r1 - row < tile::Rows ? part.r1 - row : tile::Rows;
         if (row < split)
-            tile::Panel(Terms{packed.below, below, g, n, row}, m, k, n);
+            tile::Panel(Terms{below, belowRuns, g, n, row}, m, 0, n);
         else
-            tile::Panel(Terms{packed.all, all, g, n, row}, m, k, n);
+            tile::Panel(Terms{all, allRuns, g, n, row}, m, 0, n);
     }
 }
 
@@ -120,11 +105,11 @@ bool ZeroOn(const double* v, int r0, int r1) {
 Updater::Updater(int n, Part part, RealType* g, uint8_t* faults, Tally* tally)
     : n_(n), part_(part), g_(V(g)), faults_(faults), tally_(tally) {}
 
-void Updater::Add(const Pair& p, Packed& scratch) {
+void Updater::Add(const Pair& p) {
     bool plain = false;
     if (ProductsExact(p.dRange, p.yRange)) {
         if (!known_) {
-            Flush(scratch);  // G as the pairs so far leave it
+            Flush();  // G as the pairs so far leave it
             known_ = StartsExact((part_.r1 - part_.r0) * n_, g_ + part_.r0 * n_, &start_);
             terms_ = 0.0;
         }
@@ -140,20 +125,24 @@ void Updater::Add(const Pair& p, Packed& scratch) {
         if (tally_) ++tally_->fastPairs;
         return;
     }
-    if (held_ && (plain_ != plain || held_ == Stretch)) Flush(scratch);
+    if (held_ && (plain_ != plain || held_ == Stretch)) Flush();
     plain_ = plain;
-    zeroBelow_[held_] = below && split_ > part_.r0;
     pending_[held_++] = p;
+    if (plain) {
+        if (split_ < part_.r1) Extend(all_, allRuns_, V(p.d), V(p.y));
+        if (split_ > part_.r0 && !below) Extend(below_, belowRuns_, V(p.d), V(p.y));
+    }
 }
 
-void Updater::Flush(Packed& scratch) {
+void Updater::Flush() {
     if (!held_) return;
     if (plain_)
-        Plain(n_, part_, split_, g_, pending_, zeroBelow_, held_, scratch);
+        Plain(n_, part_, split_, g_, all_, allRuns_, below_, belowRuns_);
     else
         Checked(n_, part_, g_, pending_, held_, faults_);
     if (tally_) (plain_ ? tally_->fastPairs : tally_->checkedPairs) += held_;
     held_ = 0;
+    allRuns_ = belowRuns_ = 0;
 }
 
 Range RangeOf(int n, const RealType* v) { return RangeOf(n, V(v)); }
@@ -161,22 +150,20 @@ Range RangeOf(int n, const RealType* v) { return RangeOf(n, V(v)); }
 void Update(int n, Part part, RealType* g, const Pair* pairs, int k, uint8_t* faults, Tally* tally) {
     if (part.Empty()) return;
     Updater s(n, part, g, faults, tally);
-    const auto scratch = std::make_unique<Packed>();
-    for (int p = 0; p < k; ++p) s.Add(pairs[p], *scratch);
-    s.Flush(*scratch);
+    for (int p = 0; p < k; ++p) s.Add(pairs[p]);
+    s.Flush();
 }
 
 void AccumG(const Block& block, int count, Part part, RealType* g, uint8_t* faults, Tally* tally) {
     const int time = block.Time();
     if (time < 2 || part.Empty()) return;
     Updater s(block.Size(), part, g, faults, tally);
-    const auto scratch = std::make_unique<Packed>();
     for (int b = 0; b < count; ++b) {
         if (!block.HasBack(b)) continue;
         for (int t = time; t >= 2; --t)
-            s.Add(Pair{block.D(b, t), block.Al(b, t - 1), block.DRange(b, t), block.AlRange(b, t - 1), b}, *scratch);
+            s.Add(Pair{block.D(b, t), block.Al(b, t - 1), block.DRange(b, t), block.AlRange(b, t - 1), b});
     }
-    s.Flush(*scratch);
+    s.Flush();
 }
 
 }  // namespace net::block

@@ -55,7 +55,6 @@ Buffers& Scratch() {
 RealType WalkAlone(const walk::Net& net, RealType* grad, walk::Presentations& next, Batch& ring, RealType S) {
     const bool gradient = grad != nullptr;
     walk::Band band(net.n, net::block::Part{0, net.n}, grad);
-    const auto scratch = std::make_unique<net::block::Updater::Packed>();
     std::vector<net::block::Pair> pairs(size_t(ring.Capacity()) * size_t(std::max(1, net.time - 1)));
     for (int first = 0;; first += ring.Capacity()) {
         const int count = next.Fill(ring, first, ring.Capacity(), gradient);
@@ -65,8 +64,8 @@ RealType WalkAlone(const walk::Net& net, RealType* grad, walk::Presentations& ne
         while (committed < first + count && !over) over = walk::Commit(ring, committed++, net.time, gradient, S);
         if (gradient) {
             const int k = walk::Pairs(ring, first, committed, net.time, pairs.data());
-            for (int p = 0; p < k; ++p) band.updater.Add(pairs[size_t(p)], *scratch);
-            band.updater.Flush(*scratch);
+            for (int p = 0; p < k; ++p) band.updater.Add(pairs[size_t(p)]);
+            band.updater.Flush();
         }
         if (over || next.Finished()) {
             if (band.fault) real6::FaultFlag = true;

@@ -107,7 +107,6 @@ RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& 
 
     pool.Run([&](int t) {
         const bool passes = t != 0 || threads < CallerPassesBelow;
-        const auto scratch = std::make_unique<net::block::Updater::Packed>();
         std::vector<net::block::Pair> pairs(size_t(Chunk) * size_t(std::max(1, net.time - 1)));
         int pending[Pending];
         int first = 0, held = 0;  // pending[first .. first+held-1], modulo Pending, oldest first
@@ -132,8 +131,8 @@ RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& 
             const net::block::Part part = u.Of();
             for (int i = part.r0; count && i < part.r1; ++i)
                 for (int j = 0; j < net.n; j += 8) __builtin_prefetch(grad + i * net.n + j, 1);
-            for (int p = 0; p < count; ++p) u.Add(pairs[size_t(p)], *scratch);
-            u.Flush(*scratch);
+            for (int p = 0; p < count; ++p) u.Add(pairs[size_t(p)]);
+            u.Flush();
             added[size_t(nextBand)].v.store(k + 1, std::memory_order_release);
             if (++nextBand == bands) {
                 nextBand = 0;

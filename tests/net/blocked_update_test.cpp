@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "net/blocked.h"
@@ -222,9 +221,8 @@ TEST(BlockedUpdate, TheRowsBeforeTheSplitLeaveOutPairsThatAre0There) {
         net::block::Tally tally;
         net::block::Updater u(n, part, g.data(), nullptr, &tally);
         if (withSplit) u.Split(split);
-        const auto scratch = std::make_unique<net::block::Updater::Packed>();
-        for (const Pair& p : pairs) u.Add(p, *scratch);
-        u.Flush(*scratch);
+        for (const Pair& p : pairs) u.Add(p);
+        u.Flush();
         // Rows outside the part keep their start.
         for (int k = 0; k < n * n; ++k) {
             const bool in = k / n >= part.r0 && k / n < part.r1;
