@@ -38,16 +38,20 @@ using checked::V;
 // d and y both lie one fixed stride before its last pair's, as the pairs of
 // a presentation do in a block (t going down); else a run begins.
 void Extend(tile::Run* runs, int& count, const double* d, const double* y) {
+    // The vectors may belong to different arrays: their distances go
+    // through their addresses, not through pointer arithmetic.
+    const auto at = [](const double* v) { return intptr_t(reinterpret_cast<uintptr_t>(v)); };
     if (count) {
         tile::Run& r = runs[count - 1];
+        const intptr_t bytes = intptr_t(sizeof(double)) * r.step;
         if (r.count == 1) {
-            const long step = long(r.q - y);
-            if (d == r.p - step) {
-                r.step = step;
+            const intptr_t apart = at(r.q) - at(y);
+            if (apart % intptr_t(sizeof(double)) == 0 && at(r.p) - at(d) == apart) {
+                r.step = long(apart / intptr_t(sizeof(double)));
                 r.count = 2;
                 return;
             }
-        } else if (y == r.q - r.count * r.step && d == r.p - r.count * r.step) {
+        } else if (at(r.q) - at(y) == r.count * bytes && at(r.p) - at(d) == r.count * bytes) {
             ++r.count;
             return;
         }

@@ -64,10 +64,11 @@ NET_TILE_INLINE void Tile(const S& s, int K, int col) {
     if constexpr (S::Runs) {
         for (int u = 0; u < s.runs; ++u) {
             const Run& run = s.run[u];
-            const double* p = run.p + s.row;
-            const double* q = run.q + col;
-            for (int j = 0; j < run.count; ++j, p -= run.step, q -= run.step)
-                term(q, p, [](const double* at, int r) NET_TILE_INLINE_LAMBDA { return at[r]; });
+            const double* const p = run.p + s.row;
+            const double* const q = run.q + col;
+            for (int j = 0; j < run.count; ++j)
+                term(q - j * run.step, p - j * run.step,
+                     [](const double* at, int r) NET_TILE_INLINE_LAMBDA { return at[r]; });
         }
     } else {
         for (int k = 0; k < K; ++k)
