@@ -91,11 +91,10 @@ void Checked(int n, Part part, double* g, const Pair* pairs, int k, uint8_t* fau
     }
 }
 
-// Whether v[r0 .. r1-1] are all 0 (a dense v costs one test). The rest
-// goes through the bit patterns without a branch, four at a time; shifting
-// out the sign takes -0 as 0, as the comparison does.
-bool ZeroOn(const double* v, int r0, int r1) {
-    if (r0 < r1 && v[r0] != 0.0) return false;
+// Whether v[r0 .. r1-1] are all 0, through the bit patterns without a
+// branch, four at a time; shifting out the sign takes -0 as 0, as a
+// comparison does.
+__attribute__((noinline)) bool ZeroAfter(const double* v, int r0, int r1) {
     uint64_t any[4] = {};
     int i = r0;
     for (; i + 4 <= r1; i += 4)
@@ -103,6 +102,8 @@ bool ZeroOn(const double* v, int r0, int r1) {
     for (; i < r1; ++i) any[0] |= std::bit_cast<uint64_t>(v[i]) << 1;
     return (any[0] | any[1] | any[2] | any[3]) == 0;
 }
+// The same; a dense v costs one test where it is called.
+inline bool ZeroOn(const double* v, int r0, int r1) { return !(r0 < r1 && v[r0] != 0.0) && ZeroAfter(v, r0, r1); }
 
 }  // namespace
 

@@ -13,8 +13,8 @@
 //   s.C(r)          the start of row r of C.
 // A source with S::Runs gives its terms in runs instead, each a sequence
 // of terms whose scalars and rows of Q lie at a fixed stride one after the
-// other (tile::Run, net/blocked.h), and K is not used: s.runs, s.run[u] and s.row, the
-// first row of the scalars' vectors that the tile takes.
+// other (tile::Run, net/blocked.h), and K is not used: s.runs, s.run[u]
+// and s.row, the first row of the scalars' vectors that the tile takes.
 // Only for inclusion in the kernels' sources, whose functions carry
 // NET_LOOP: the tile is inlined into each form of them.
 #pragma once

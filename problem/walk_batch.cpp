@@ -95,13 +95,7 @@ void Present(const Net& net, Batch& b, int chunk, int count, bool gradient, cons
 
 int Pairs(const Batch& b, int from, int to, int time, net::block::Pair* out) {
     int k = 0;
-    for (int p = from; p < to && time >= 2; ++p) {
-        const net::block::Block& block = b.BlockOf(p);
-        const int q = p % Chunk;
-        if (!block.HasBack(q)) continue;
-        for (int t = time; t >= 2; --t)
-            out[k++] = {block.D(q, t), block.Al(q, t - 1), block.DRange(q, t), block.AlRange(q, t - 1), 0};
-    }
+    EachPair(b, from, to, time, [&](const net::block::Pair& pair) { out[k++] = pair; });
     return k;
 }
 

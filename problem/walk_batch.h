@@ -103,8 +103,21 @@ void Present(const Net& net, Batch& b, int chunk, int count, bool gradient, cons
 
 // The pairs (d[t], al[t-1]) of those of presentations from .. to-1 of b
 // that have a backward pass, presentation by presentation and t = Time
-// down to 2: the order in which the plain walk adds them. out has room for
-// (to - from) * (Time - 1) pairs; gives their number.
+// down to 2: the order in which the plain walk adds them; each goes to
+// take(pair).
+template <class Take>
+void EachPair(const Batch& b, int from, int to, int time, Take&& take) {
+    for (int p = from; p < to && time >= 2; ++p) {
+        const net::block::Block& block = b.BlockOf(p);
+        const int q = p % Chunk;
+        if (!block.HasBack(q)) continue;
+        for (int t = time; t >= 2; --t)
+            take(net::block::Pair{block.D(q, t), block.Al(q, t - 1), block.DRange(q, t), block.AlRange(q, t - 1), 0});
+    }
+}
+
+// The same pairs into out, which has room for (to - from) * (Time - 1)
+// pairs; gives their number.
 int Pairs(const Batch& b, int from, int to, int time, net::block::Pair* out);
 
 // A part of G, the updater that adds into it, and whether an addition left

@@ -13,7 +13,6 @@
 // presentations add their gradient.
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 #include "net/net.h"
 #include "problem/walk.h"
@@ -55,7 +54,6 @@ Buffers& Scratch() {
 RealType WalkAlone(const walk::Net& net, RealType* grad, walk::Presentations& next, Batch& ring, RealType S) {
     const bool gradient = grad != nullptr;
     walk::Band band(net.n, net::block::Part{0, net.n}, grad);
-    std::vector<net::block::Pair> pairs(size_t(ring.Capacity()) * size_t(std::max(1, net.time - 1)));
     for (int first = 0;; first += ring.Capacity()) {
         const int count = next.Fill(ring, first, ring.Capacity(), gradient);
         for (int k = 0; k < count; k += Chunk) walk::Present(net, ring, (first + k) / Chunk, std::min(Chunk, count - k), gradient);
@@ -63,8 +61,7 @@ RealType WalkAlone(const walk::Net& net, RealType* grad, walk::Presentations& ne
         bool over = false;
         while (committed < first + count && !over) over = walk::Commit(ring, committed++, net.time, gradient, S);
         if (gradient) {
-            const int k = walk::Pairs(ring, first, committed, net.time, pairs.data());
-            for (int p = 0; p < k; ++p) band.updater.Add(pairs[size_t(p)]);
+            walk::EachPair(ring, first, committed, net.time, [&band](const net::block::Pair& p) { band.updater.Add(p); });
             band.updater.Flush();
         }
         if (over || next.Finished()) {
