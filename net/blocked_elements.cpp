@@ -199,17 +199,6 @@ __attribute__((always_inline)) inline Range Steps(int n, bool plain, double leas
 
 }  // namespace
 
-NET_LOOP Range Squash(int n, double c, double* out, const double* in, uint64_t& bad) {
-    return Steps(n, c >= real6::MinValue, real6::MinValue, real6::MaxValue, bad,
-                 [&](auto& s, int i) { s.Squash(c, out + i, in + i); });
-}
-
-NET_LOOP Range Slope(int n, double c, double* out, const double* e, const double* y, uint64_t& bad) {
-    const bool plain = c >= real6::MinValue && c <= real6::MaxValue;
-    const SlopeBounds b(plain ? c : 1.0);
-    return Steps(n, plain, b.least, b.most, bad, [&](auto& s, int i) { s.Slope(c, out + i, e + i, y + i); });
-}
-
 NET_LOOP void Squash(int n, double c, int count, double* const* out, const double* const* in, Range* ranges,
                      uint64_t* bad) {
     const bool plain = c >= real6::MinValue;
@@ -230,6 +219,18 @@ NET_LOOP void Slope(int n, double c, int count, double* const* out, const double
         const double *const em = e[m], *const ym = y[m];
         ranges[m] = Steps(n, plain, b.least, b.most, bad[m], [&](auto& s, int i) { s.Slope(c, o + i, em + i, ym + i); });
     }
+}
+
+Range Squash(int n, double c, double* out, const double* in, uint64_t& bad) {
+    Range r;
+    Squash(n, c, 1, &out, &in, &r, &bad);
+    return r;
+}
+
+Range Slope(int n, double c, double* out, const double* e, const double* y, uint64_t& bad) {
+    Range r;
+    Slope(n, c, 1, &out, &e, &y, &r, &bad);
+    return r;
 }
 
 }  // namespace net::block
