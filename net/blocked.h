@@ -203,8 +203,8 @@ private:
     double* const g_;
     uint8_t* const faults_;
     Tally* const tally_;
-    Pair pending_[Stretch];
-    int held_ = 0;
+    Pair pending_[Stretch];  // the checked pairs held back
+    int held_ = 0;           // pairs held back, plain or checked
     int split_ = part_.r0;
     bool plain_ = false;
     // The runs of a plain stretch: those that the rows from the split on

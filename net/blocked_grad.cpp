@@ -132,11 +132,14 @@ void Updater::Add(const Pair& p) {
     }
     if (held_ && (plain_ != plain || held_ == Stretch)) Flush();
     plain_ = plain;
-    pending_[held_++] = p;
     if (plain) {
+        // A plain pair lives on in the runs alone.
         if (split_ < part_.r1) Extend(all_, allRuns_, V(p.d), V(p.y));
         if (split_ > part_.r0 && !below) Extend(below_, belowRuns_, V(p.d), V(p.y));
+    } else {
+        pending_[held_] = p;
     }
+    ++held_;
 }
 
 void Updater::Flush() {
