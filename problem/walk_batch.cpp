@@ -22,10 +22,26 @@ bool Faults(F&& f) {
 
 }  // namespace
 
-void Batch::Shape(int n, int time, int chunks) {
+void Batch::Shape(int n, int time, int chunks, int spares) {
     blocks_.resize(size_t(chunks));
     for (net::block::Block& b : blocks_) b.Shape(n, time, Chunk);
+    spares_.resize(size_t(spares));
+    for (net::block::Block& b : spares_) b.Shape(n, time, Chunk);
     if (slots_.size() != size_t(chunks) * Chunk) slots_.assign(size_t(chunks) * Chunk, Slot{});
+    BindHome();
+}
+
+void Batch::Bind(int chunk, net::block::Block& block, int count) {
+    net::block::Block& home = blocks_[size_t(chunk)];
+    bound_[size_t(chunk)] = &block;
+    if (&block == &home) return;
+    const int n = home.Size();
+    for (int k = 0; k < count; ++k) std::copy(home.In(k), home.In(k) + n, block.In(k));
+}
+
+void Batch::BindHome() {
+    bound_.resize(blocks_.size());
+    for (size_t c = 0; c < blocks_.size(); ++c) bound_[c] = &blocks_[c];
 }
 
 Presentations::Presentations(int n, const vesk::Book& book, const TPtn* ptn, const RealType* input)
@@ -42,7 +58,7 @@ int Presentations::Fill(Batch& b, int first, int count, bool gradient) {
     int laid = 0;
     for (; laid < count && !finished_; ++laid) {
         const int p = first + laid;
-        std::copy(in_, in_ + n_, b.BlockOf(p).In(p % Chunk));
+        std::copy(in_, in_ + n_, b.HomeOf(p).In(p % Chunk));
         Slot& slot = b.At(p);
         slot.rx = rx_;
         slot.ry = ry_;

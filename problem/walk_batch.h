@@ -38,19 +38,38 @@ struct Slot {
 // Room for the presentations of a batch, in blocks of Chunk. Presentation
 // p lives at p modulo the capacity, so that a walk can run through the
 // batch as through a ring.
+//
+// The inputs of a presentation are laid out in its block of the ring (its
+// home). Its passes run in the block the ring position is bound to: its
+// home, or one of the batch's spare blocks, which a thread of a walk on
+// several takes as its own so that what its passes write stays in its
+// core's caches.
 class Batch {
 public:
-    void Shape(int n, int time, int chunks);
+    // chunks blocks of the ring and `spares` spare blocks; every position
+    // bound to its home.
+    void Shape(int n, int time, int chunks, int spares = 0);
     int Capacity() const { return int(blocks_.size()) * Chunk; }
 
-    net::block::Block& BlockOf(int p) { return blocks_[Index(p) / Chunk]; }
-    const net::block::Block& BlockOf(int p) const { return blocks_[Index(p) / Chunk]; }
+    net::block::Block& BlockOf(int p) { return *bound_[Index(p) / Chunk]; }
+    const net::block::Block& BlockOf(int p) const { return *bound_[Index(p) / Chunk]; }
+    net::block::Block& HomeOf(int p) { return blocks_[Index(p) / Chunk]; }
     Slot& At(int p) { return slots_[Index(p)]; }
     const Slot& At(int p) const { return slots_[Index(p)]; }
+
+    net::block::Block& Spare(int k) { return spares_[size_t(k)]; }
+    // The ring's block `chunk` bound to block, which takes the inputs of its
+    // first count presentations from their home (nothing to copy if block is
+    // the home).
+    void Bind(int chunk, net::block::Block& block, int count);
+    // Every position bound to its home.
+    void BindHome();
 
 private:
     size_t Index(int p) const { return size_t(p) % slots_.size(); }
     std::vector<net::block::Block> blocks_;
+    std::vector<net::block::Block> spares_;
+    std::vector<net::block::Block*> bound_;
     std::vector<Slot> slots_;
 };
 
@@ -158,8 +177,12 @@ class WorkerPool;
 
 namespace walk {
 
-// The walk on the threads of pool through the ring of blocks `ring`
-// (problem/walk_stream.cpp); gives the error sum, S added.
+// The blocks of its own each thread of the walk on several passes in.
+constexpr int OwnBlocks = 3;
+
+// The walk on the threads of pool through the ring of blocks `ring`, which
+// has OwnBlocks spare blocks per thread (problem/walk_stream.cpp); gives the
+// error sum, S added.
 RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& ring, WorkerPool& pool, RealType S);
 
 // Presentations between the one committed and the one whose data is

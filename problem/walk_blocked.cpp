@@ -89,7 +89,7 @@ RealType Walk(net::SynapsMap grad, int threads) {
         buffers.ring.Shape(ns.Size, ns.Time, AloneChunks);
         return WalkAlone(net, grad, next, buffers.ring, S);
     }
-    buffers.ring.Shape(ns.Size, ns.Time, StreamChunksPerThread * threads);
+    buffers.ring.Shape(ns.Size, ns.Time, StreamChunksPerThread * threads, walk::OwnBlocks * threads);
     return walk::WalkStream(net, grad, next, buffers.ring, Pool(threads), S);
 }
 

@@ -3,7 +3,9 @@
 // The calling thread lays out the presentations into a ring of blocks ahead
 // of the passes and commits them in order as their blocks' passes get done.
 // The other threads (and, when there are few, the calling one as well) take
-// the laid-out blocks in order; each passes its block and, once the block's
+// the laid-out blocks in order; each passes its block in one of its own
+// blocks (so that the vectors its passes write stay in its core's caches,
+// whichever ring position they come from) and, once the block's
 // presentations are committed, adds their gradient into G itself, band of
 // rows by band of rows. A band goes from block to block in the walk's order:
 // block k adds into band r once block k-1 has, so every row still adds its
@@ -28,8 +30,9 @@ namespace probl::walk {
 
 namespace {
 
-// Blocks a thread has passed and not yet added, at most.
-constexpr int Pending = 3;
+// Blocks a thread has passed and not yet added, at most: one of its own
+// blocks each.
+constexpr int Pending = OwnBlocks;
 // Bands of G: each band is a stage of the pipeline of the gradient, so more
 // bands let more blocks add at once, at the cost of more handovers. One per
 // two threads; from this many threads on, one per panel of the update's rows.
@@ -63,7 +66,9 @@ RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& 
     std::vector<Counter> passed(static_cast<size_t>(chunks));  // block c of the walk passed: passed[c % chunks] = c + 1
     std::vector<Counter> added(static_cast<size_t>(bands));    // blocks whose gradient each band has
     std::vector<int> counts(static_cast<size_t>(chunks));      // presentations of block c at c % chunks
-    Counter laid, taken, committed, settled;  // blocks laid out and taken, presentations committed, the commits' end
+    // Blocks laid out and taken, presentations committed; settled: 0 while
+    // the commits go on, then 1 + the number of presentations committed.
+    Counter laid, taken, committed, settled;
 
     // The calling thread's part: it lays out blocks while there is room and
     // commits the passed presentations in order. True when it did something.
@@ -95,13 +100,17 @@ RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& 
                 if (done + Ahead < last) Prefetch(ring, done + Ahead, net.time);
                 over = Commit(ring, done++, net.time, gradient, S);
             }
+            // Settled before the count goes out: whoever sees the last
+            // commit's block committed also sees that no pass is wanted any
+            // more, so the block stays as the end of the walk reads it.
+            if (over) settled.v.store(done + 1, std::memory_order_release);
             committed.v.store(done, std::memory_order_release);
             did = true;
         }
         // The walk is over when a commit says so, or (in case it does not)
         // when nothing is left to commit.
         if (next.Finished() && done == presentations) over = true;
-        if (over) settled.v.store(1, std::memory_order_release);
+        if (over) settled.v.store(done + 1, std::memory_order_release);
         return did;
     };
 
@@ -112,15 +121,30 @@ RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& 
         int first = 0, held = 0;  // pending[first .. first+held-1], modulo Pending, oldest first
         int nextBand = 0;         // the band the oldest adds into next
         int gathered = -1, count = 0;  // the block whose pairs are in `pairs`, and their number
+        // Its own blocks: the walk's block each holds (-1: none) and the end
+        // of that block's presentations.
+        int holds[Pending], ends[Pending] = {};
+        std::fill(holds, holds + Pending, -1);
+        const auto release = [&](int k) {
+            for (int i = 0; i < Pending; ++i)
+                if (holds[i] == k) holds[i] = -1;
+        };
+        // One of its own blocks that no one reads any more: without a
+        // gradient, once its presentations are committed. -1: none.
+        const auto freeBlock = [&] {
+            for (int i = 0; i < Pending; ++i)
+                if (holds[i] < 0 || (!bands && committed.v.load(std::memory_order_acquire) >= ends[i])) return i;
+            return -1;
+        };
 
         // The oldest pending block adds into its next band, if its commits
         // are settled and the band has come to it.
         const auto add = [&] {
             const int k = pending[first];
             const int from = k * Chunk, end = from + counts[size_t(k % chunks)];
-            const bool settledNow = settled.v.load(std::memory_order_acquire) != 0;
-            const int upto = std::min(end, committed.v.load(std::memory_order_acquire));
-            if (upto < end && !settledNow) return false;
+            const int settledAt = settled.v.load(std::memory_order_acquire);
+            const int upto = std::min(end, settledAt ? settledAt - 1 : committed.v.load(std::memory_order_acquire));
+            if (upto < end && !settledAt) return false;
             if (added[size_t(nextBand)].v.load(std::memory_order_acquire) != k) return false;
             if (gathered != k) {
                 count = Pairs(ring, from, std::max(from, upto), net.time, pairs.data());
@@ -138,6 +162,7 @@ RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& 
                 nextBand = 0;
                 first = (first + 1) % Pending;
                 --held;
+                release(k);
             }
             return true;
         };
@@ -155,9 +180,19 @@ RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& 
         const auto pass = [&] {
             int k = taken.v.load(std::memory_order_relaxed);
             if (k >= laid.v.load(std::memory_order_acquire)) return false;
+            // Once the commits are over, nothing reads the passes: the rest
+            // of the blocks are only taken.
+            const bool wanted = !settled.v.load(std::memory_order_acquire);
+            const int own = wanted ? freeBlock() : -1;
+            if (wanted && own < 0) return false;
             if (!taken.v.compare_exchange_strong(k, k + 1, std::memory_order_relaxed)) return true;
-            // Once the commits are over, nothing reads the passes.
-            if (!settled.v.load(std::memory_order_acquire)) Present(net, ring, k, counts[size_t(k % chunks)], gradient, &poll);
+            const int c = k % chunks, n = counts[size_t(c)];
+            if (wanted && !settled.v.load(std::memory_order_acquire)) {
+                holds[own] = k;
+                ends[own] = k * Chunk + n;
+                ring.Bind(c, ring.Spare(t * Pending + own), n);
+                Present(net, ring, k, n, gradient, &poll);
+            }
             passed[size_t(k % chunks)].v.store(k + 1, std::memory_order_release);
             if (bands) pending[(first + held++) % Pending] = k;
             return true;

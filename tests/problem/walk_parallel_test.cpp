@@ -377,3 +377,16 @@ TEST(BandOf, TheBandsSplitTheRowsOfGOnWholePanels) {
 }
 
 }  // namespace
+// A second key at the last presentation of a block (presentations 12 and
+// 24 of 12 each here) while the threads have passed the next blocks in
+// their own: the walk ends with the vectors of that presentation, which no
+// thread may have passed over yet.
+TEST_F(ParallelWalkTest, SecondKeyAtTheEndOfABlock) {
+    Net(12, 5, 0.5, 0.7);
+    TaskAndBook(6, 3, 20);
+    vesk::book.MaxNumbOfHoles = 0;
+    for (int second : {17, 18, 19, 29, 30, 31}) {
+        SCOPED_TRACE("second key after " + std::to_string(second));
+        for (bool gradient : {true, false}) Compare(gradient, false, BrokenOff(second));
+    }
+}
