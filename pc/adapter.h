@@ -141,14 +141,21 @@ public:
         if (y0 >= y1 || !pattern) return;
         uint8_t* p = pixels_ + y0 * ScreenWidth + x;
         c &= 15;
-        for (int k = 0; k < y1 - y0; ++k, p += ScreenWidth) {
-            if (!((pattern >> (7 - (k & 7))) & 1)) continue;
-            switch (op) {
-            case OpAnd: *p &= c; break;
-            case OpOr: *p |= c; break;
-            case OpXor: *p ^= c; break;
-            default: *p = c; break;
+        // The operation chosen once for the column; a solid line (most
+        // lines) skips the test of the pattern.
+        const auto column = [&](auto apply) {
+            if (pattern == 0xFF) {
+                for (int k = 0; k < y1 - y0; ++k, p += ScreenWidth) apply(*p);
+                return;
             }
+            for (int k = 0; k < y1 - y0; ++k, p += ScreenWidth)
+                if ((pattern >> (7 - (k & 7))) & 1) apply(*p);
+        };
+        switch (op) {
+        case OpAnd: column([c](uint8_t& v) { v &= c; }); break;
+        case OpOr: column([c](uint8_t& v) { v |= c; }); break;
+        case OpXor: column([c](uint8_t& v) { v ^= c; }); break;
+        default: column([c](uint8_t& v) { v = c; }); break;
         }
         WrotePixels();
     }
