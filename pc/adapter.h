@@ -79,9 +79,9 @@ public:
     // One byte per pixel holding its colour number 0..15, for reading: the
     // frame is written through the calls below, which count their writes.
     const uint8_t* Pixels() const { return pixels_; }
-    // How many pixel writes there have been (FillSpan, SetBits, PutGlyphLine,
-    // Combine, CombineColumn, and a mode set): who keeps track of what stands
-    // in the frame can tell whether anyone else wrote to it since.
+    // How many pixel writes there have been (FillSpan, SetBits, each line of
+    // PutGlyphs, Combine, CombineColumn, and a mode set): who keeps track of
+    // what stands in the frame can tell whether anyone else wrote to it since.
     uint64_t PixelWrites() const { return pixelWrites_.load(std::memory_order_relaxed); }
 
     // Pixels x0 <= x < x1 of line y take colour c (write mode 2 over bytes).
@@ -100,20 +100,23 @@ public:
         std::memcpy(p, &v, 8);
         WrotePixels();
     }
-    // One pixel line of the glyphs of n characters in byte columns xByte ..
-    // xByte+n-1 of line y: column k takes the bits glyphLine[chars[k]] (a
-    // font line of 256 glyph bytes); its pixels whose bits are set take
-    // colour fg, the others colour bg (a span of bg with SetBits of fg on
-    // it, one store per byte column).
-    void PutGlyphLine(int y, int xByte, int n, const uint8_t* chars, const uint8_t* glyphLine, uint8_t fg,
-                      uint8_t bg) {
-        uint8_t* p = pixels_ + y * ScreenWidth + xByte * 8;
+    // The glyphs of n characters in byte columns xByte .. xByte+n-1 of lines
+    // top .. top+height-1: on line top + l, column k takes the bits
+    // glyphs[256 l + chars[k]] (the font: 256 glyph bytes per line); its
+    // pixels whose bits are set take colour fg, the others colour bg (one
+    // store per byte column and line).
+    void PutGlyphs(int top, int height, int xByte, int n, const uint8_t* chars, const uint8_t* glyphs, uint8_t fg,
+                   uint8_t bg) {
         const uint64_t b = Spread(bg), x = Spread(fg) ^ b;
         for (int k = 0; k < n; ++k) {
-            const uint64_t v = b ^ (x & ByteMask[glyphLine[chars[k]]]);
-            std::memcpy(p + 8 * k, &v, 8);
+            uint8_t* p = pixels_ + top * ScreenWidth + (xByte + k) * 8;
+            const uint8_t* g = glyphs + chars[k];
+            for (int y = 0; y < height; ++y, p += ScreenWidth, g += 256) {
+                const uint64_t v = b ^ (x & ByteMask[*g]);
+                std::memcpy(p, &v, 8);
+            }
         }
-        WrotePixels();
+        WrotePixels(uint64_t(height));  // a write per line
     }
     // The pixels selected by mask in byte column xByte of line y are combined
     // with colour c by op (bit mask + set/reset + function select).
@@ -199,8 +202,8 @@ public:
 private:
     // Only the drawing side writes pixels, under the drawing lock: the count
     // needs no read-modify-write.
-    void WrotePixels() {
-        pixelWrites_.store(pixelWrites_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    void WrotePixels(uint64_t writes = 1) {
+        pixelWrites_.store(pixelWrites_.load(std::memory_order_relaxed) + writes, std::memory_order_relaxed);
         MarkDirty();
     }
 

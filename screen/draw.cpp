@@ -28,13 +28,11 @@ void DrawRun(const uint8_t* cells, int row, int col, int n, uint8_t attr) {
     if (!screen.FontBits) {
         for (int y = 0; y < h; ++y) a.FillSpan(top + y, col * 8, (col + n) * 8, bg);
     } else {
-        // The characters are read once; each pixel line then takes the
-        // glyphs' bytes of that line.
+        // The characters are read once, then drawn glyph by glyph.
         const uint8_t* c = cells + (row * Cols + col) * 2;
         uint8_t ch[Cols];
         for (int i = 0; i < n; ++i) ch[i] = c[2 * i];
-        const uint8_t* line = screen.FontBits;
-        for (int y = 0; y < h; ++y, line += 256) a.PutGlyphLine(top + y, col, n, ch, line, fg, bg);
+        a.PutGlyphs(top, h, col, n, ch, screen.FontBits, fg, bg);
     }
     drawn.End();
 }

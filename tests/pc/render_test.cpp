@@ -87,29 +87,34 @@ TEST_F(Render, GraphicsModeCopiesThePixels) {
     EXPECT_EQ(out[349 * 640 + 639], 14);
 }
 
-// A glyph line written at once is its pixels one by one: the glyph's bit
-// in the foreground colour, the others in the background, nothing else of
-// the frame touched; runs of 0, 1, 7, 8, 9 and 80 columns at the line's
-// edges, colours with bits above the fourth.
-TEST_F(Render, GlyphLineIsItsPixelsOneByOne) {
+// Glyphs written at once are their pixels one by one: on each of their
+// lines the glyph's bit in the foreground colour, the others in the
+// background, nothing else of the frame touched; one line and whole cells
+// of 14, runs of 0, 1, 7, 8, 9 and 80 columns at the frame's edges, colours
+// with bits above the fourth.
+TEST_F(Render, GlyphsAreTheirPixelsOneByOne) {
     a.SetMode(16);
-    uint8_t font[256];
-    for (int i = 0; i < 256; ++i) font[i] = uint8_t(i * 0x3B ^ 0xA5);
+    constexpr int Lines = 14;
+    uint8_t font[Lines * 256];
+    for (int i = 0; i < Lines * 256; ++i) font[i] = uint8_t(i * 0x3B ^ (i >> 8) * 0x55 ^ 0xA5);
     uint8_t chars[80];
     for (int k = 0; k < 80; ++k) chars[k] = uint8_t(k * 37 + 11);
     const struct {
-        int y, xByte, n;
-    } cases[] = {{0, 0, 0}, {0, 0, 1}, {7, 3, 7}, {100, 72, 8}, {200, 71, 9}, {349, 0, 80}, {349, 79, 1}};
+        int top, height, xByte, n;
+    } cases[] = {{0, 1, 0, 0},    {0, 14, 0, 1},  {7, 1, 3, 7},    {100, 14, 72, 8},
+                 {200, 3, 71, 9}, {349, 1, 0, 80}, {336, 14, 0, 80}, {336, 14, 79, 1}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "y " << c.y << " column " << c.xByte << " n " << c.n);
+        SCOPED_TRACE(::testing::Message() << "top " << c.top << " height " << c.height << " column " << c.xByte
+                                          << " n " << c.n);
         for (int y = 0; y < 350; ++y) a.FillSpan(y, 0, 640, uint8_t(y & 15));
         const uint8_t fg = uint8_t(0x20 | ((c.n + 3) & 15)), bg = uint8_t(0x10 | ((c.n + 9) & 15));
-        a.PutGlyphLine(c.y, c.xByte, c.n, chars, font, fg, bg);
+        a.PutGlyphs(c.top, c.height, c.xByte, c.n, chars, font, fg, bg);
         for (int y = 0; y < 350; ++y)
             for (int x = 0; x < 640; ++x) {
-                const int k = x / 8 - c.xByte;
+                const int k = x / 8 - c.xByte, line = y - c.top;
                 uint8_t want = uint8_t(y & 15);
-                if (y == c.y && k >= 0 && k < c.n) want = (font[chars[k]] & (0x80 >> (x & 7))) ? fg & 15 : bg & 15;
+                if (line >= 0 && line < c.height && k >= 0 && k < c.n)
+                    want = (font[line * 256 + chars[k]] & (0x80 >> (x & 7))) ? fg & 15 : bg & 15;
                 ASSERT_EQ(a.Pixels()[y * 640 + x], want) << "pixel " << x << ", " << y;
             }
     }
