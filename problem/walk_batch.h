@@ -46,6 +46,11 @@ struct Slot {
 // core's caches.
 class Batch {
 public:
+    Batch() = default;
+    // The bindings point into the batch's own blocks.
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
     // chunks blocks of the ring and `spares` spare blocks; every position
     // bound to its home.
     void Shape(int n, int time, int chunks, int spares = 0);
