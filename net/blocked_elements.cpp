@@ -123,12 +123,9 @@ struct Plain {
     // in [least, most] or being +0.
     bool Kept(double least, double most) const {
         const int64_t top = std::bit_cast<int64_t>(most);
-        int64_t all = -1;
-        for (int l = 0; l < L; ++l) {
-            all &= keep[l];
+        for (int l = 0; l < L; ++l)
             if (!(lo[l] >= least && hi[l] <= top)) return false;
-        }
-        return all != 0;
+        return lanes::All<I, L>(keep);
     }
     // The results' range, once Kept: every magnitude is finite, so the
     // order of the values is that of their patterns.

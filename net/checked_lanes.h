@@ -63,15 +63,6 @@ NET_LANES_INLINE void Div(const D& num, const D& den, I& bad, D& q) {
     q = zero ? sat : q;
 }
 
-// keep := keep and, in every lane, whether FitQ leaves r as it is: r is +0
-// or Min <= |r| <= Max (-0, tiny, too large and NaN are not kept).
-template <class D, class I>
-NET_LANES_INLINE void Kept(const D& r, I& keep) {
-    D a;
-    Abs<D, I>(r, a);
-    keep &= ((a <= real6::MaxValue) & (a >= real6::MinValue)) | ((I)r == 0);
-}
-
 // Whether every lane of keep is set.
 template <class I, int L>
 NET_LANES_INLINE bool All(const I& keep) {
