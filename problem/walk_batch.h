@@ -67,10 +67,10 @@ public:
     // first count presentations from their home (nothing to copy if block is
     // the home).
     void Bind(int chunk, net::block::Block& block, int count);
-    // Every position bound to its home.
-    void BindHome();
 
 private:
+    // Every position bound to its home.
+    void BindHome();
     size_t Index(int p) const { return size_t(p) % slots_.size(); }
     std::vector<net::block::Block> blocks_;
     std::vector<net::block::Block> spares_;

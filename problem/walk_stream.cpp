@@ -193,7 +193,7 @@ RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& 
                 ring.Bind(c, ring.Spare(t * Pending + own), n);
                 Present(net, ring, k, n, gradient, &poll);
             }
-            passed[size_t(k % chunks)].v.store(k + 1, std::memory_order_release);
+            passed[size_t(c)].v.store(k + 1, std::memory_order_release);
             if (bands) pending[(first + held++) % Pending] = k;
             return true;
         };
