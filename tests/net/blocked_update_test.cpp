@@ -19,6 +19,17 @@ using Vec = std::vector<RealType>;
 void Put(RealType& r, double v) { std::memcpy(static_cast<void*>(&r), &v, sizeof v); }
 uint64_t Bits(RealType r) { return std::bit_cast<uint64_t>(r.value()); }
 
+// Reals of either sign drawn from a seed, their magnitudes in
+// [range/2, range).
+struct Draws {
+    uint64_t s;
+    double operator()(double range = 1.0) {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        const double u = double(s >> 11) / 9007199254740992.0;  // [0, 1)
+        return (u < 0.5 ? -1 : 1) * range * (0.5 + u / 2);
+    }
+};
+
 struct Terms {
     int n;
     std::vector<Vec> d, y;
@@ -69,12 +80,7 @@ TEST(BlockedUpdate, AStartThatIsNoMultipleOf2ToThe128StopsThePlainForm) {
 // are updated in two ranges, each with one of rows 2 and 7.
 TEST(BlockedUpdate, CheckedPairsBetweenPlainStretches) {
     const int n = 11, count = 200;
-    uint64_t s = 12345;
-    const auto next = [&](double range) {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        const double u = double(s >> 11) / 9007199254740992.0;  // [0, 1)
-        return (u < 0.5 ? -1 : 1) * range * (0.5 + u / 2);     // magnitudes in [range/2, range)
-    };
+    Draws next{12345};
     Terms terms{n, {}, {}};
     for (int k = 0; k < count; ++k) {
         const double scale = k == 50 || k == 130 ? 0x1p-110 : 1.0;
@@ -122,12 +128,7 @@ TEST(BlockedUpdate, FaultsGoToTheirPresentation) {
 // bits, all plain.
 TEST(BlockedUpdate, PairsInAnyOrderOfTheirVectors) {
     const int n = 13, vectors = 40;
-    uint64_t s = 777;
-    const auto next = [&] {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        const double u = double(s >> 11) / 9007199254740992.0;
-        return (u < 0.5 ? -1 : 1) * (0.25 + u / 2);
-    };
+    Draws next{777};
     std::vector<RealType> pool(size_t(vectors * n));
     for (auto& v : pool) Put(v, next());
     struct Order {
@@ -147,7 +148,7 @@ TEST(BlockedUpdate, PairsInAnyOrderOfTheirVectors) {
     };
     for (int p = 0; p < 4; ++p)  // four presentations of a block: 1 + 2 * time vectors each, time 4
         for (int t = 4; t >= 2; --t) orders[0].pairs.push_back({p * 9 + 4 + t, p * 9 + t - 1});
-    for (int k = 0; k < 90; ++k) orders.back().pairs.push_back({int(s % vectors), int((s >> 20) % vectors)}), next();
+    for (int k = 0; k < 90; ++k) orders.back().pairs.push_back({int(next.s % vectors), int((next.s >> 20) % vectors)}), next();
     for (const Order& order : orders) {
         SCOPED_TRACE(order.name);
         Terms terms{n, {}, {}};
@@ -175,21 +176,16 @@ TEST(BlockedUpdate, PairsInAnyOrderOfTheirVectors) {
 
 // A split: the rows before it leave out the pairs whose error signals are 0
 // there (as a presentation's last step has them everywhere but on the
-// outputs), the rows from it on take them. Pairs of three kinds in turn:
-// error signals everywhere, only from the split on, nowhere, and all but
-// right before the split; the split falls on a panel's edge inside the
-// part. The same bits as
-// kernel::AccumG, and as the updater without a split.
+// outputs), the rows from it on take them. Pairs of five kinds in turn:
+// error signals everywhere, only from the split on, nowhere, all but right
+// before the split, and only on the row right before it; the split falls
+// on a panel's edge inside the part. The same bits as kernel::AccumG, and
+// as the updater without a split.
 TEST(BlockedUpdate, TheRowsBeforeTheSplitLeaveOutPairsThatAre0There) {
     const int n = 17;
     const net::block::Part part{2, 16};
     const int split = part.r0 + 2 * net::block::PanelRows;
-    uint64_t s = 4242;
-    const auto next = [&] {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        const double u = double(s >> 11) / 9007199254740992.0;
-        return (u < 0.5 ? -1 : 1) * (0.25 + u / 2);
-    };
+    Draws next{4242};
     // A block-like buffer: presentation b has y at vectors 10b+1..10b+4 and
     // d at 10b+5..10b+8, so that its pairs form runs.
     const int presentations = 7;
@@ -202,11 +198,13 @@ TEST(BlockedUpdate, TheRowsBeforeTheSplitLeaveOutPairsThatAre0There) {
             RealType* d = pool.data() + (10 * b + 4 + t) * n;
             const RealType* y = pool.data() + (10 * b + t) * n;
             // 0: everywhere, 1: from the split on, 2: nowhere in the part,
-            // 3: all but on the rows right before the split.
-            const int kind = (b + t) % 4;
+            // 3: all but on the rows right before the split, 4: in the part
+            // only on the row right before the split.
+            const int kind = (b + t) % 5;
             for (int i = 0; i < n; ++i)
                 if ((kind == 1 && i >= part.r0 && i < split) || (kind == 2 && i >= part.r0 && i < part.r1) ||
-                    (kind == 3 && i >= split - 3 && i < split))
+                    (kind == 3 && i >= split - 3 && i < split) ||
+                    (kind == 4 && i >= part.r0 && i < part.r1 && i != split - 1))
                     d[i] = 0.0;
             terms.d.emplace_back(d, d + n);
             terms.y.emplace_back(y, y + n);
