@@ -77,7 +77,7 @@ struct Poll {
 };
 
 class Block;
-void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally, const Poll* poll);
+void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally, const Poll* poll, int outputs);
 void Back(const Weights& w, RealType c, Block& block, int count, Tally* tally, const Poll* poll);
 
 class Block {
@@ -110,7 +110,7 @@ public:
     const Range& DRange(int b, int t) const { return range_[Slot(b, time_ + t)]; }
 
 private:
-    friend void Forw(const Weights&, RealType, Block&, int, Tally*, const Poll*);
+    friend void Forw(const Weights&, RealType, Block&, int, Tally*, const Poll*, int);
     friend void Back(const Weights&, RealType, Block&, int, Tally*, const Poll*);
     Range& AlRange(int b, int t) { return range_[Slot(b, t)]; }
     Range& DRange(int b, int t) { return range_[Slot(b, time_ + t)]; }
@@ -129,7 +129,18 @@ private:
 };
 
 // The forward passes of presentations 0..count-1 (c: the characteristic).
-void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally = nullptr, const Poll* poll = nullptr);
+// With outputs (0 < outputs < Size), a caller that reads only the last
+// `outputs` entries of al[Time] and whose error is 0 on every other row:
+// where no fault can come of them, the last step leaves the rows before the
+// outputs out and puts +0 there (Back then gives the same error signals,
+// the fault is the same, and AlRange of al[Time] covers what was computed).
+// LastState gives such an al[Time] in full.
+void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally = nullptr, const Poll* poll = nullptr,
+          int outputs = 0);
+
+// al[Time] of presentation b after Forw, every row as Forw without outputs
+// leaves it, into out (n values).
+void LastState(const Weights& w, RealType c, const Block& block, int b, RealType* out);
 
 // The backward error signals of those of presentations 0..count-1 that
 // have a backward pass, after Forw and with their Err set. Raises their

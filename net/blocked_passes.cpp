@@ -49,21 +49,28 @@ void Count(Tally* tally, int fast, int members) {
 }
 
 // One step of a group: out[m] := q . in[m] for its members, plain where the
-// proof holds (x: the range of the weights, ranges[m]: that of in[m]).
-NET_LOOP void Step(int n, const double* q, Range x, int members, const double* const* in, const Range* ranges,
-                   double* const* out, uint64_t* bad, Tally* tally) {
+// proof holds (x: the range of the weights, ranges[m]: that of in[m]). The
+// plain members compute the outputs from `first` on only, the checked ones
+// all of them; bit m of the result is set where member m ran plain.
+NET_LOOP unsigned Step(int n, const double* q, Range x, int members, const double* const* in, const Range* ranges,
+                       double* const* out, uint64_t* bad, Tally* tally, int first = 0) {
     const double* fastIn[tile::Rows];
     double* fastOut[tile::Rows];
     int fast = 0;
+    unsigned plain = 0;
     for (int m = 0; m < members; ++m) {
         if (DotExact(n, x, ranges[m])) {
+            plain |= 1u << m;
             fastIn[fast] = in[m];
-            fastOut[fast++] = out[m];
+            fastOut[fast++] = out[m] + first;
         } else {
             CheckedProduct(n, q, in[m], out[m], bad[m]);
         }
     }
-    if (!fast) return Count(tally, 0, members);
+    if (!fast) {
+        Count(tally, 0, members);
+        return plain;
+    }
     // The rows of the tiles: the presentations' vectors times the packed
     // weights, over the terms from the first to the last entry that is not
     // 0 in some vector. The terms left out are products with 0, which leave
@@ -79,8 +86,20 @@ NET_LOOP void Step(int n, const double* q, Range x, int members, const double* c
     }
     const int terms = hi < lo ? 0 : hi - lo + 1;
     for (int m = 0; m < fast; ++m) fastIn[m] += terms ? lo : 0;
-    tile::Panel(tile::VectorsTimesMatrix{fastIn, fastOut, q + (terms ? lo : 0) * n, n}, fast, terms, n);
+    tile::Panel(tile::VectorsTimesMatrix{fastIn, fastOut, q + (terms ? lo : 0) * n + first, n}, fast, terms, n - first);
     Count(tally, fast, members);
+    return plain;
+}
+
+// Whether the last forward step of a vector of range v may leave out the
+// rows before the outputs: it runs checked (and then computes every row),
+// or plain with every sum s so small that s / (|s| + c) raises no fault
+// (|s| + c lies in the range and is at least c > 0; the quotient is at
+// most 1 in magnitude). The rows left out then change nothing that a
+// caller which reads only the outputs can see.
+bool LeavesOut(int n, double c, Range x, Range v) {
+    if (!DotExact(n, x, v)) return true;
+    return c >= real6::MinValue && SumFits(c, double(n) * ProductBound(x, v));
 }
 
 }  // namespace
@@ -113,9 +132,10 @@ void Block::Shape(int n, int time, int capacity) {
     fault_.assign(size_t(capacity), 0);
 }
 
-void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally, const Poll* poll) {
+void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally, const Poll* poll, int outputs) {
     const int n = block.Size(), time = block.Time();
     const double cv = c.value();
+    const int unread = outputs > 0 && outputs < n ? n - outputs : 0;
     Sums sums;
     for (int b0 = 0; b0 < count; b0 += tile::Rows) {
         const int members = std::min(tile::Rows, count - b0);
@@ -127,19 +147,48 @@ void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally, c
         for (int t = 2; t <= time; ++t) {
             const double* in[tile::Rows];
             Range ranges[tile::Rows];
+            bool lean = t == time && unread;
             for (int m = 0; m < members; ++m) {
                 in[m] = V(block.Al(b0 + m, t - 1));
                 ranges[m] = block.AlRange(b0 + m, t - 1);
+                lean = lean && LeavesOut(n, cv, w.Magnitudes(), ranges[m]);
             }
-            Step(n, w.Forward(), w.Magnitudes(), members, in, ranges, sums.rows, bad, tally);
+            const int first = lean ? unread : 0;
+            const unsigned plain = Step(n, w.Forward(), w.Magnitudes(), members, in, ranges, sums.rows, bad, tally, first);
             double* out[tile::Rows];
             for (int m = 0; m < members; ++m) out[m] = V(block.Al(b0 + m, t));
-            Squash(n, cv, members, out, sums.rows, ranges, bad);
+            if (!first) {
+                Squash(n, cv, members, out, sums.rows, ranges, bad);
+            } else {
+                // The plain members squash their outputs alone; the rows
+                // before them are +0.
+                for (int m = 0; m < members; ++m) {
+                    const int from = plain >> m & 1 ? first : 0;
+                    double* const o = out[m] + from;
+                    const double* const v = sums.rows[m] + from;
+                    Squash(n - from, cv, 1, &o, &v, &ranges[m], &bad[m]);
+                    std::fill(out[m], o, 0.0);
+                }
+            }
             for (int m = 0; m < members; ++m) block.AlRange(b0 + m, t) = ranges[m];
             if (poll) (*poll)();
         }
         for (int m = 0; m < members; ++m) block.FaultOf(b0 + m) = bad[m] != 0;
     }
+}
+
+void LastState(const Weights& w, RealType c, const Block& block, int b, RealType* out) {
+    const int n = block.Size(), time = block.Time();
+    if (time < 2) {
+        std::copy(block.Al(b, 1), block.Al(b, 1) + n, out);
+        return;
+    }
+    Sums sums;
+    const double* in = V(block.Al(b, time - 1));
+    const Range range = block.AlRange(b, time - 1);
+    uint64_t bad = 0;
+    Step(n, w.Forward(), w.Magnitudes(), 1, &in, &range, sums.rows, &bad, nullptr);
+    Squash(n, c.value(), V(out), sums.values[0], bad);
 }
 
 void Back(const Weights& w, RealType c, Block& block, int count, Tally* tally, const Poll* poll) {

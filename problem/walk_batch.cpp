@@ -96,7 +96,9 @@ void Presentations::Advance() {
 
 void Present(const Net& net, Batch& b, int chunk, int count, bool gradient, const net::block::Poll* poll) {
     net::block::Block& block = b.BlockOf(chunk * Chunk);
-    net::block::Forw(net.w, net.c, block, count, nullptr, poll);
+    // Estimate reads the two outputs of the last state, and the error is 0
+    // on every other row.
+    net::block::Forw(net.w, net.c, block, count, nullptr, poll, 2);
     for (int k = 0; k < count; ++k) {
         Slot& slot = b.At(chunk * Chunk + k);
         slot.fault = Faults([&] {

@@ -172,7 +172,7 @@ bool Commit(const Batch& b, int p, int time, bool gradient, RealType& S);
 void Prefetch(const Batch& b, int p, int time);
 
 // The signal vectors as the plain walk leaves them after presentation p.
-void LeaveSignals(const Batch& b, int p, int time);
+void LeaveSignals(const Net& net, const Batch& b, int p);
 
 }  // namespace probl::walk
 

@@ -66,7 +66,7 @@ RealType WalkAlone(const walk::Net& net, RealType* grad, walk::Presentations& ne
         }
         if (over || next.Finished()) {
             if (band.fault) real6::FaultFlag = true;
-            walk::LeaveSignals(ring, committed - 1, net.time);
+            walk::LeaveSignals(net, ring, committed - 1);
             return S;
         }
     }

@@ -34,14 +34,16 @@ void Prefetch(const Batch& b, int p, int time) {
     __builtin_prefetch(block.Al(k, time) + block.Size() - 2);
 }
 
-void LeaveSignals(const Batch& b, int p, int time) {
+void LeaveSignals(const Net& net, const Batch& b, int p) {
     const net::block::Block& block = b.BlockOf(p);
-    const int k = p % Chunk, n = block.Size();
-    for (int t = 1; t <= time; ++t) std::copy(block.Al(k, t), block.Al(k, t) + n, net::state.Al[t]);
+    const int k = p % Chunk, n = block.Size(), time = net.time;
+    for (int t = 1; t < time; ++t) std::copy(block.Al(k, t), block.Al(k, t) + n, net::state.Al[t]);
+    // The passes computed only the outputs of al[Time].
+    net::block::LastState(net.w, net.c, block, k, net::state.Al[time]);
     const RealType* err = block.Err(k);
     std::copy(err, err + n, net::state.ErrVector);
     // Back leaves its last error signal in SV, Forw the output.
-    const RealType* sv = b.At(p).back && time >= 2 ? block.D(k, 2) : block.Al(k, time);
+    const RealType* sv = b.At(p).back && time >= 2 ? block.D(k, 2) : net::state.Al[time];
     std::copy(sv, sv + n, net::state.SV);
 }
 

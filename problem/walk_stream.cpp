@@ -214,7 +214,7 @@ RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& 
     });
     for (const auto& b : band)
         if (b->fault) real6::FaultFlag = true;
-    LeaveSignals(ring, done - 1, net.time);
+    LeaveSignals(net, ring, done - 1);
     return S;
 }
 

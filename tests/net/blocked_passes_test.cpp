@@ -154,7 +154,8 @@ struct Result {
     net::block::Tally tally;
 };
 
-Result RunBlocked(const Material& m, const std::vector<net::block::Part>& parts) {
+// outputs: as Forw takes it (0: every row of the last state).
+Result RunBlocked(const Material& m, const std::vector<net::block::Part>& parts, int outputs = 0) {
     Result r;
     r.w->Pack(m.n, m.x.data());
     r.block.Shape(m.n, m.time, m.count);
@@ -164,7 +165,7 @@ Result RunBlocked(const Material& m, const std::vector<net::block::Part>& parts)
         r.block.SetBack(b, m.back[size_t(b)]);
     }
     real6::ClearFault();
-    net::block::Forw(*r.w, m.c, r.block, m.count, &r.tally);
+    net::block::Forw(*r.w, m.c, r.block, m.count, &r.tally, nullptr, outputs);
     net::block::Back(*r.w, m.c, r.block, m.count, &r.tally);
     r.g = m.g0;
     r.faultG.assign(size_t(m.count), 0);
@@ -327,6 +328,20 @@ std::vector<Case> Cases() {
                  Put(m.in[3][4], -INFINITY);
              },
          .checkedSteps = true, .checkedPairs = true, .faults = true},
+        // The characteristic is the largest Real: |in| + c stays in the
+        // range for inputs of 1e21, which squash to about 5.9e-18, but the
+        // sums of the rows before the outputs, about 1.4e22 at the last
+        // step, take |s| + c beyond it: a fault in their squash that the
+        // outputs alone (weights 1e-3) would not show.
+        {.name = "characteristic at the top of the range: the last squash faults before the outputs",
+         .n = 16, .time = 2, .count = 3, .c = real6::MaxValue,
+         .tweak =
+             [](Material& m) {
+                 for (auto& in : m.in)
+                     for (auto& v : in) v = 1e21;
+                 for (size_t k = 0; k < m.x.size(); ++k) m.x[k] = k >= 14 * 16 ? 1e-3 : 1.5e38;
+             },
+         .checkedPairs = true, .faults = true},
         {.name = "a NaN weight",
          .n = 5, .time = 3, .count = 3, .tweak = [](Material& m) { Put(m.x[6], std::nan("")); },
          .checkedSteps = true, .checkedPairs = true},
@@ -392,6 +407,60 @@ TEST_P(BlockedPasses, SameBitsAsThePerPresentationKernels) {
         } else {
             EXPECT_EQ(tl.fastSteps + tl.checkedSteps + tl.fastPairs + tl.checkedPairs, 0);
         }
+    }
+}
+
+// A caller that reads only the outputs of the last state and whose error
+// is 0 on every other row, as the walk: the same error signals, G and
+// faults, the same outputs; the rows before them are today's or +0, and +0
+// where every product ran plain without a fault; LastState gives every row.
+TEST_P(BlockedPasses, OnlyTheOutputsOfTheLastState) {
+    constexpr int Outputs = 2;
+    const Case& k = GetParam();
+    for (uint64_t seed : {88172645463325252ull, 2463534242ull}) {
+        SCOPED_TRACE(seed);
+        Material m = Draw(k, seed);
+        for (auto& err : m.err)
+            for (size_t i = 0; i + Outputs < err.size(); ++i) err[i] = 0;
+        const Expected e = Reference(m);
+        const Result r = RunBlocked(m, k.parts, Outputs);
+        const net::block::Block& blk = r.block;
+        const int n = m.n, time = m.time;
+        const bool leftOut = n > Outputs && time >= 2 && !k.checkedSteps && !k.faults && m.c >= real6::MinValue;
+        std::vector<bool> updated(size_t(n * n), k.parts.empty());
+        for (const auto& part : k.parts)
+            for (int i = part.r0; i < part.r1; ++i)
+                for (int j = 0; j < n; ++j) updated[size_t(i * n + j)] = true;
+        const bool wholeG = std::find(updated.begin(), updated.end(), false) == updated.end();
+        for (int b = 0; b < m.count; ++b) {
+            SCOPED_TRACE("presentation " + std::to_string(b));
+            const auto& want = e.al[size_t(b)];
+            for (int t = 1; t <= time; ++t)
+                for (int i = 0; i < n; ++i) {
+                    const double got = D(blk.Al(b, t)[i]), today = D(want[size_t(t)][size_t(i)]);
+                    if (t < time || i >= n - Outputs)
+                        ASSERT_TRUE(Same(got, today)) << "al[" << t << "][" << i << "] " << got;
+                    else if (leftOut)
+                        ASSERT_TRUE(Same(got, 0.0)) << "al[" << t << "][" << i << "] " << got;
+                    else
+                        ASSERT_TRUE(Same(got, today) || Same(got, 0.0)) << "al[" << t << "][" << i << "] " << got;
+                }
+            for (int t = 2; t <= time && m.back[size_t(b)]; ++t)
+                for (int i = 0; i < n; ++i)
+                    ASSERT_TRUE(Same(D(blk.D(b, t)[i]), D(e.d[size_t(b)][size_t(t)][size_t(i)])))
+                        << "d[" << t << "][" << i << "] " << D(blk.D(b, t)[i]);
+            EXPECT_EQ(blk.Fault(b), e.faultPasses[size_t(b)]);
+            if (wholeG) {
+                EXPECT_EQ(r.faultG[size_t(b)] != 0, e.faultG[size_t(b)]);
+            }
+            Vec full(static_cast<size_t>(n));
+            net::block::LastState(*r.w, m.c, blk, b, full.data());
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE(Same(D(full[size_t(i)]), D(want[size_t(time)][size_t(i)])))
+                    << "LastState[" << i << "] " << D(full[size_t(i)]);
+        }
+        for (size_t at = 0; at < size_t(n * n); ++at)
+            ASSERT_TRUE(Same(D(r.g[at]), updated[at] ? D(e.g[at]) : D(m.g0[at]))) << "G at " << at;
     }
 }
 
