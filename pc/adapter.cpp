@@ -63,9 +63,4 @@ const uint8_t* Adapter::ShownCells() const {
     return graphicsCells_.load(std::memory_order_relaxed);
 }
 
-Adapter& adapter() {
-    static Adapter a;
-    return a;
-}
-
 }  // namespace pc

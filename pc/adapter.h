@@ -223,7 +223,11 @@ private:
     uint8_t pixels_[ScreenWidth * ScreenHeight];
 };
 
-// The machine's one adapter.
-Adapter& adapter();
+// The machine's one adapter. Inline: the drawing helpers ask for it on
+// every call.
+inline Adapter& adapter() {
+    static Adapter a;
+    return a;
+}
 
 }  // namespace pc
