@@ -17,10 +17,10 @@ bool EmptyGlyph(uint8_t ch) {
     return true;
 }
 
-// One run: cells col .. col+n-1 of a row, all of attribute attr.
+// One run: cells col .. col+n-1 of a row, all of attribute attr. Between
+// drawn.Begin() and drawn.End(), as everything below.
 void DrawRun(const uint8_t* cells, int row, int col, int n, uint8_t attr) {
-    drawn.Begin();
-    for (int i = 0; i < n; ++i) drawn.on[row * Cols + col + i] = 1;
+    drawn.Set(row * Cols + col, n, 1);
     pc::Adapter& a = pc::adapter();
     const int h = screen.BytePerChar;
     const int top = row * h;
@@ -34,26 +34,10 @@ void DrawRun(const uint8_t* cells, int row, int col, int n, uint8_t attr) {
         for (int i = 0; i < n; ++i) ch[i] = c[2 * i];
         a.PutGlyphs(top, h, col, n, ch, screen.FontBits, fg, bg);
     }
-    drawn.End();
 }
 
-}  // namespace
-
-void DrawnCells::Forget() {
-    for (uint8_t& c : on) c = 0;
-    cells = Cells(screen.CurrPg);
-    font = screen.FontBits;
-    height = screen.BytePerChar;
-}
-
-void DrawnCells::Cover(int x0, int y0, int x1, int y1) {
-    if (height <= 0 || x0 >= x1 || y0 >= y1) return;
-    const int rowEnd = std::min((y1 - 1) / height + 1, Rows), colEnd = std::min((x1 - 1) / 8 + 1, Cols);
-    for (int row = std::max(y0, 0) / height; row < rowEnd; ++row)
-        for (int col = std::max(x0, 0) / 8; col < colEnd; ++col) on[row * Cols + col] = 0;
-}
-
-void DrawSpan(const uint8_t* cells, int row, int col0, int col1) {
+// Cells col0 <= c < col1 of one row, in runs of equal attributes.
+void Runs(const uint8_t* cells, int row, int col0, int col1) {
     const uint8_t* c = cells + row * Cols * 2;
     int start = col0;
     while (start < col1) {
@@ -65,13 +49,44 @@ void DrawSpan(const uint8_t* cells, int row, int col0, int col1) {
     }
 }
 
+}  // namespace
+
+void DrawnCells::Forget() {
+    for (uint8_t& c : on) c = 0;
+    cells = Cells(screen.CurrPg);
+    font = screen.FontBits;
+    height = screen.BytePerChar;
+    rowScale = height > 0 ? (uint64_t(1) << 32) / unsigned(height) + 1 : 0;
+}
+
+void DrawnCells::Cover(int x0, int y0, int x1, int y1) {
+    // Cut to the pixels of the page's cells first: the rows then follow
+    // from rowScale.
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, Cols * 8);
+    y1 = std::min(y1, Rows * height);
+    if (height <= 0 || x0 >= x1 || y0 >= y1) return;
+    const int rowEnd = int((uint64_t(y1 - 1) * rowScale) >> 32) + 1;
+    const int col = x0 >> 3, n = ((x1 - 1) >> 3) + 1 - col;
+    for (int row = int((uint64_t(y0) * rowScale) >> 32); row < rowEnd; ++row) Set(row * Cols + col, n, 0);
+}
+
+void DrawSpan(const uint8_t* cells, int row, int col0, int col1) {
+    drawn.Begin();
+    Runs(cells, row, col0, col1);
+    drawn.End();
+}
+
 void DrawCellRange(const uint8_t* cells, int first, int end) {
+    drawn.Begin();
     while (first < end) {
         const int row = first / Cols, col = first % Cols;
         const int stop = std::min(end, (row + 1) * Cols);
-        DrawSpan(cells, row, col, col + (stop - first));
+        Runs(cells, row, col, col + (stop - first));
         first = stop;
     }
+    drawn.End();
 }
 
 void DrawCleared(int yLo, int xLo, int yHi, int xHi, uint8_t attr, uint8_t ch) {
@@ -90,8 +105,7 @@ void DrawCleared(int yLo, int xLo, int yHi, int xHi, uint8_t attr, uint8_t ch) {
     // A blank is cleared to the background alone, which is how DrawRun
     // draws it only if its glyph is empty.
     const uint8_t as = glyph || !screen.FontBits || EmptyGlyph(Blank);
-    for (int row = yLo; row < yHi; ++row)
-        for (int col = xLo; col < xHi; ++col) drawn.on[row * Cols + col] = as;
+    for (int row = yLo; row < yHi; ++row) drawn.Set(row * Cols + xLo, xHi - xLo, as);
     drawn.End();
 }
 

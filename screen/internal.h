@@ -5,6 +5,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "pc/adapter.h"
@@ -56,6 +57,10 @@ struct DrawnCells {
     // Off: no cell is ever taken as drawn (for tests against the full
     // drawing).
     bool keep = true;
+    // 2^32 / height + 1: the row of pixel line y < Rows * height is
+    // y * rowScale >> 32, without a division (exact for heights below
+    // 13107; fonts have at most 14 lines).
+    uint64_t rowScale = 0;
 
     // Before a helper draws on the shown page: every cell off unless on[]
     // is still right.
@@ -70,6 +75,25 @@ struct DrawnCells {
     void End() { writes = pc::adapter().PixelWrites(); }
     // The cells under pixels x0 <= x < x1 of lines y0 <= y < y1 off.
     void Cover(int x0, int y0, int x1, int y1);
+    // Cells i <= k < i + n := v (on or off).
+    void Set(int i, int n, uint8_t v) {
+        uint8_t* p = on + i;
+        // Most runs and covers are a cell or two: short ones are stored
+        // directly (two stores that may overlap) rather than by a call.
+        if (n > 8) {
+            std::memset(p, v, size_t(n));
+        } else if (n >= 4) {
+            const uint32_t w = v * 0x01010101u;
+            std::memcpy(p, &w, 4);
+            std::memcpy(p + n - 4, &w, 4);
+        } else if (n >= 2) {
+            const uint16_t w = uint16_t(v * 0x0101u);
+            std::memcpy(p, &w, 2);
+            std::memcpy(p + n - 2, &w, 2);
+        } else if (n == 1) {
+            *p = v;
+        }
+    }
 };
 
 inline DrawnCells drawn;

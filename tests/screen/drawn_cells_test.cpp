@@ -70,6 +70,40 @@ TEST_F(DrawnCellsTest, CellsDrawnOverAreDrawnAgain) {
     }
 }
 
+// A run of any length takes only its own cells as drawn, and a line of any
+// length gives up all the cells it touches: the row written again as it
+// stands draws exactly what it should.
+TEST_F(DrawnCellsTest, RunsAndLinesOfEveryLengthMarkTheirOwnCells) {
+    Graphics();
+    const std::string row(40, 'x');
+    for (int n = 1; n <= 20; ++n) {
+        SCOPED_TRACE(n);
+        TWriteString(row, 3, 10, 0x2E);
+        Bar(0, 3 * 14, 640, 4 * 14, 5);  // every cell of the row drawn over
+        TWriteString(std::string(size_t(n), 'y'), 3, 20, 0x2E);
+        TWriteString(row.substr(0, 10) + std::string(size_t(n), 'y') + row.substr(size_t(10 + n)), 3, 10, 0x2E);
+        for (int col = 10; col < 50; ++col)
+            ASSERT_TRUE(CellDrawn(3, col, col >= 20 && col < 20 + n ? 'y' : 'x', 0x2E)) << "column " << col;
+    }
+    for (int x0 : {80, 83, 87}) {
+        for (int len = 1; len <= 72; ++len) {
+            SCOPED_TRACE(testing::Message() << "from " << x0 << ", " << len << " pixels");
+            TWriteString(row, 5, 5, 0x2E);
+            TWriteString(row, 6, 5, 0x2E);
+            HorizLine(uint16_t(x0), 5 * 14 + 3, uint16_t(len), 4);
+            // Down from somewhere in row 5 to its last line or one or two
+            // lines into row 6.
+            VertLine(uint16_t(x0 + len), uint16_t(5 * 14 + len % 14), uint16_t(14 - len % 14 + len % 3), 4);
+            TWriteString(row, 5, 5, 0x2E);
+            TWriteString(row, 6, 5, 0x2E);
+            for (int col = 5; col < 45; ++col) {
+                ASSERT_TRUE(CellDrawn(5, col, 'x', 0x2E)) << "column " << col;
+                ASSERT_TRUE(CellDrawn(6, col, 'x', 0x2E)) << "column " << col;
+            }
+        }
+    }
+}
+
 TEST_F(DrawnCellsTest, ABlankClearedToItsBackgroundIsDrawnWithItsGlyph) {
     Graphics();
     // The test font's blank has bits: a clear shows the background alone,
@@ -115,6 +149,10 @@ TEST_F(DrawnCellsTest, RandomDrawingGivesThePictureOfFullDrawing) {
             case 3: TPgClearWindow(uint8_t(screen.CurrPg), row, col, uint8_t(row + 2), uint8_t(col + 9), attr, ' '); break;
             case 4: TChangeAttr(5, row, col, attr); break;
             case 5: TSetPage(uint8_t(pick(2))); break;
+            case 6:
+                Line(uint16_t(pick(640)), uint16_t(pick(350)), uint16_t(pick(640)), uint16_t(pick(350)),
+                     uint16_t(pick(16)));
+                break;
             default: TWriteString(texts[pick(7)], row % 3 ? 24 : row, col, attr); break;
             }
             frames.push_back(Frame());
