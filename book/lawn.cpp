@@ -115,7 +115,12 @@ void EstDraw() {
 void DisplayExample(RealType X, RealType Y, RealType E) {
     const bool t = book.CurrEx->ExType;
     TWriteString(" Count = ", 24, 59, 3);
-    TWriteString(StrInt(net::state.Count, 9) + " ", 24, 68, 11);
+    // The counter and its blank put together in place, as on every
+    // presentation.
+    char count[24];
+    const size_t n = StrInt(net::state.Count, 9, count);
+    count[n] = ' ';
+    TWriteString({count, n + 1}, 24, 68, 11);
     if ((X < Y) == t) ++book.ErrCount;
     DrawCross(book.CurrEx->Xp, book.CurrEx->Yp, LawnColour);
     const uint16_t xp = MarkPixel(X, 120), yp = MarkPixel(Y, 130);

@@ -138,6 +138,15 @@ std::string StrInt(int64_t v, int width) {
     return s;
 }
 
+size_t StrInt(int64_t v, int width, char* buf) {
+    char digits[20];
+    const auto r = std::to_chars(digits, digits + sizeof digits, v);
+    const size_t n = size_t(r.ptr - digits), size = std::max(size_t(std::max(width, 0)), n);
+    std::fill(buf, buf + (size - n), ' ');
+    std::copy(digits, r.ptr, buf + (size - n));
+    return size;
+}
+
 std::string StrFixed(double v, int width, int decimals) {
     std::string t;
     // printf rounds an exact tie to even; the run-time rounds it away from zero.

@@ -1,6 +1,7 @@
 // Numbers in text, the way the programs' run-time library converts them:
 // text to integers and reals (Val) and numbers to text (Str).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,10 @@ bool ValSingle(const std::string& text, float& value);
 
 // An integer right-aligned in width characters.
 std::string StrInt(int64_t v, int width);
+// The same written into buf, which holds at least width and 20 characters
+// (the sign and digits of any value): the number written. For numbers drawn
+// on every presentation, where building a string costs more than the digits.
+size_t StrInt(int64_t v, int width, char* buf);
 // A real in fixed notation with `decimals` decimals, right-aligned in width
 // characters. An exact tie is rounded away from zero; a text longer than
 // the width is not cut.

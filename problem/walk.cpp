@@ -110,11 +110,18 @@ bool LastExample() {
 }
 
 void ShowCount(bool Class) {
-    std::string n = pc::StrInt(vesk::book.ExCount[Class], 4);
-    if (Class) tograph::TWriteString(n += ' ', 0, 64, 9);
-    else tograph::TWriteString(n.insert(0, 1, ' '), 0, 58, 12);
-    static const std::string colon = ":";
-    tograph::TWriteString(colon, 0, 63, 3);
+    // The counter and a blank on its side away from the colon, put together
+    // in place: it is written on every presentation.
+    char text[24];
+    const size_t n = pc::StrInt(vesk::book.ExCount[Class], 4, text + 1);
+    if (Class) {
+        text[n + 1] = ' ';
+        tograph::TWriteString({text + 1, n + 1}, 0, 64, 9);
+    } else {
+        text[0] = ' ';
+        tograph::TWriteString({text, n + 1}, 0, 58, 12);
+    }
+    tograph::TWriteString(":", 0, 63, 3);
 }
 
 // The walk as the plain loops run it, one presentation after another: the

@@ -125,11 +125,11 @@ void TWindowWriteString(const std::string& S, uint8_t Row, uint8_t Col, uint8_t 
 
 // --- text output and attributes -------------------------------------------------
 
-void TWriteString(const std::string& S, uint8_t Row, uint8_t Col, uint8_t Attr) {
+void TWriteString(std::string_view S, uint8_t Row, uint8_t Col, uint8_t Attr) {
     TPgWriteString(S, uint8_t(screen.CurrPg), Row, Col, Attr);
 }
 
-void TPgWriteString(const std::string& S, uint8_t Pg, uint8_t Row, uint8_t Col, uint8_t Attr) {
+void TPgWriteString(std::string_view S, uint8_t Pg, uint8_t Row, uint8_t Col, uint8_t Attr) {
     if (S.empty()) return;
     std::lock_guard g(DrawBusy);
     WriteCells(Pg, Row, Col, S.data(), int(S.size()), Attr);

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "pc/adapter.h"
 #include "pc/draw_lock.h"
@@ -111,8 +112,9 @@ void TPgGetWindow(uint8_t Pg, uint8_t& YLo, uint8_t& XLo, uint8_t& YHi, uint8_t&
 void TWindowWriteString(const std::string& S, uint8_t Row, uint8_t Col, uint8_t Attr);
 
 // --- text output and attributes -----------------------------------------------
-void TWriteString(const std::string& S, uint8_t Row, uint8_t Col, uint8_t Attr);
-void TPgWriteString(const std::string& S, uint8_t Pg, uint8_t Row, uint8_t Col, uint8_t Attr);
+// The text is only read: a literal or a piece of a buffer needs no string.
+void TWriteString(std::string_view S, uint8_t Row, uint8_t Col, uint8_t Attr);
+void TPgWriteString(std::string_view S, uint8_t Pg, uint8_t Row, uint8_t Col, uint8_t Attr);
 void TPgWriteChar(char Ch, uint8_t Pg, uint8_t Row, uint8_t Col, uint8_t Attr);
 void TWrStrAttr(const std::string& S, uint8_t Pg, uint8_t Row, uint8_t Col);
 void TClearWindow(uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t XHi, uint8_t Attr);

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -67,6 +71,22 @@ TEST(StrFixed, RoundsTiesAwayFromZeroAndPadsLeft) {
     for (const Case& c : cases) EXPECT_EQ(pc::StrFixed(c.v, c.width, c.decimals), c.text) << c.v;
     EXPECT_EQ(pc::StrInt(64, 4), "  64");
     EXPECT_EQ(pc::StrInt(-12345, 3), "-12345");
+}
+
+// Into a buffer the same text, and nothing written past it.
+TEST(StrInt, IntoABufferWritesTheTextOfTheString) {
+    const int64_t values[] = {0, 7, -7, 64, 1234, -12345, 99999, INT64_MAX, INT64_MIN};
+    for (int64_t v : values)
+        for (int width : {0, 1, 4, 9, 20}) {
+            char buf[24];
+            std::fill(std::begin(buf), std::end(buf), '#');
+            const size_t n = pc::StrInt(v, width, buf);
+            EXPECT_EQ(std::string(buf, n), pc::StrInt(v, width)) << v << " in " << width;
+            EXPECT_EQ(std::string(buf + n, sizeof buf - n), std::string(sizeof buf - n, '#')) << v << " in " << width;
+        }
+    char buf[24];
+    ASSERT_EQ(pc::StrInt(64, 4, buf), 4u);
+    EXPECT_EQ(std::string(buf, 4), "  64");
 }
 
 }  // namespace
