@@ -75,10 +75,11 @@ NET_LOOP void Plain(int n, Part part, int split, double* g, const tile::Run* all
                     int belowRuns) {
     for (int row = part.r0; row < part.r1; row += tile::Rows) {
         const int m = part.r1 - row < tile::Rows ? part.r1 - row : tile::Rows;
-        if (row < split)
-            tile::Panel(Terms{below, belowRuns, g, n, row}, m, 0, n);
-        else
+        if (row < split) {
+            if (belowRuns) tile::Panel(Terms{below, belowRuns, g, n, row}, m, 0, n);
+        } else if (allRuns) {
             tile::Panel(Terms{all, allRuns, g, n, row}, m, 0, n);
+        }
     }
 }
 

@@ -13,8 +13,9 @@
 //   s.C(r)          the start of row r of C.
 // A source with S::Runs gives its terms in runs instead, each a sequence
 // of terms whose scalars and rows of Q lie at a fixed stride one after the
-// other (tile::Run, net/blocked.h), and K is not used: s.runs, s.run[u]
-// and s.row, the first row of the scalars' vectors that the tile takes.
+// other (tile::Run, net/blocked.h), and K is not used: s.runs (at least 1),
+// s.run[u] (each of at least one term) and s.row, the first row of the
+// scalars' vectors that the tile takes.
 // Only for inclusion in the kernels' sources, whose functions carry
 // NET_LOOP: the tile is inlined into each form of them.
 #pragma once
@@ -62,14 +63,23 @@ NET_TILE_INLINE void Tile(const S& s, int K, int col) {
         }
     };
     if constexpr (S::Runs) {
-        for (int u = 0; u < s.runs; ++u) {
-            const Run& run = s.run[u];
-            const double* const p = run.p + s.row;
-            const double* const q = run.q + col;
-            for (int j = 0; j < run.count; ++j)
-                term(q - j * run.step, p - j * run.step,
-                     [](const double* at, int r) NET_TILE_INLINE_LAMBDA { return at[r]; });
-        }
+        // At least one run of at least one term: loops that need not test
+        // before their first turn keep the accumulators in registers from
+        // the loads of C to its stores (a source without terms made the
+        // compiler keep a copy of them on the stack).
+        const Run* run = s.run;
+        const Run* const end = run + s.runs;
+        do {
+            const double* p = run->p + s.row;
+            const double* q = run->q + col;
+            const long step = run->step;
+            int j = run->count;
+            do {
+                term(q, p, [](const double* at, int r) NET_TILE_INLINE_LAMBDA { return at[r]; });
+                p -= step;
+                q -= step;
+            } while (--j > 0);
+        } while (++run != end);
     } else {
         for (int k = 0; k < K; ++k)
             term(s.Q(k) + col, nullptr, [&s, k](const double*, int r) NET_TILE_INLINE_LAMBDA { return s.P(r, k); });

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "net/blocked.h"
@@ -191,8 +192,8 @@ TEST(BlockedUpdate, TheRowsBeforeTheSplitLeaveOutPairsThatAre0There) {
     const int presentations = 7;
     std::vector<RealType> pool(size_t(10 * presentations * n));
     for (auto& v : pool) Put(v, next());
-    Terms terms{n, {}, {}};
-    std::vector<Pair> pairs;
+    Terms terms{n, {}, {}}, fromSplit{n, {}, {}};
+    std::vector<Pair> pairs, fromSplitPairs;
     for (int b = 0; b < presentations; ++b)
         for (int t = 4; t >= 1; --t) {
             RealType* d = pool.data() + (10 * b + 4 + t) * n;
@@ -206,28 +207,38 @@ TEST(BlockedUpdate, TheRowsBeforeTheSplitLeaveOutPairsThatAre0There) {
                     (kind == 3 && i >= split - 3 && i < split) ||
                     (kind == 4 && i >= part.r0 && i < part.r1 && i != split - 1))
                     d[i] = 0.0;
-            terms.d.emplace_back(d, d + n);
-            terms.y.emplace_back(y, y + n);
-            pairs.push_back({d, y, net::block::RangeOf(n, d), net::block::RangeOf(n, y), b});
+            const Pair pair{d, y, net::block::RangeOf(n, d), net::block::RangeOf(n, y), b};
+            for (auto* into : {&terms, kind == 1 ? &fromSplit : nullptr})
+                if (into) {
+                    into->d.emplace_back(d, d + n);
+                    into->y.emplace_back(y, y + n);
+                }
+            pairs.push_back(pair);
+            if (kind == 1) fromSplitPairs.push_back(pair);
         }
     Vec start(size_t(n * n));
     for (auto& v : start) Put(v, next() / 64);
-    const Vec want = terms.Reference(start);
-    for (const bool withSplit : {false, true}) {
-        SCOPED_TRACE(withSplit ? "split" : "no split");
-        Vec g = start;
-        net::block::Tally tally;
-        net::block::Updater u(n, part, g.data(), nullptr, &tally);
-        if (withSplit) u.Split(split);
-        for (const Pair& p : pairs) u.Add(p);
-        u.Flush();
-        // Rows outside the part keep their start.
-        for (int k = 0; k < n * n; ++k) {
-            const bool in = k / n >= part.r0 && k / n < part.r1;
-            ASSERT_EQ(Bits(g[size_t(k)]), Bits(in ? want[size_t(k)] : start[size_t(k)])) << k;
+    // All the pairs, and those alone that are 0 before the split: with a
+    // split, the rows before it then take no pair at all.
+    for (const auto& [of, list] : {std::pair{&terms, &pairs}, std::pair{&fromSplit, &fromSplitPairs}}) {
+        SCOPED_TRACE(list->size());
+        const Vec want = of->Reference(start);
+        for (const bool withSplit : {false, true}) {
+            SCOPED_TRACE(withSplit ? "split" : "no split");
+            Vec g = start;
+            net::block::Tally tally;
+            net::block::Updater u(n, part, g.data(), nullptr, &tally);
+            if (withSplit) u.Split(split);
+            for (const Pair& p : *list) u.Add(p);
+            u.Flush();
+            // Rows outside the part keep their start.
+            for (int k = 0; k < n * n; ++k) {
+                const bool in = k / n >= part.r0 && k / n < part.r1;
+                ASSERT_EQ(Bits(g[size_t(k)]), Bits(in ? want[size_t(k)] : start[size_t(k)])) << k;
+            }
+            EXPECT_EQ(tally.checkedPairs, 0);
+            EXPECT_EQ(tally.fastPairs, int64_t(list->size()));
         }
-        EXPECT_EQ(tally.checkedPairs, 0);
-        EXPECT_EQ(tally.fastPairs, int64_t(pairs.size()));
     }
 }
 
