@@ -2,6 +2,7 @@
 #include "problem/walk.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "book/book.h"
 #include "book/lawn.h"
@@ -36,7 +37,10 @@ void TakeExample() {
     vesk::TExample& ex = *book.CurrEx;
     state.CurrExWeight = core::Weight(ex);
     const int n = state.Ptn ? state.Ptn->EntrySize : 0;
-    for (int i = 0; i < n; ++i) net::state.Example[i] = ex.Ex[i];
+    // Copied as a block (the values are trivially copyable), not value by
+    // value.
+    static_assert(std::is_trivially_copyable_v<RealType>);
+    if (n > 0) std::copy(ex.Ex, ex.Ex + n, net::state.Example);
     ex.H = 0;
     core::Target(book.Cx[ex.ExType], book.Cy[ex.ExType], book.Rx, book.Ry);
     state.NumberOfHoles = 0;
