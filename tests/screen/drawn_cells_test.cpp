@@ -104,6 +104,40 @@ TEST_F(DrawnCellsTest, RunsAndLinesOfEveryLengthMarkTheirOwnCells) {
     }
 }
 
+// A long write over rows draws each run of changed cells of a row in one
+// go (the adapter counts a write per line of a run), wherever the runs
+// begin and end.
+TEST_F(DrawnCellsTest, ALongWriteDrawsEachRunOfChangedCellsOfARowOnce) {
+    Graphics();
+    std::mt19937 rng(7);
+    const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    constexpr int Length = 300;
+    for (const int col : {0, 37}) {
+        SCOPED_TRACE(col);
+        std::string text(Length, 'a');
+        TWriteString(text, 2, uint8_t(col), 0x1E);
+        for (int step = 0; step < 200; ++step) {
+            std::string next = text;
+            for (int k = pick(6); k > 0; --k) {
+                const int at = pick(Length), len = 1 + pick(70);
+                for (int j = at; j < std::min(at + len, Length); ++j) next[size_t(j)] = char('a' + pick(3));
+            }
+            int runs = 0;
+            for (int i = 0; i < Length; ++i)
+                if (next[size_t(i)] != text[size_t(i)] &&
+                    (i == 0 || next[size_t(i - 1)] == text[size_t(i - 1)] || (col + i) % 80 == 0))
+                    ++runs;
+            const uint64_t writes = pc::adapter().PixelWrites();
+            TWriteString(next, 2, uint8_t(col), 0x1E);
+            ASSERT_EQ(pc::adapter().PixelWrites() - writes, uint64_t(14 * runs)) << "step " << step;
+            for (int i = 0; i < Length; ++i)
+                ASSERT_TRUE(CellDrawn(2 + (col + i) / 80, (col + i) % 80, uint8_t(next[size_t(i)]), 0x1E))
+                    << "step " << step << ", cell " << i;
+            text = next;
+        }
+    }
+}
+
 TEST_F(DrawnCellsTest, ABlankClearedToItsBackgroundIsDrawnWithItsGlyph) {
     Graphics();
     // The test font's blank has bits: a clear shows the background alone,
