@@ -1,10 +1,12 @@
 #include "pc/numtext.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace pc {
 
@@ -139,12 +141,47 @@ std::string StrInt(int64_t v, int width) {
 }
 
 size_t StrInt(int64_t v, int width, char* buf) {
-    char digits[20];
-    const auto r = std::to_chars(digits, digits + sizeof digits, v);
-    const size_t n = size_t(r.ptr - digits), size = std::max(size_t(std::max(width, 0)), n);
-    std::fill(buf, buf + (size - n), ' ');
-    std::copy(digits, r.ptr, buf + (size - n));
-    return size;
+    // The length first, then the digits from the right straight into
+    // place, two at a time: no copy and no call for the few characters.
+    static constexpr auto Pairs = [] {
+        std::array<char, 200> p{};
+        for (int i = 0; i < 100; ++i) {
+            p[size_t(2 * i)] = char('0' + i / 10);
+            p[size_t(2 * i + 1)] = char('0' + i % 10);
+        }
+        return p;
+    }();
+    const bool negative = v < 0;
+    uint64_t u = negative ? 0 - uint64_t(v) : uint64_t(v);
+    int digits = 1;
+    for (uint64_t p = 10; digits < 20 && u >= p; p *= 10) ++digits;
+    const int size = std::max(width, digits + int(negative));
+    char* p = buf + size;
+    for (; u >= 100; u /= 100) {
+        p -= 2;
+        std::memcpy(p, &Pairs[size_t(u % 100) * 2], 2);
+    }
+    if (u >= 10) {
+        p -= 2;
+        std::memcpy(p, &Pairs[size_t(u) * 2], 2);
+    } else {
+        *--p = char('0' + u);
+    }
+    if (negative) *--p = '-';
+    // The padding, mostly a blank or two: two stores that may overlap.
+    const size_t pad = size_t(p - buf);
+    if (pad > 8) {
+        std::memset(buf, ' ', pad);
+    } else if (pad >= 4) {
+        std::memcpy(buf, "    ", 4);
+        std::memcpy(buf + pad - 4, "    ", 4);
+    } else if (pad >= 2) {
+        std::memcpy(buf, "  ", 2);
+        std::memcpy(buf + pad - 2, "  ", 2);
+    } else if (pad == 1) {
+        *buf = ' ';
+    }
+    return size_t(size);
 }
 
 std::string StrFixed(double v, int width, int decimals) {

@@ -75,9 +75,9 @@ TEST(StrFixed, RoundsTiesAwayFromZeroAndPadsLeft) {
 
 // Into a buffer the same text, and nothing written past it.
 TEST(StrInt, IntoABufferWritesTheTextOfTheString) {
-    const int64_t values[] = {0, 7, -7, 64, 1234, -12345, 99999, INT64_MAX, INT64_MIN};
+    const int64_t values[] = {0, 7, -7, 10, 64, 99, 100, 1234, -12345, 99999, 1000000, INT64_MAX, INT64_MIN};
     for (int64_t v : values)
-        for (int width : {0, 1, 4, 9, 20}) {
+        for (int width = 0; width <= 22; ++width) {
             char buf[24];
             std::fill(std::begin(buf), std::end(buf), '#');
             const size_t n = pc::StrInt(v, width, buf);
