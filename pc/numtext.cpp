@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/fill_bytes.h"
+
 namespace pc {
 
 namespace {
@@ -168,19 +170,8 @@ size_t StrInt(int64_t v, int width, char* buf) {
         *--p = char('0' + u);
     }
     if (negative) *--p = '-';
-    // The padding, mostly a blank or two: two stores that may overlap.
-    const size_t pad = size_t(p - buf);
-    if (pad > 8) {
-        std::memset(buf, ' ', pad);
-    } else if (pad >= 4) {
-        std::memcpy(buf, "    ", 4);
-        std::memcpy(buf + pad - 4, "    ", 4);
-    } else if (pad >= 2) {
-        std::memcpy(buf, "  ", 2);
-        std::memcpy(buf + pad - 2, "  ", 2);
-    } else if (pad == 1) {
-        *buf = ' ';
-    }
+    // The padding, mostly a blank or two.
+    FillBytes(buf, size_t(p - buf), ' ');
     return size_t(size);
 }
 

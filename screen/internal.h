@@ -5,10 +5,10 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "pc/adapter.h"
+#include "pc/fill_bytes.h"
 #include "pc/program.h"
 #include "pc/timer.h"
 #include "screen/tograph.h"
@@ -75,24 +75,10 @@ struct DrawnCells {
     void End() { writes = pc::adapter().PixelWrites(); }
     // The cells under pixels x0 <= x < x1 of lines y0 <= y < y1 off.
     void Cover(int x0, int y0, int x1, int y1);
-    // Cells i <= k < i + n := v (on or off).
+    // Cells i <= k < i + n := v (on or off); most runs and covers are a
+    // cell or two.
     void Set(int i, int n, uint8_t v) {
-        uint8_t* p = on + i;
-        // Most runs and covers are a cell or two: short ones are stored
-        // directly (two stores that may overlap) rather than by a call.
-        if (n > 8) {
-            std::memset(p, v, size_t(n));
-        } else if (n >= 4) {
-            const uint32_t w = v * 0x01010101u;
-            std::memcpy(p, &w, 4);
-            std::memcpy(p + n - 4, &w, 4);
-        } else if (n >= 2) {
-            const uint16_t w = uint16_t(v * 0x0101u);
-            std::memcpy(p, &w, 2);
-            std::memcpy(p + n - 2, &w, 2);
-        } else if (n == 1) {
-            *p = v;
-        }
+        if (n > 0) pc::FillBytes(on + i, size_t(n), v);
     }
 };
 
