@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -133,12 +132,10 @@ bool ValSingle(const std::string& text, float& value) {
 }
 
 std::string StrInt(int64_t v, int width) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    // Built in place: the padding, then the digits.
-    const int digits = int(r.ptr - buf);
-    std::string s(size_t(std::max(width, digits)), ' ');
-    std::copy(buf, r.ptr, s.end() - digits);
+    // Room for the width and any value's sign and digits, cut to what the
+    // buffer form writes.
+    std::string s(size_t(std::max(width, 0)) + 20, ' ');
+    s.resize(StrInt(v, width, s.data()));
     return s;
 }
 

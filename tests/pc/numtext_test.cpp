@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -73,15 +74,19 @@ TEST(StrFixed, RoundsTiesAwayFromZeroAndPadsLeft) {
     EXPECT_EQ(pc::StrInt(-12345, 3), "-12345");
 }
 
-// Into a buffer the same text, and nothing written past it.
+// Into a buffer and as a string the text printf gives, and nothing written
+// past it in the buffer.
 TEST(StrInt, IntoABufferWritesTheTextOfTheString) {
     const int64_t values[] = {0, 7, -7, 10, 64, 99, 100, 1234, -12345, 99999, 1000000, INT64_MAX, INT64_MIN};
     for (int64_t v : values)
         for (int width = 0; width <= 22; ++width) {
+            char want[32];
+            std::snprintf(want, sizeof want, "%*lld", width, static_cast<long long>(v));
             char buf[24];
             std::fill(std::begin(buf), std::end(buf), '#');
             const size_t n = pc::StrInt(v, width, buf);
-            EXPECT_EQ(std::string(buf, n), pc::StrInt(v, width)) << v << " in " << width;
+            EXPECT_EQ(std::string(buf, n), want) << v << " in " << width;
+            EXPECT_EQ(pc::StrInt(v, width), want) << v << " in " << width;
             EXPECT_EQ(std::string(buf + n, sizeof buf - n), std::string(sizeof buf - n, '#')) << v << " in " << width;
         }
     char buf[24];
