@@ -46,6 +46,29 @@ struct Tally {
     int64_t checkedPairs = 0;  // the same, checked
 };
 
+namespace tile {
+// The columns of a matrix of n columns go in panels as the tiles take them
+// (net/blocked_tile.h): panels of Width columns, then one of 4, then one of
+// the last 1 to 3. Panel p holds its `width` columns of every row one after
+// the other, row after row, from entry first * n on (the panels before it
+// hold `first` columns of n rows): a tile walks down its panel
+// contiguously instead of at the stride of a row.
+constexpr int Width = 8;
+struct ColumnPanel {
+    int first, width;
+};
+// The panel that holds column col of n.
+inline ColumnPanel PanelOf(int n, int col) {
+    const int wide = n / Width * Width;
+    if (col < wide) return ColumnPanel{col / Width * Width, Width};
+    const int four = n - wide >= 4 ? wide + 4 : wide;
+    if (col < four) return ColumnPanel{wide, 4};
+    return ColumnPanel{four, n - four};
+}
+// Matrix m (n x n, row by row) in panels, into out.
+void Panels(int n, const double* m, double* out);
+}  // namespace tile
+
 // The weights of a walk, packed once.
 class Weights {
 public:
@@ -57,6 +80,9 @@ public:
     // whose row j holds what e[j] adds to each output of X^T . e.
     const double* Forward() const { return forward_; }
     const double* Backward() const { return backward_; }
+    // The same in panels (tile::Panels), for the plain products.
+    const double* ForwardPanels() const { return forwardPanels_; }
+    const double* BackwardPanels() const { return backwardPanels_; }
     Range Magnitudes() const { return range_; }
 
 private:
@@ -64,6 +90,8 @@ private:
     Range range_;
     alignas(64) double forward_[MaxSize * MaxSize] = {};
     alignas(64) double backward_[MaxSize * MaxSize] = {};
+    alignas(64) double forwardPanels_[MaxSize * MaxSize] = {};
+    alignas(64) double backwardPanels_[MaxSize * MaxSize] = {};
 };
 
 // Something the passes run between their steps, about every few

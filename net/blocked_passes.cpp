@@ -52,8 +52,8 @@ void Count(Tally* tally, int fast, int members) {
 // proof holds (x: the range of the weights, ranges[m]: that of in[m]). The
 // plain members compute the outputs from `first` on only, the checked ones
 // all of them; bit m of the result is set where member m ran plain.
-NET_LOOP unsigned Step(int n, const double* q, Range x, int members, const double* const* in, const Range* ranges,
-                       double* const* out, uint64_t* bad, Tally* tally, int first = 0) {
+NET_LOOP unsigned Step(int n, const double* q, const double* panels, Range x, int members, const double* const* in,
+                       const Range* ranges, double* const* out, uint64_t* bad, Tally* tally, int first = 0) {
     const double* fastIn[tile::Rows];
     double* fastOut[tile::Rows];
     int fast = 0;
@@ -85,8 +85,12 @@ NET_LOOP unsigned Step(int n, const double* q, Range x, int members, const doubl
         if (a < n) hi = b > hi ? b : hi;
     }
     const int terms = hi < lo ? 0 : hi - lo + 1;
-    for (int m = 0; m < fast; ++m) fastIn[m] += terms ? lo : 0;
-    tile::Panel(tile::VectorsTimesMatrix{fastIn, fastOut, q + (terms ? lo : 0) * n + first, n}, fast, terms, n - first);
+    const int from = terms ? lo : 0;
+    for (int m = 0; m < fast; ++m) fastIn[m] += from;
+    if (first)
+        tile::Panel(tile::VectorsTimesMatrix{fastIn, fastOut, q + from * n + first, n}, fast, terms, n - first);
+    else
+        tile::Panel(tile::VectorsTimesPanels{fastIn, fastOut, panels, n, from}, fast, terms, n);
     Count(tally, fast, members);
     return plain;
 }
@@ -112,7 +116,16 @@ void Weights::Pack(int n, const RealType* x) {
             forward_[j * n + i] = v[i * n + j];
             backward_[i * n + j] = v[i * n + j];
         }
+    tile::Panels(n, forward_, forwardPanels_);
+    tile::Panels(n, backward_, backwardPanels_);
     range_ = RangeOf(n * n, v);
+}
+
+void tile::Panels(int n, const double* m, double* out) {
+    for (int col = 0; col < n; ++col) {
+        const ColumnPanel at = PanelOf(n, col);
+        for (int k = 0; k < n; ++k) out[at.first * n + k * at.width + (col - at.first)] = m[k * n + col];
+    }
 }
 
 void Block::Shape(int n, int time, int capacity) {
@@ -154,7 +167,7 @@ void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally, c
                 lean = lean && LeavesOut(n, cv, w.Magnitudes(), ranges[m]);
             }
             const int first = lean ? unread : 0;
-            const unsigned plain = Step(n, w.Forward(), w.Magnitudes(), members, in, ranges, sums.rows, bad, tally, first);
+            const unsigned plain = Step(n, w.Forward(), w.ForwardPanels(), w.Magnitudes(), members, in, ranges, sums.rows, bad, tally, first);
             double* out[tile::Rows];
             for (int m = 0; m < members; ++m) out[m] = V(block.Al(b0 + m, t));
             if (!first) {
@@ -187,7 +200,7 @@ void LastState(const Weights& w, RealType c, const Block& block, int b, RealType
     const double* in = V(block.Al(b, time - 1));
     const Range range = block.AlRange(b, time - 1);
     uint64_t bad = 0;
-    Step(n, w.Forward(), w.Magnitudes(), 1, &in, &range, sums.rows, &bad, nullptr);
+    Step(n, w.Forward(), w.ForwardPanels(), w.Magnitudes(), 1, &in, &range, sums.rows, &bad, nullptr);
     Squash(n, c.value(), V(out), sums.values[0], bad);
 }
 
@@ -215,7 +228,7 @@ void Back(const Weights& w, RealType c, Block& block, int count, Tally* tally, c
                 in[m] = V(block.D(group[m], t + 1));
                 ranges[m] = block.DRange(group[m], t + 1);
             }
-            Step(n, w.Backward(), w.Magnitudes(), members, in, ranges, sums.rows, bad, tally);
+            Step(n, w.Backward(), w.BackwardPanels(), w.Magnitudes(), members, in, ranges, sums.rows, bad, tally);
             double* out[tile::Rows];
             const double* y[tile::Rows];
             for (int m = 0; m < members; ++m) {

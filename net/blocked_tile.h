@@ -9,7 +9,7 @@
 // The source S gives the operands:
 //   S::Fresh        C starts at +0 instead of its stored value;
 //   s.P(r, k)       the scalar of row r and term k;
-//   s.Q(k)          the start of term k's row of Q (columns 0 ..);
+//   s.Q(col)        where the tile's columns col .. of Q lie (Columns);
 //   s.C(r)          the start of row r of C.
 // A source with S::Runs gives its terms in runs instead, each a sequence
 // of terms whose scalars and rows of Q lie at a fixed stride one after the
@@ -27,7 +27,6 @@ namespace net::block::tile {
 // registers, leaving room for the two vectors of Q, a broadcast and a
 // product.
 constexpr int Rows = PanelRows;
-constexpr int Width = 8;
 
 template <int L>
 struct Lanes {
@@ -36,6 +35,12 @@ struct Lanes {
 
 #define NET_TILE_INLINE __attribute__((always_inline)) inline
 #define NET_TILE_INLINE_LAMBDA __attribute__((always_inline))
+
+// Where the columns of a tile lie in Q: those of term k from at + k * step on.
+struct Columns {
+    const double* at;
+    long step;
+};
 
 template <int M, int V, int L, class S>
 NET_TILE_INLINE void Tile(const S& s, int K, int col) {
@@ -81,8 +86,9 @@ NET_TILE_INLINE void Tile(const S& s, int K, int col) {
             } while (--j > 0);
         } while (++run != end);
     } else {
+        const Columns q = s.Q(col);
         for (int k = 0; k < K; ++k)
-            term(s.Q(k) + col, nullptr, [&s, k](const double*, int r) NET_TILE_INLINE_LAMBDA { return s.P(r, k); });
+            term(q.at + k * q.step, nullptr, [&s, k](const double*, int r) NET_TILE_INLINE_LAMBDA { return s.P(r, k); });
     }
 #pragma GCC unroll 8
     for (int r = 0; r < M; ++r)
@@ -99,7 +105,23 @@ struct VectorsTimesMatrix {
     const double* q;
     int n;
     double P(int r, int k) const { return p[r][k]; }
-    const double* Q(int k) const { return q + k * n; }
+    Columns Q(int col) const { return Columns{q + col, n}; }
+    double* C(int r) const { return c[r]; }
+};
+
+// The same with the matrix in panels (tile::Panels), from its row `from`
+// on: term k is p[r][k] times row from + k.
+struct VectorsTimesPanels {
+    static constexpr bool Fresh = true, Runs = false;
+    const double* const* p;
+    double* const* c;
+    const double* panels;
+    int n, from;
+    double P(int r, int k) const { return p[r][k]; }
+    Columns Q(int col) const {
+        const ColumnPanel at = PanelOf(n, col);
+        return Columns{panels + at.first * n + from * at.width + (col - at.first), at.width};
+    }
     double* C(int r) const { return c[r]; }
 };
 

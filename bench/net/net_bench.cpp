@@ -174,12 +174,14 @@ NET_LOOP void PlainTiles(int n, int count, double* const* in, double* const* out
     namespace tile = net::block::tile;
     for (int step = 0; step < 26; ++step)
         for (int b = 0; b < count; b += tile::Rows)
-            tile::Panel(tile::VectorsTimesMatrix{in + b, out + b, q, n}, tile::Rows, n, n);
+            tile::Panel(tile::VectorsTimesPanels{in + b, out + b, q, n, 0}, tile::Rows, n, n);
 }
 
 void BM_PlainTiles(benchmark::State& state) {
     const int n = 64, count = 60;
-    std::vector<double> data(size_t(2 * count * n), 0.01), q(size_t(n * n), 0.02);
+    std::vector<double> data(size_t(2 * count * n), 0.01), x(size_t(n * n)), q(size_t(n * n));
+    for (size_t k = 0; k < x.size(); ++k) x[k] = 0.02 + 0.001 * double(k % 7);
+    net::block::tile::Panels(n, x.data(), q.data());
     std::vector<double*> in(count), out(count);
     for (int b = 0; b < count; ++b) {
         in[size_t(b)] = data.data() + 2 * b * n;
