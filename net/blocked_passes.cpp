@@ -1,12 +1,15 @@
 // The blocked forward passes and backward error signals, and the packing
 // of the weights and the block's layout.
 //
-// The presentations go in groups of up to tile::Rows: for every time step
-// the members of a group whose product is proven exact run as one tile row
-// each (their state vectors are the broadcast operand, the packed weights
-// the vector operand, the lanes different outputs), the others run the
-// checked product; then every member gets its checked squash or slope and
-// the range of the new vector for the next step's proof.
+// The presentations go in groups of up to two times tile::Rows: for every
+// time step the members of a group whose product is proven exact run as
+// one tile row each (their state vectors are the broadcast operand, the
+// weights in panels the vector operand, the lanes different outputs), the
+// others run the checked product; then every member gets its checked
+// squash or slope and the range of the new vector for the next step's
+// proof. The tiles of a group's two halves take each panel of the weights
+// one after the other, so that the second finds it in the first level
+// cache.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -31,12 +34,15 @@ void CheckedProduct(int n, const double* q, const double* in, double* out, uint6
     for (int j = 0; j < n; ++j) AddScaled(n, q + j * n, in[j], out, bad);
 }
 
+// The presentations that step together.
+constexpr int Group = 2 * tile::Rows;
+
 // The products of a group before their squash or slope.
 struct Sums {
-    alignas(64) double values[tile::Rows][MaxSize];
-    double* rows[tile::Rows];
+    alignas(64) double values[Group][MaxSize];
+    double* rows[Group];
     Sums() {
-        for (int m = 0; m < tile::Rows; ++m) rows[m] = values[m];
+        for (int m = 0; m < Group; ++m) rows[m] = values[m];
     }
 };
 
@@ -54,8 +60,8 @@ void Count(Tally* tally, int fast, int members) {
 // all of them; bit m of the result is set where member m ran plain.
 NET_LOOP unsigned Step(int n, const double* q, const double* panels, Range x, int members, const double* const* in,
                        const Range* ranges, double* const* out, uint64_t* bad, Tally* tally, int first = 0) {
-    const double* fastIn[tile::Rows];
-    double* fastOut[tile::Rows];
+    const double* fastIn[Group];
+    double* fastOut[Group];
     int fast = 0;
     unsigned plain = 0;
     for (int m = 0; m < members; ++m) {
@@ -87,10 +93,19 @@ NET_LOOP unsigned Step(int n, const double* q, const double* panels, Range x, in
     const int terms = hi < lo ? 0 : hi - lo + 1;
     const int from = terms ? lo : 0;
     for (int m = 0; m < fast; ++m) fastIn[m] += from;
-    if (first)
-        tile::Panel(tile::VectorsTimesMatrix{fastIn, fastOut, q + from * n + first, n}, fast, terms, n - first);
-    else
-        tile::Panel(tile::VectorsTimesPanels{fastIn, fastOut, panels, n, from}, fast, terms, n);
+    if (first) {
+        // The last outputs alone: a few columns, from the weights as they are.
+        for (int m = 0; m < fast; m += tile::Rows)
+            tile::Panel(tile::VectorsTimesMatrix{fastIn + m, fastOut + m, q + from * n + first, n},
+                        std::min(tile::Rows, fast - m), terms, n - first);
+    } else {
+        const tile::VectorsTimesPanels rows{fastIn, fastOut, panels, n, from};
+        if (fast <= tile::Rows)
+            tile::Panel(rows, fast, terms, n);
+        else
+            tile::TwoPanels(rows, tile::VectorsTimesPanels{fastIn + tile::Rows, fastOut + tile::Rows, panels, n, from},
+                            fast - tile::Rows, terms, n);
+    }
     Count(tally, fast, members);
     return plain;
 }
@@ -150,16 +165,16 @@ void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally, c
     const double cv = c.value();
     const int unread = outputs > 0 && outputs < n ? n - outputs : 0;
     Sums sums;
-    for (int b0 = 0; b0 < count; b0 += tile::Rows) {
-        const int members = std::min(tile::Rows, count - b0);
-        uint64_t bad[tile::Rows] = {};
+    for (int b0 = 0; b0 < count; b0 += Group) {
+        const int members = std::min(Group, count - b0);
+        uint64_t bad[Group] = {};
         for (int m = 0; m < members; ++m) {
             const int b = b0 + m;
             block.AlRange(b, 1) = Squash(n, cv, V(block.Al(b, 1)), V(block.In(b)), bad[m]);
         }
         for (int t = 2; t <= time; ++t) {
-            const double* in[tile::Rows];
-            Range ranges[tile::Rows];
+            const double* in[Group];
+            Range ranges[Group];
             bool lean = t == time && unread;
             for (int m = 0; m < members; ++m) {
                 in[m] = V(block.Al(b0 + m, t - 1));
@@ -167,8 +182,9 @@ void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally, c
                 lean = lean && LeavesOut(n, cv, w.Magnitudes(), ranges[m]);
             }
             const int first = lean ? unread : 0;
-            const unsigned plain = Step(n, w.Forward(), w.ForwardPanels(), w.Magnitudes(), members, in, ranges, sums.rows, bad, tally, first);
-            double* out[tile::Rows];
+            const unsigned plain = Step(n, w.Forward(), w.ForwardPanels(), w.Magnitudes(), members, in, ranges,
+                                        sums.rows, bad, tally, first);
+            double* out[Group];
             for (int m = 0; m < members; ++m) out[m] = V(block.Al(b0 + m, t));
             if (!first) {
                 Squash(n, cv, members, out, sums.rows, ranges, bad);
@@ -211,26 +227,26 @@ void Back(const Weights& w, RealType c, Block& block, int count, Tally* tally, c
     Sums sums;
     int b = 0;
     while (b < count) {
-        // The next group: up to tile::Rows presentations with a backward pass.
-        int group[tile::Rows];
+        // The next group: up to Group presentations with a backward pass.
+        int group[Group];
         int members = 0;
-        for (; b < count && members < tile::Rows; ++b)
+        for (; b < count && members < Group; ++b)
             if (block.HasBack(b)) group[members++] = b;
-        uint64_t bad[tile::Rows] = {};
+        uint64_t bad[Group] = {};
         for (int m = 0; m < members; ++m) {
             const int g = group[m];
             block.DRange(g, time) = Slope(n, cv, V(block.D(g, time)), V(block.Err(g)), V(block.Al(g, time)), bad[m]);
         }
         for (int t = time - 1; t >= 2; --t) {
-            const double* in[tile::Rows];
-            Range ranges[tile::Rows];
+            const double* in[Group];
+            Range ranges[Group];
             for (int m = 0; m < members; ++m) {
                 in[m] = V(block.D(group[m], t + 1));
                 ranges[m] = block.DRange(group[m], t + 1);
             }
             Step(n, w.Backward(), w.BackwardPanels(), w.Magnitudes(), members, in, ranges, sums.rows, bad, tally);
-            double* out[tile::Rows];
-            const double* y[tile::Rows];
+            double* out[Group];
+            const double* y[Group];
             for (int m = 0; m < members; ++m) {
                 out[m] = V(block.D(group[m], t));
                 y[m] = V(block.Al(group[m], t));

@@ -88,7 +88,8 @@ NET_TILE_INLINE void Tile(const S& s, int K, int col) {
     } else {
         const Columns q = s.Q(col);
         for (int k = 0; k < K; ++k)
-            term(q.at + k * q.step, nullptr, [&s, k](const double*, int r) NET_TILE_INLINE_LAMBDA { return s.P(r, k); });
+            term(q.at + k * q.step, nullptr,
+                 [&s, k](const double*, int r) NET_TILE_INLINE_LAMBDA { return s.P(r, k); });
     }
 #pragma GCC unroll 8
     for (int r = 0; r < M; ++r)
@@ -153,6 +154,44 @@ NET_TILE_INLINE void Panel(const S& s, int m, int K, int width) {
         case 3: RowTiles<3>(s, K, width); break;
         case 2: RowTiles<2>(s, K, width); break;
         case 1: RowTiles<1>(s, K, width); break;
+        default: break;
+    }
+}
+
+// Two sources of Rows and MB rows over the same columns of Q: each panel
+// of columns goes through the tiles of both, one after the other, so that
+// the second finds its part of Q in the first level cache.
+template <int MB, class S>
+NET_TILE_INLINE void TwoRowTiles(const S& a, const S& b, int K, int width) {
+    int col = 0;
+    for (; col + Width <= width; col += Width) {
+        Tile<Rows, 2, 4>(a, K, col);
+        Tile<MB, 2, 4>(b, K, col);
+    }
+    if (col + 4 <= width) {
+        Tile<Rows, 1, 4>(a, K, col);
+        Tile<MB, 1, 4>(b, K, col);
+        col += 4;
+    }
+    switch (width - col) {
+        case 3: Tile<Rows, 3, 1>(a, K, col), Tile<MB, 3, 1>(b, K, col); break;
+        case 2: Tile<Rows, 2, 1>(a, K, col), Tile<MB, 2, 1>(b, K, col); break;
+        case 1: Tile<Rows, 1, 1>(a, K, col), Tile<MB, 1, 1>(b, K, col); break;
+        default: break;
+    }
+}
+
+// Rows 0 .. Rows-1 of a and 0 .. mb-1 (mb <= Rows) of b, of the columns
+// 0 .. width-1.
+template <class S>
+NET_TILE_INLINE void TwoPanels(const S& a, const S& b, int mb, int K, int width) {
+    switch (mb) {
+        case 6: TwoRowTiles<6>(a, b, K, width); break;
+        case 5: TwoRowTiles<5>(a, b, K, width); break;
+        case 4: TwoRowTiles<4>(a, b, K, width); break;
+        case 3: TwoRowTiles<3>(a, b, K, width); break;
+        case 2: TwoRowTiles<2>(a, b, K, width); break;
+        case 1: TwoRowTiles<1>(a, b, K, width); break;
         default: break;
     }
 }
