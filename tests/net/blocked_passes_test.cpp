@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "net/blocked_tile.h"
 #include "net/passes.h"
 
 namespace {
@@ -461,6 +462,53 @@ TEST_P(BlockedPasses, OnlyTheOutputsOfTheLastState) {
         }
         for (size_t at = 0; at < size_t(n * n); ++at)
             ASSERT_TRUE(Same(D(r.g[at]), updated[at] ? D(e.g[at]) : D(m.g0[at]))) << "G at " << at;
+    }
+}
+
+// Every size: the panels hold each weight once, where the panel of its
+// column says, and the tiles' products from the panels (from every first
+// term) are those from the rows, bit for bit.
+TEST(WeightPanels, TheTilesReadEveryWeightWhereItIs) {
+    namespace tile = net::block::tile;
+    for (int n = 1; n <= net::MaxSize; ++n) {
+        std::vector<double> m(size_t(n * n)), panels(m.size(), -1.0);
+        Numbers numbers{uint64_t(n) * 7919};
+        for (double& v : m) v = numbers.Next(1.0);
+        tile::Panels(n, m.data(), panels.data());
+        std::vector<int> seen(m.size(), 0);
+        for (int col = 0; col < n; ++col) {
+            const tile::ColumnPanel at = tile::PanelOf(n, col);
+            ASSERT_TRUE(at.first <= col && col < at.first + at.width && at.first + at.width <= n)
+                << "size " << n << " column " << col;
+            for (int k = 0; k < n; ++k) {
+                const size_t to = size_t(at.first * n + k * at.width + (col - at.first));
+                ASSERT_LT(to, panels.size());
+                ++seen[to];
+                ASSERT_TRUE(Same(panels[to], m[size_t(k * n + col)]))
+                    << "size " << n << " row " << k << " column " << col;
+            }
+        }
+        ASSERT_EQ(std::count(seen.begin(), seen.end(), 1), n * n) << "size " << n;
+
+        std::vector<std::vector<double>> in(tile::Rows, std::vector<double>(size_t(n)));
+        for (auto& v : in)
+            for (double& x : v) x = numbers.Next(1.0);
+        for (int from : {0, n / 3, n - 1}) {
+            std::vector<std::vector<double>> rows(tile::Rows, std::vector<double>(size_t(n))), cols = rows;
+            const double* p[tile::Rows];
+            double *r[tile::Rows], *c[tile::Rows];
+            for (int k = 0; k < tile::Rows; ++k) {
+                p[k] = in[size_t(k)].data() + from;
+                r[k] = rows[size_t(k)].data();
+                c[k] = cols[size_t(k)].data();
+            }
+            tile::Panel(tile::VectorsTimesMatrix{p, r, m.data() + from * n, n}, tile::Rows, n - from, n);
+            tile::Panel(tile::VectorsTimesPanels{p, c, panels.data(), n, from}, tile::Rows, n - from, n);
+            for (int k = 0; k < tile::Rows; ++k)
+                for (int i = 0; i < n; ++i)
+                    ASSERT_TRUE(Same(cols[size_t(k)][size_t(i)], rows[size_t(k)][size_t(i)]))
+                        << "size " << n << " from " << from << " row " << k << " output " << i;
+        }
     }
 }
 
