@@ -19,6 +19,8 @@
 // Only for inclusion in the kernels' sources, whose functions carry
 // NET_LOOP: the tile is inlined into each form of them.
 #pragma once
+#include <type_traits>
+
 #include "net/blocked.h"
 
 namespace net::block::tile {
@@ -126,20 +128,38 @@ struct VectorsTimesPanels {
     double* C(int r) const { return c[r]; }
 };
 
-// The columns 0 .. width-1 of M rows: tiles of Width columns, then one of
-// 4 and single columns.
-template <int M, class S>
-NET_TILE_INLINE void RowTiles(const S& s, int K, int width) {
+// The tiles of the columns 0 .. width-1, as the panels lie (PanelOf): tiles
+// of Width columns, then one of 4 and one of the last 1 to 3. at(Shape<V,
+// L>{}, col) runs the tile of V vectors of L lanes from column col.
+template <int V, int L>
+struct Shape {};
+
+template <class F>
+NET_TILE_INLINE void EachTile(int width, F&& at) {
     int col = 0;
-    for (; col + Width <= width; col += Width) Tile<M, 2, 4>(s, K, col);
+    for (; col + Width <= width; col += Width) at(Shape<2, 4>{}, col);
     if (col + 4 <= width) {
-        Tile<M, 1, 4>(s, K, col);
+        at(Shape<1, 4>{}, col);
         col += 4;
     }
     switch (width - col) {
-        case 3: Tile<M, 3, 1>(s, K, col); break;
-        case 2: Tile<M, 2, 1>(s, K, col); break;
-        case 1: Tile<M, 1, 1>(s, K, col); break;
+        case 3: at(Shape<3, 1>{}, col); break;
+        case 2: at(Shape<2, 1>{}, col); break;
+        case 1: at(Shape<1, 1>{}, col); break;
+        default: break;
+    }
+}
+
+// f(std::integral_constant<int, m>{}) for m = 1 .. Rows.
+template <class F>
+NET_TILE_INLINE void WithRows(int m, F&& f) {
+    switch (m) {
+        case 6: f(std::integral_constant<int, 6>{}); break;
+        case 5: f(std::integral_constant<int, 5>{}); break;
+        case 4: f(std::integral_constant<int, 4>{}); break;
+        case 3: f(std::integral_constant<int, 3>{}); break;
+        case 2: f(std::integral_constant<int, 2>{}); break;
+        case 1: f(std::integral_constant<int, 1>{}); break;
         default: break;
     }
 }
@@ -147,53 +167,25 @@ NET_TILE_INLINE void RowTiles(const S& s, int K, int width) {
 // Rows 0 .. m-1 (m <= Rows) of the columns 0 .. width-1.
 template <class S>
 NET_TILE_INLINE void Panel(const S& s, int m, int K, int width) {
-    switch (m) {
-        case 6: RowTiles<6>(s, K, width); break;
-        case 5: RowTiles<5>(s, K, width); break;
-        case 4: RowTiles<4>(s, K, width); break;
-        case 3: RowTiles<3>(s, K, width); break;
-        case 2: RowTiles<2>(s, K, width); break;
-        case 1: RowTiles<1>(s, K, width); break;
-        default: break;
-    }
-}
-
-// Two sources of Rows and MB rows over the same columns of Q: each panel
-// of columns goes through the tiles of both, one after the other, so that
-// the second finds its part of Q in the first level cache.
-template <int MB, class S>
-NET_TILE_INLINE void TwoRowTiles(const S& a, const S& b, int K, int width) {
-    int col = 0;
-    for (; col + Width <= width; col += Width) {
-        Tile<Rows, 2, 4>(a, K, col);
-        Tile<MB, 2, 4>(b, K, col);
-    }
-    if (col + 4 <= width) {
-        Tile<Rows, 1, 4>(a, K, col);
-        Tile<MB, 1, 4>(b, K, col);
-        col += 4;
-    }
-    switch (width - col) {
-        case 3: Tile<Rows, 3, 1>(a, K, col), Tile<MB, 3, 1>(b, K, col); break;
-        case 2: Tile<Rows, 2, 1>(a, K, col), Tile<MB, 2, 1>(b, K, col); break;
-        case 1: Tile<Rows, 1, 1>(a, K, col), Tile<MB, 1, 1>(b, K, col); break;
-        default: break;
-    }
+    WithRows(m, [&](auto rows) NET_TILE_INLINE_LAMBDA {
+        EachTile(width, [&]<int V, int L>(Shape<V, L>, int col) NET_TILE_INLINE_LAMBDA {
+            Tile<decltype(rows)::value, V, L>(s, K, col);
+        });
+    });
 }
 
 // Rows 0 .. Rows-1 of a and 0 .. mb-1 (mb <= Rows) of b, of the columns
-// 0 .. width-1.
+// 0 .. width-1: each panel of columns goes through the tiles of both, one
+// after the other, so that the second finds its part of Q in the first
+// level cache.
 template <class S>
 NET_TILE_INLINE void TwoPanels(const S& a, const S& b, int mb, int K, int width) {
-    switch (mb) {
-        case 6: TwoRowTiles<6>(a, b, K, width); break;
-        case 5: TwoRowTiles<5>(a, b, K, width); break;
-        case 4: TwoRowTiles<4>(a, b, K, width); break;
-        case 3: TwoRowTiles<3>(a, b, K, width); break;
-        case 2: TwoRowTiles<2>(a, b, K, width); break;
-        case 1: TwoRowTiles<1>(a, b, K, width); break;
-        default: break;
-    }
+    WithRows(mb, [&](auto rows) NET_TILE_INLINE_LAMBDA {
+        EachTile(width, [&]<int V, int L>(Shape<V, L>, int col) NET_TILE_INLINE_LAMBDA {
+            Tile<Rows, V, L>(a, K, col);
+            Tile<decltype(rows)::value, V, L>(b, K, col);
+        });
+    });
 }
 
 #undef NET_TILE_INLINE
