@@ -27,7 +27,9 @@ using walk::Batch;
 using walk::Chunk;
 
 // Blocks of the ring on one thread, and per thread of the walk on several.
-constexpr int AloneChunks = 2;
+// One block on one thread: its gradient then reads vectors that the passes
+// have just written, from half as much memory as with two.
+constexpr int AloneChunks = 1;
 constexpr int StreamChunksPerThread = 6;
 
 WorkerPool& Pool(int threads) {
