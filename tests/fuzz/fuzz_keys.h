@@ -1,6 +1,6 @@
 // Shared by the parser fuzz targets: a key source that always has a key
-// (every message box is answered at once), a scratch file for the input and
-// a check that traps.
+// (every message box is answered at once), the screen and keyboard set up
+// with it, a scratch file for the input and a check that traps.
 #pragma once
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 
 #include "pc/keyboard.h"
 #include "pc/keys.h"
+#include "screen/tograph.h"
 
 namespace fuzzsupport {
 
@@ -20,6 +21,18 @@ public:
     uint16_t Read() override { return pc::keys::Enter; }
     void WaitAvailable() override {}
 };
+
+// The screen, and the keyboard reading from an AlwaysKey, set up on the
+// first call.
+inline void Ready() {
+    static AlwaysKey keys;
+    static const bool ready = [] {
+        tograph::Init();
+        pc::keyboard().SetSource(&keys);
+        return true;
+    }();
+    (void)ready;
+}
 
 inline std::string Dir() {
     static std::string dir = [] {

@@ -62,13 +62,7 @@ void CheckBook() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static fuzzsupport::AlwaysKey keys;
-    static bool ready = [] {
-        tograph::Init();
-        pc::keyboard().SetSource(&keys);
-        return true;
-    }();
-    (void)ready;
+    fuzzsupport::Ready();
     if (size == 0) return 0;
 
     const int entries = data[0] % 65;

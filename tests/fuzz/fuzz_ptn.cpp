@@ -11,13 +11,7 @@
 using fuzzsupport::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static fuzzsupport::AlwaysKey keys;
-    static bool ready = [] {
-        tograph::Init();
-        pc::keyboard().SetSource(&keys);
-        return true;
-    }();
-    (void)ready;
+    fuzzsupport::Ready();
 
     const std::string path = fuzzsupport::WriteFile("in.ptn", data, size);
     const size_t used = pc::heap::Used(), mismatches = pc::heap::Mismatches();
