@@ -8,7 +8,6 @@
 #include "book/vesk.h"
 #include "pc/heap.h"
 #include "problem/ptn.h"
-#include "screen/tograph.h"
 #include "tests/fuzz/fuzz_keys.h"
 
 using fuzzsupport::Check;

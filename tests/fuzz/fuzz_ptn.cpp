@@ -5,7 +5,6 @@
 
 #include "pc/heap.h"
 #include "problem/ptn.h"
-#include "screen/tograph.h"
 #include "tests/fuzz/fuzz_keys.h"
 
 using fuzzsupport::Check;
