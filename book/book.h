@@ -1,20 +1,26 @@
 // Unit Vesk, the problem book: the examples (TExample) and pages (TPage) in
-// memory, read from the book file, with the unit's state (vesk::book): the
-// book, the statistics of the latest walk and the screen's settings.
+// memory, read from the book file, and the book itself (vesk::Book, a value
+// owned by its caller): its pages, the page in force, the class cursors and
+// the edits' settings. The statistics of a walk (Tally) are the walk's.
 // Class index: false = Red, true = Blue.
 //
 // Examples and pages live on the emulated heap (pc::heap) and are freed
 // with the size they were allocated with. The examples of all pages form
-// one chain through Next, in file order.
+// one chain through Next, in file order. A failure comes back as a
+// net::Error: the message Teacher shows, and where in the file and why.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
+#include "net/error.h"
 #include "net/real_type.h"
 #include "text/text_file.h"
 
 namespace vesk {
 
+using net::Error;
 using net::RealType;
 
 constexpr int PageSize = 20;  // the most examples of one class on a page
@@ -22,10 +28,12 @@ constexpr int PageSize = 20;  // the most examples of one class on a page
 class TExample {
 public:
     // An example of EntrySize entries, all 0: H 0, mark at (120, 130),
-    // weight "1", Red. nullptr when the entries do not fit (shown).
-    static TExample* Make();
-    // As Make, then one example read from f. nullptr after a failure (shown).
-    static TExample* Load(text::TextFile& f);
+    // weight "1", Red. nullptr when the entries do not fit (err says so).
+    static TExample* Make(int16_t EntrySize, Error& err);
+    // As Make, then one example read from f. nullptr after a failure (err).
+    // classAt (or nullptr) gets where its class line begins.
+    static TExample* Load(text::TextFile& f, int16_t EntrySize, Error& err,
+                          text::TextFile::Place* classAt = nullptr);
     // Frees the entries and the object.
     void Done();
 
@@ -45,9 +53,9 @@ private:
 
 class TPage {
 public:
-    // One page header and its examples read from f. nullptr after a
-    // failure (shown).
-    static TPage* Load(text::TextFile& f);
+    // One page header and its examples of EntrySize entries read from f.
+    // nullptr after a failure (err).
+    static TPage* Load(text::TextFile& f, int16_t EntrySize, Error& err);
     // Destroys the page's NEx examples from FirstEx on, then the page.
     void Done();
 
@@ -63,46 +71,53 @@ private:
     ~TPage() = default;
 };
 
-// The state of unit Vesk, with its values at program start: the book, the
-// statistics of the latest walk, the class cursors and targets, the edits'
-// settings and the help screen.
+// The statistics of a walk: what the totals row shows.
+struct Tally {
+    int16_t ExCount[2] = {0, 0};  // examples of each class completed
+    RealType HTotal[2] = {0, 0};  // error summed over the presentations of each class
+    int16_t ErrCount = 0;         // presentations that fell on the wrong side
+};
+
+// The book, with the unit's values at program start: the pages, the page in
+// force, the class cursors and targets, the edits' settings and the help
+// screen. Its blocks are given back when it goes.
 struct Book {
+    Book() = default;
+    Book(const Book&) = delete;
+    Book& operator=(const Book&) = delete;
+    ~Book();
+
     TPage* FirstPage = nullptr;  // none while no book is loaded
     TPage* CurrPage = nullptr;   // none while the book is empty
-    TExample* CurrEx = nullptr;  // the walk's current example
     uint8_t PageNum = 0;         // the current page, from 1; 0 before any book
     bool PageOn = false;         // true: work on the current page only
     int16_t EntrySize = 0;       // entries of every example of the loaded book
     std::string PblPath;         // path of the loaded book (kept whole); empty when none
     text::TextFile ProblFile;    // the book file, open until the book is disposed of
 
-    // Statistics of the latest walk.
-    int16_t ExCount[2] = {0, 0};  // examples of each class completed
-    RealType HTotal[2] = {0, 0};  // error summed over the presentations of each class
-    int16_t ErrCount = 0;         // presentations that fell on the wrong side
-
     int16_t MaxNumbOfHoles = 0;  // the most entries blanked out at once
     int16_t Cx[2] = {10, 210};   // cursors in the plot, 10 .. 210
     int16_t Cy[2] = {210, 10};
-    RealType Rx = 0, Ry = 0;     // target of the class being presented
     RealType BumpLevel = 0.001;  // the last bump level accepted (the edits' noise)
 
     // The help screen, composed at start-up (80 x 25 cells, on the heap).
     void* HelpScreen = nullptr;
 };
 
-// The program's unit Vesk.
-inline Book book;
-
-// Reads the book in PathName, replacing the loaded one, with EntrySize
-// entries in every example (the pattern's entry size). A file that cannot
-// be opened is shown and leaves the loaded book as it was; a book that fails
-// to read brings the previous one back (when it had another path).
-void GetProblBook(const std::string& PathName, int16_t EntrySize);
-// Destroys every page, closes ProblFile; PblPath, PageNum, CurrEx stay.
-void DisposePbl();
+// Reads the book in PathName into book, replacing the loaded one, with
+// EntrySize entries in every example (the pattern's entry size). A file
+// that cannot be opened leaves the loaded book as it was; a book that fails
+// to read brings the previous one back (when it had another path). The
+// failures come back in the order they happened (the book's, then the
+// previous book's); none when the book was read.
+std::vector<Error> GetProblBook(Book& book, const std::string& PathName, int16_t EntrySize);
+// Destroys every page, closes ProblFile; PblPath and PageNum stay.
+void DisposePbl(Book& book);
 // The following page, or from the last page the first.
-void NextPage();
+void NextPage(Book& book);
+// The unit's end: frees the book and the help screen and puts the book back
+// to its values at program start.
+void Done(Book& book);
 
 // The messages of this part.
 inline const std::string IncorrectPbl = "Incorrect pbl-file.";

@@ -23,7 +23,7 @@ const char* const HelpLines[] = {
 };
 }  // namespace
 
-void BuildHelpScreen() {
+void BuildHelpScreen(Book& book) {
     using namespace tograph;
     TSetPage(1);
     TPgClearWindow(1, 0, 0, 25, 80, 102, ' ');
@@ -36,16 +36,16 @@ void BuildHelpScreen() {
     TSetPage(0);
 }
 
-void ShowHelp() {
+void ShowHelp(Book& book, const Tally& tally) {
     using namespace tograph;
     TSetCRTMode(CrtMode);
     TRestoreWindow(0, 0, 25, 80, book.HelpScreen, false);
     // The key stays waiting: the key dispatcher drains it.
     pc::keyboard().WaitAvailable();
     TSetGraphMode(GraphMode);
-    LawnDraw();
-    EstDraw();
-    WritePage();
+    LawnDraw(book);
+    EstDraw(book, tally);
+    WritePage(book);
 }
 
 }  // namespace vesk

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "net/net.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/numtext.h"
@@ -31,14 +30,9 @@ void DrawFrame() {
     tograph::Line(20, 30, 220, 230, FrameColour);
 }
 
-void DrawCursor(bool t, uint16_t colour) {
+void DrawCursor(const Book& book, bool t, uint16_t colour) {
     Bar(uint16_t(book.Cx[t] + 7), uint16_t(book.Cy[t] + 17), uint16_t(book.Cx[t] + 13), uint16_t(book.Cy[t] + 23),
         colour);
-}
-
-// round(100 v) + offset, halves away from zero.
-uint16_t MarkPixel(RealType v, int offset) {
-    return uint16_t(int(std::round((RealType(100) * v).value())) + offset);
 }
 
 // An average with 7 decimals, or a blank field when nothing was counted.
@@ -48,19 +42,23 @@ std::string Average(RealType sum, int count, int width) {
 }
 }  // namespace
 
-void LawnDraw() {
+uint16_t MarkPixel(RealType v, int offset) {
+    return uint16_t(int(std::round((RealType(100) * v).value())) + offset);
+}
+
+void LawnDraw(Book& book) {
     tograph::TPgClearWindow(uint8_t(tograph::screen.CurrPg), 0, 0, 25, 80, 104, Shade);
     Bar(10, 20, 230, 240, LawnColour);
     DrawFrame();
-    ShiftCursor(0, 0, false);
-    ShiftCursor(0, 0, true);
+    ShiftCursor(book, 0, 0, false);
+    ShiftCursor(book, 0, 0, true);
     TWriteString("     F1 - for HELP     ", 24, 27, 3);
 }
 
-void DrawLawnMarks() {
+void DrawLawnMarks(Book& book) {
     DrawFrame();
-    ShiftCursor(0, 0, false);
-    ShiftCursor(0, 0, true);
+    ShiftCursor(book, 0, 0, false);
+    ShiftCursor(book, 0, 0, true);
     if (book.PageOn) {
         if (!book.CurrPage) return;
         const TExample* e = book.CurrPage->FirstEx;
@@ -70,11 +68,11 @@ void DrawLawnMarks() {
     }
 }
 
-void ShiftCursor(int16_t DeltaX, int16_t DeltaY, bool Class) {
-    DrawCursor(Class, LawnColour);
+void ShiftCursor(Book& book, int16_t DeltaX, int16_t DeltaY, bool Class) {
+    DrawCursor(book, Class, LawnColour);
     book.Cx[Class] = int16_t(std::clamp(book.Cx[Class] + DeltaX, 10, 210));
     book.Cy[Class] = int16_t(std::clamp(book.Cy[Class] + DeltaY, 10, 210));
-    DrawCursor(Class, ExColor[Class]);
+    DrawCursor(book, Class, ExColor[Class]);
 }
 
 void DrawCross(uint16_t X, uint16_t Y, uint16_t Colour) {
@@ -82,7 +80,7 @@ void DrawCross(uint16_t X, uint16_t Y, uint16_t Colour) {
     VertLine(X, uint16_t(Y - 5), 11, Colour);
 }
 
-void ShowEst(int16_t Row, const TExample* Sample, uint8_t Attribute) {
+void ShowEst(const Book& book, int16_t Row, const TExample* Sample, uint8_t Attribute) {
     if (!book.PageOn) return;
     const bool t = Sample->ExType;
     const int row = Row + 1;
@@ -98,7 +96,7 @@ void ShowEst(int16_t Row, const TExample* Sample, uint8_t Attribute) {
     VertLine(uint16_t(x + 105), y, 14, EstFrameColour);
 }
 
-void EstDraw() {
+void EstDraw(Book& book, const Tally& tally) {
     if (!book.PageOn) return;
     tograph::TPgClearWindow(uint8_t(tograph::screen.CurrPg), 2, 40, 22, 72, 134, Shade);
     if (book.CurrPage) {
@@ -106,58 +104,68 @@ void EstDraw() {
         const TExample* e = book.CurrPage->FirstEx;
         for (int i = 0; i < book.CurrPage->NEx && e; ++i, e = e->Next) {
             const bool t = e->ExType;
-            ShowEst(++k[t], e, ExColor[t]);
+            ShowEst(book, ++k[t], e, ExColor[t]);
         }
     }
-    ShowHTotal();
+    ShowHTotal(book, tally);
 }
 
-void DisplayExample(RealType X, RealType Y, RealType E) {
-    const bool t = book.CurrEx->ExType;
+void DisplayExample(const Book& book, Tally& tally, TExample& Sample, int32_t Count, RealType X, RealType Y,
+                    RealType E) {
+    TallyExample(tally, Sample, X, Y, E);
+    DrawExample(book, tally, Sample, Count, X, Y);
+}
+
+void TallyExample(Tally& tally, TExample& Sample, RealType X, RealType Y, RealType E) {
+    const bool t = Sample.ExType;
+    if ((X < Y) == t) ++tally.ErrCount;
+    Sample.H = Sample.H + E;
+    tally.HTotal[t] = tally.HTotal[t] + E;
+}
+
+void DrawExample(const Book& book, const Tally& tally, TExample& Sample, int32_t Count, RealType X, RealType Y) {
+    const bool t = Sample.ExType;
     TWriteString(" Count = ", 24, 59, 3);
     // The counter and its blank put together in place, as on every
     // presentation.
     char count[24];
-    const size_t n = StrInt(net::state.Count, 9, count);
+    const size_t n = StrInt(Count, 9, count);
     count[n] = ' ';
     TWriteString({count, n + 1}, 24, 68, 11);
-    if ((X < Y) == t) ++book.ErrCount;
-    DrawCross(book.CurrEx->Xp, book.CurrEx->Yp, LawnColour);
+    DrawCross(Sample.Xp, Sample.Yp, LawnColour);
     const uint16_t xp = MarkPixel(X, 120), yp = MarkPixel(Y, 130);
     DrawCross(xp, yp, ExColor[t]);
-    book.CurrEx->H = book.CurrEx->H + E;
-    book.CurrEx->Xp = xp;
-    book.CurrEx->Yp = yp;
-    ShowEst(int16_t(book.ExCount[t] + 1), book.CurrEx, ExColor[t]);
-    book.HTotal[t] = book.HTotal[t] + E;
+    Sample.Xp = xp;
+    Sample.Yp = yp;
+    ShowEst(book, int16_t(tally.ExCount[t] + 1), &Sample, ExColor[t]);
 }
 
-void WritePage() { TWriteString(" Page " + StrInt(book.PageNum, 2) + " ", 0, 70, 3); }
+void WritePage(const Book& book) { TWriteString(" Page " + StrInt(book.PageNum, 2) + " ", 0, 70, 3); }
 
-void ShowHTotal() {
-    DrawLawnMarks();
-    if (book.PageOn) WritePage();
+void ShowHTotal(Book& book, const Tally& tally) {
+    DrawLawnMarks(book);
+    if (book.PageOn) WritePage(book);
     tograph::TPgClearWindow(uint8_t(tograph::screen.CurrPg), 23, 13, 24, 78, 3, ' ');
     TWriteString(" Errors:", 23, 13, 3);
-    TWriteString(StrInt(book.ErrCount, 3), 23, 21, 14);
+    TWriteString(StrInt(tally.ErrCount, 3), 23, 21, 14);
     TWriteString(" Average:", 23, 27, 3);
-    TWriteString(Average(book.HTotal[0] + book.HTotal[1], book.ExCount[0] + book.ExCount[1], 11), 23, 36, 11);
+    TWriteString(Average(tally.HTotal[0] + tally.HTotal[1], tally.ExCount[0] + tally.ExCount[1], 11), 23, 36, 11);
     TWriteString(" : ", 23, 47, 3);
-    TWriteString(Average(book.HTotal[0], book.ExCount[0], 10), 23, 50, 12);
+    TWriteString(Average(tally.HTotal[0], tally.ExCount[0], 10), 23, 50, 12);
     TWriteString(" ; ", 23, 60, 3);
-    TWriteString(Average(book.HTotal[1], book.ExCount[1], 10), 23, 63, 3);
+    TWriteString(Average(tally.HTotal[1], tally.ExCount[1], 10), 23, 63, 3);
 }
 
-void MoveCursor() {
+void MoveCursor(Book& book, const Tally& tally) {
     bool selected = false;
     for (;;) {
         const tograph::KeyWord k{tograph::TReadKeyWord()};
         if (k.BLo() == 0) {
             switch (k.BHi()) {
-            case pc::keys::UpScan: ShiftCursor(0, -5, selected); break;
-            case pc::keys::DownScan: ShiftCursor(0, 5, selected); break;
-            case pc::keys::LeftScan: ShiftCursor(-5, 0, selected); break;
-            case pc::keys::RightScan: ShiftCursor(5, 0, selected); break;
+            case pc::keys::UpScan: ShiftCursor(book, 0, -5, selected); break;
+            case pc::keys::DownScan: ShiftCursor(book, 0, 5, selected); break;
+            case pc::keys::LeftScan: ShiftCursor(book, -5, 0, selected); break;
+            case pc::keys::RightScan: ShiftCursor(book, 5, 0, selected); break;
             default: break;
             }
         } else if (k.BLo() == pc::keys::TabChar) {
@@ -168,11 +176,11 @@ void MoveCursor() {
         // A close gives Esc, which moves nothing: it ends as Enter.
         if (pc::CloseRequested()) break;
     }
-    LawnDraw();
-    EstDraw();
-    WritePage();
+    LawnDraw(book);
+    EstDraw(book, tally);
+    WritePage(book);
 }
 
-void VeskInit() { LawnDraw(); }
+void VeskInit(Book& book) { LawnDraw(book); }
 
 }  // namespace vesk

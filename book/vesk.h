@@ -6,12 +6,9 @@
 
 namespace vesk {
 
-// The unit's start-up: the help screen composed. The rest of the state
+// The unit's start-up: the help screen composed. The rest of the book
 // starts at its values at program start (whole-book mode, the cursors at
 // their corners, no page yet, bump level 0.001, no holes).
-void Init();
-// The unit's end: frees the book and the help screen and puts the state
-// back to its values at program start.
-void Done();
+void Init(Book& book);
 
 }  // namespace vesk

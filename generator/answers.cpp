@@ -1,9 +1,20 @@
 #include "generator/answers.h"
 
-#include "generator/mapsmith.h"
+#include <cmath>
+#include <cstring>
+
+#include "generator/net_additions.h"
 #include "net/net.h"
 
 namespace mapsmith {
+
+bool HeaderHolds(float v) {
+    uint8_t stored[4];
+    net::HeaderSingle(double(v), stored);
+    float back;
+    std::memcpy(&back, stored, 4);
+    return back == v && std::signbit(back) == std::signbit(v);
+}
 
 std::string OfferedHigh(float Low, const std::string& LowText) { return 0.01f >= Low ? "0.01" : LowText; }
 

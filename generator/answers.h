@@ -13,6 +13,9 @@ inline const std::string OfferedSize = "64", OfferedTime = "10", OfferedChar = "
 // accepted for Low when Low is above 0.01.
 std::string OfferedHigh(float Low, const std::string& LowText);
 
+// The single the header will hold is the value itself.
+bool HeaderHolds(float v);
+
 bool SizeAccepted(int16_t v);            // 2 .. MaxSize
 bool TimeAccepted(int16_t v);            // 1 .. MaxTime
 bool CharAccepted(float v);              // above 0, and held by the header as typed

@@ -1,9 +1,10 @@
 // The creation of a new map: the network core's state kept and put back
 // around it, the random weights, the writing, and the check of the file
-// read back.
+// read back; and a map made in one call, as the tools make theirs.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "net/net.h"
 
@@ -27,31 +28,45 @@ struct SavedCoreState {
     net::MapPrefix Prefix;
     int16_t HeaderSize = 0;
     int16_t RealSize = 0;
-    net::SynapsMap X = nullptr;
+    float* X = nullptr;
     int32_t Count = 0;
 };
-SavedCoreState KeepCoreState();
+SavedCoreState KeepCoreState(const net::Net4& net);
 // Puts the state back: X, the header and its sizes; when X is a loaded
 // network, DecodeHeader again so that Size, Time, Characteristic and Step
 // describe it; then Count.
-void PutBackCoreState(const SavedCoreState& S);
+void PutBackCoreState(net::Net4& net, const SavedCoreState& S);
 
-// A fingerprint of the weights of the current map and of Count, to tell the
+// A fingerprint of the weights M of the net's size and of Count, to tell the
 // map read back from the one that was written.
-uint64_t MapFingerprint(net::SynapsMap M);
+uint64_t MapFingerprint(const net::Net4& net, const float* M);
 
-// Creates the map at net::state.fNet: header, weights uniform in [Low, High),
+// Creates the map at net.fNet: header, weights uniform in [Low, High),
 // Count 0, written by SAVENET; the core's state is put back afterwards.
-// True when the map was written. When memory is short, shows the messages,
-// clears Locked and returns false; a failed save has shown its own message
-// and returns false too. Written: the fingerprint of the map handed to
-// SAVENET.
-bool CreateMap(const NetParams& P, const std::string& Shown, uint64_t& Written);
+// True when the map was written. When memory is short, adds the messages
+// to `shown` (the core's, then "Not enough memory to create ..."), clears
+// Locked and returns false; a failed save adds its own message and returns
+// false too. Written: the fingerprint of the map handed to SAVENET.
+bool CreateMap(net::Net4& net, const NetParams& P, const std::string& Shown, uint64_t& Written,
+               std::vector<net::Error>& shown);
 
 // Reads the map at MapPath back with BUILDNET and checks that it is the one
-// written: true when it is. A refused map has been shown by the reader; a
-// different one (the old file kept by a failed save) is shown as an
-// incorrect map. The network read back is released again.
-bool ReadBack(const std::string& MapPath, const NetParams& P, uint64_t Written);
+// written: true when it is. A refused map gives the reader's error; a
+// different one (the old file kept by a failed save) an incorrect map. The
+// network read back is released again.
+bool ReadBack(net::Net4& net, const std::string& MapPath, const NetParams& P, uint64_t Written, net::Error& err);
+
+// Moves the net's generator on by k fills of a map of MaxSize neurons.
+// False when memory is short (Locked set).
+bool SkipStarts(net::Net4& net, uint32_t k);
+
+// Makes the map at path with start k in a net of its own, as Mapsmith
+// creates and checks it: written by SAVENET, read back by BUILDNET. Start
+// 0 is the map Mapsmith writes for the same answers (its generator from
+// seed 0); start k takes its weights from the same generator after k fills
+// of the largest map (4096 draws each), so that no two starts of one net
+// share a draw. The failure (the last message Mapsmith would show) comes
+// back; nothing is left at path then.
+net::Error MakeMap(const NetParams& P, uint32_t k, const std::string& path);
 
 }  // namespace mapsmith

@@ -91,16 +91,8 @@ void CannotCreate(const std::string& Shown) {
 
 }  // namespace
 
-bool HeaderHolds(float v) {
-    uint8_t stored[4];
-    net::HeaderSingle(double(v), stored);
-    float back;
-    std::memcpy(&back, stored, 4);
-    return back == v && std::signbit(back) == std::signbit(v);
-}
-
-bool MayWrite(const std::string& MapPath, const std::string& Shown) {
-    net::Assign(net::state.fNet, MapPath);
+bool MayWrite(net::Net4& net, const std::string& MapPath, const std::string& Shown) {
+    net::Assign(net.fNet, MapPath);
     pc::dos::File probe;
     // The file exists when it opens for reading and writing, as the save
     // will need it; a link is followed to its file.
@@ -155,7 +147,7 @@ bool AskParams(const std::string& Shown, NetParams& P) {
     return ok;
 }
 
-void GenerNet() {
+void GenerNet(net::Net4& net) {
     std::string Dir = dldir::DirName("Path to the Map", "map");
     if (Dir.empty()) return;
     if (Dir.back() != '/') Dir += '/';
@@ -177,17 +169,22 @@ void GenerNet() {
         CannotCreate(Shown);
         return;
     }
-    if (!MayWrite(MapPath, Shown)) return;
+    if (!MayWrite(net, MapPath, Shown)) return;
 
     NetParams P;
     if (!AskParams(Shown, P)) return;
 
     uint64_t written = 0;
+    std::vector<net::Error> shown;
+    const bool created = CreateMap(net, P, Shown, written, shown);
+    for (const net::Error& e : shown) ErrMess(e.Message);
     // After a failed save there is nothing new to read back: the save has
     // said why.
-    if (!CreateMap(P, Shown, written)) return;
-    if (!ReadBack(MapPath, P, written)) return;
-    ShowSuccess(Shown);
+    if (!created) return;
+    net::Error e;
+    const bool same = ReadBack(net, MapPath, P, written, e);
+    if (e) ErrMess(e.Message);
+    if (same) ShowSuccess(Shown);
 }
 
 }  // namespace mapsmith

@@ -10,20 +10,20 @@ void HeaderSingle(double v, uint8_t out[4]) {
     real6::RealToSingle(r, out);
 }
 
-void MakeNetPrefix(int16_t Size, int16_t Time, RealType Characteristic, RealType Step) {
-    state.Prefix.MapTag = 0;
-    state.Prefix.SecondWord = 0;
+void MakeNetPrefix(Net4& net, int16_t Size, int16_t Time, Single Characteristic, Single Step) {
+    net.Prefix.MapTag = 0;
+    net.Prefix.SecondWord = 0;
     const double values[4] = {double(Size), double(Time), double(Characteristic), double(Step)};
-    for (int i = 0; i < 4; ++i) HeaderSingle(values[i], state.Prefix.MapHeader + 4 * i);
-    state.HeaderSize = 16;
-    state.RealSize = 4;
+    for (int i = 0; i < 4; ++i) HeaderSingle(values[i], net.Prefix.MapHeader + 4 * i);
+    net.HeaderSize = 16;
+    net.RealSize = 4;
 }
 
-void SHM(SynapsMap M, RealType A) {
+void SHM(Net4& net, Single* M, Single A) {
     // The sum of two singles formed in double is exact enough that rounding
     // it to single gives the singly rounded sum.
-    for (int k = 0; k < state.SynapsCount; ++k) M[k] = float(double(M[k]) + double(A));
-    AddCount(1);
+    for (int k = 0; k < net.SynapsCount; ++k) M[k] = float(double(M[k]) + double(A));
+    AddCount(net, 1);
 }
 
 }  // namespace net

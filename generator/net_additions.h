@@ -1,6 +1,6 @@
-// The generator's additions to the network core (the Mapsmith build, where
-// RealType is the IEEE single): the header of a new map and the constant
-// shift of a synapse map.
+// The generator's additions to the network core (Mapsmith's net, where the
+// real is the IEEE single): the header of a new map and the constant shift
+// of a synapse map.
 #pragma once
 #include <cstdint>
 
@@ -18,10 +18,10 @@ void HeaderSingle(double v, uint8_t out[4]);
 // and the second word 0, MapHeader := Size, Time, Characteristic, Step as
 // header singles, HeaderSize 16, RealSize 4. The network's own Size, Time,
 // Characteristic and Step are left to DecodeHeader.
-void MakeNetPrefix(int16_t Size, int16_t Time, RealType Characteristic, RealType Step);
+void MakeNetPrefix(Net4& net, int16_t Size, int16_t Time, Single Characteristic, Single Step);
 
 // M[k] := M[k] + A for every synapse, each sum rounded once to single; then
 // Count := Count + 1.
-void SHM(SynapsMap M, RealType A);
+void SHM(Net4& net, Single* M, Single A);
 
 }  // namespace net

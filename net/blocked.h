@@ -24,17 +24,13 @@
 // kernels do. Each output still adds its terms one by one in the stated
 // order; only different outputs or presentations run side by side. The
 // squash and slope steps always run checked. Nothing here touches the
-// network's global state or Count.
+// network's state or Count.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "net/blocked_range.h"
 #include "net/net.h"
-
-#if !defined(NET_REAL6)
-#error "the passes exist only in Teacher's build of the network core"
-#endif
 
 namespace net::block {
 

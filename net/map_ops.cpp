@@ -7,79 +7,81 @@ namespace net {
 
 namespace {
 
-// The next number in [0, 1) of the program's generator.
-double Draw() {
-    state.RandSeed = state.RandSeed * 134775813u + 1u;
-#if defined(NET_REAL6)
-    return double(state.RandSeed) / 4294967296.0;
-#else
-    return (double(int32_t(state.RandSeed)) + 2147483648.0) / 4294967296.0;
-#endif
+// The next number in [0, 1) of the net's generator.
+template <class R>
+double Draw(Net<R>& net) {
+    net.RandSeed = net.RandSeed * 134775813u + 1u;
+    if constexpr (IsReal6<R>)
+        return double(net.RandSeed) / 4294967296.0;
+    else
+        return (double(int32_t(net.RandSeed)) + 2147483648.0) / 4294967296.0;
 }
 
 }  // namespace
 
-void RNDM(SynapsMap M) {
-    for (int k = 0; k < state.SynapsCount; ++k) {
-#if defined(NET_REAL6)
-        M[k] = RealType(Draw()) - RealType(0.5);
-#else
-        M[k] = float(Draw() - 0.5);
-#endif
+template <class R>
+void RNDM(Net<R>& net, R* M) {
+    for (int k = 0; k < net.SynapsCount; ++k) {
+        if constexpr (IsReal6<R>)
+            M[k] = R(Draw(net)) - R(0.5);
+        else
+            M[k] = float(Draw(net) - 0.5);
     }
-    AddCount(1);
+    AddCount(net, 1);
 }
 
-void LCM(SynapsMap R, RealType a, SynapsMap A, RealType b, SynapsMap B) {
-    for (int k = 0; k < state.SynapsCount; ++k) {
-#if defined(NET_REAL6)
-        RealType pb = B[k] * b;
-        RealType pa = A[k] * a;
-        R[k] = pa + pb;
-#else
-        // Formed in double and rounded once, when stored.
-        double pb = double(B[k]) * double(b);
-        double pa = double(A[k]) * double(a);
-        R[k] = float(pa + pb);
-#endif
+template <class R>
+void LCM(Net<R>& net, R* Res, R a, const R* A, R b, const R* B) {
+    for (int k = 0; k < net.SynapsCount; ++k) {
+        if constexpr (IsReal6<R>) {
+            R pb = B[k] * b;
+            R pa = A[k] * a;
+            Res[k] = pa + pb;
+        } else {
+            // Formed in double and rounded once, when stored.
+            double pb = double(B[k]) * double(b);
+            double pa = double(A[k]) * double(a);
+            Res[k] = float(pa + pb);
+        }
     }
-    AddCount(1);
+    AddCount(net, 1);
 }
 
-#if defined(NET_REAL6)
+template void RNDM<RealType>(Net<RealType>&, RealType*);
+template void RNDM<Single>(Net<Single>&, Single*);
+template void LCM<RealType>(Net<RealType>&, RealType*, RealType, const RealType*, RealType, const RealType*);
+template void LCM<Single>(Net<Single>&, Single*, Single, const Single*, Single, const Single*);
 
-void CLRM(SynapsMap M) {
-    for (int k = 0; k < state.SynapsCount; ++k) M[k] = RealType(0);
-    AddCount(1);
+void CLRM(Net6& net, SynapsMap M) {
+    for (int k = 0; k < net.SynapsCount; ++k) M[k] = RealType(0);
+    AddCount(net, 1);
 }
 
-void TRNCM(SynapsMap M) {
-    for (int k = 0; k < state.SynapsCount; ++k) {
+void TRNCM(Net6& net, SynapsMap M) {
+    for (int k = 0; k < net.SynapsCount; ++k) {
         if (M[k] < RealType(-1))
             M[k] = RealType(-1);
         else if (M[k] > RealType(1))
             M[k] = RealType(1);
     }
-    AddCount(1);
+    AddCount(net, 1);
 }
 
-void ADDM(SynapsMap R, SynapsMap A, SynapsMap B) {
-    for (int k = 0; k < state.SynapsCount; ++k) R[k] = A[k] + B[k];
-    AddCount(1);
+void ADDM(Net6& net, SynapsMap R, const RealType* A, const RealType* B) {
+    for (int k = 0; k < net.SynapsCount; ++k) R[k] = A[k] + B[k];
+    AddCount(net, 1);
 }
 
-void SUBM(SynapsMap R, SynapsMap A, SynapsMap B) {
-    for (int k = 0; k < state.SynapsCount; ++k) R[k] = A[k] - B[k];
-    AddCount(1);
+void SUBM(Net6& net, SynapsMap R, const RealType* A, const RealType* B) {
+    for (int k = 0; k < net.SynapsCount; ++k) R[k] = A[k] - B[k];
+    AddCount(net, 1);
 }
 
-RealType SCPM(SynapsMap A, SynapsMap B) {
+RealType SCPM(Net6& net, const RealType* A, const RealType* B) {
     RealType s = 0;
-    for (int k = 0; k < state.SynapsCount; ++k) s = s + A[k] * B[k];
-    AddCount(1);
+    for (int k = 0; k < net.SynapsCount; ++k) s = s + A[k] * B[k];
+    AddCount(net, 1);
     return s;
 }
-
-#endif
 
 }  // namespace net

@@ -1,5 +1,5 @@
-// The forward and backward passes: the kernels and their wrappers on the
-// global state.
+// The forward and backward passes: the kernels and their wrappers on a
+// net.
 //
 // The kernels work on the doubles inside the Reals with the checked
 // arithmetic of net/checked.h (exactly what the Real arithmetic gives, the
@@ -110,39 +110,39 @@ void Back(int n, int time, RealType c, const RealType* x, const RealType* const*
 
 }  // namespace kernel
 
-void Squash(SignalVector Out, SignalVector In) { kernel::Squash(state.Size, state.Characteristic, Out, In); }
-
-void SquashSlope(SignalVector Out, SignalVector E, SignalVector Y) {
-    kernel::SquashSlope(state.Size, state.Characteristic, Out, E, Y);
+void Squash(const Net6& net, SignalVector Out, const RealType* In) {
+    kernel::Squash(net.Size, net.Characteristic, Out, In);
 }
 
-void BackT(SignalVector In, SignalVector Out) { kernel::BackT(state.Size, state.X, In, Out); }
-
-void AccumG(SignalVector D, SignalVector Y) {
-    kernel::AccumG(state.Size, state.G, D, Y);
-    AddCount(1);
+void SquashSlope(const Net6& net, SignalVector Out, const RealType* E, const RealType* Y) {
+    kernel::SquashSlope(net.Size, net.Characteristic, Out, E, Y);
 }
 
-void FW(SignalVector Out, SignalVector In) {
-    kernel::FW(state.Size, state.Characteristic, state.X, Out, In);
-    AddCount(1);
+void BackT(const Net6& net, const RealType* In, SignalVector Out) { kernel::BackT(net.Size, net.X, In, Out); }
+
+void AccumG(Net6& net, SynapsMap Grad, const RealType* D, const RealType* Y) {
+    kernel::AccumG(net.Size, Grad, D, Y);
+    AddCount(net, 1);
 }
 
-void BK(SignalVector D, SignalVector E, SignalVector Y) {
-    kernel::BK(state.Size, state.Characteristic, state.X, D, E, Y, state.WorkSV);
-    AddCount(1);
+void FW(Net6& net, SignalVector Out, const RealType* In) {
+    kernel::FW(net.Size, net.Characteristic, net.X, Out, In);
+    AddCount(net, 1);
 }
 
-void Forw(SignalVector Out, SignalVector In) {
-    kernel::Forw(state.Size, state.Time, state.Characteristic, state.X, state.Al, Out, In);
-    AddCount(kernel::ForwCount(state.Time));
+void BK(Net6& net, SignalVector D, const RealType* E, const RealType* Y) {
+    kernel::BK(net.Size, net.Characteristic, net.X, D, E, Y, net.WorkSV);
+    AddCount(net, 1);
 }
 
-void Back(SignalVector D, SignalVector E) { Back(D, E, state.G); }
+void Forw(Net6& net, SignalVector Out, const RealType* In) {
+    kernel::Forw(net.Size, net.Time, net.Characteristic, net.X, net.Al, Out, In);
+    AddCount(net, kernel::ForwCount(net.Time));
+}
 
-void Back(SignalVector D, SignalVector E, SynapsMap Grad) {
-    kernel::Back(state.Size, state.Time, state.Characteristic, state.X, state.Al, D, E, state.WorkSV, Grad);
-    AddCount(kernel::BackCount(state.Time));
+void Back(Net6& net, SignalVector D, const RealType* E, SynapsMap Grad) {
+    kernel::Back(net.Size, net.Time, net.Characteristic, net.X, net.Al, D, E, net.WorkSV, Grad);
+    AddCount(net, kernel::BackCount(net.Time));
 }
 
 }  // namespace net

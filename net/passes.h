@@ -6,7 +6,7 @@
 // state and add nothing to Count, so a caller may run several presentations
 // at once on private buffers and add ForwCount / BackCount to Count itself.
 // The routines of net/net.h (Forw, FW, Back, BK) and the inner ones below
-// are the same kernels run on the unit's state, and give the same bits.
+// are the same kernels run on a net, and give the same bits.
 //
 // Order of operations, kept exactly (no sum is reordered):
 //   FW:          out[i] := 0; out[i] := x[i][j] * in[j] + out[i], j increasing;
@@ -19,10 +19,6 @@
 #include <cstdint>
 
 #include "net/net.h"
-
-#if !defined(NET_REAL6)
-#error "the passes exist only in Teacher's build of the network core"
-#endif
 
 namespace net {
 
@@ -50,11 +46,12 @@ constexpr uint32_t BackCount(int time) { return time >= 2 ? uint32_t(2 * time - 
 
 }  // namespace kernel
 
-// The inner operations on the unit's state (Size, Characteristic, X, G,
-// WorkSV). Squash, SquashSlope and BackT add nothing to Count, AccumG adds 1.
-void Squash(SignalVector Out, SignalVector In);
-void SquashSlope(SignalVector Out, SignalVector E, SignalVector Y);
-void BackT(SignalVector In, SignalVector Out);
-void AccumG(SignalVector D, SignalVector Y);
+// The inner operations on a net (Size, Characteristic, X, WorkSV) and a
+// gradient map. Squash, SquashSlope and BackT add nothing to Count, AccumG
+// adds 1.
+void Squash(const Net6& net, SignalVector Out, const RealType* In);
+void SquashSlope(const Net6& net, SignalVector Out, const RealType* E, const RealType* Y);
+void BackT(const Net6& net, const RealType* In, SignalVector Out);
+void AccumG(Net6& net, SynapsMap Grad, const RealType* D, const RealType* Y);
 
 }  // namespace net

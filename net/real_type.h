@@ -1,24 +1,35 @@
-// RealType of the network core. The core is built twice from the same
-// sources: with NET_REAL6 for Teacher (the 6-byte real, real6::Real) and
-// with NET_SINGLE for Mapsmith (the IEEE single, float). The libraries net6
-// and net4 set the definition for everything that links them.
+// The reals of the network core. Teacher's net holds the 6-byte real
+// (real6::Real), Mapsmith's the IEEE single (float); the core is a template
+// over them, so one program may hold both.
 #pragma once
 #include <cstddef>
+#include <type_traits>
 
-#if defined(NET_REAL6) && defined(NET_SINGLE)
-#error "the network core is built either with NET_REAL6 or with NET_SINGLE"
-#elif defined(NET_REAL6)
 #include "net/real6.h"
+
 namespace net {
+
+// Teacher's real; the walk, the passes and the training use it alone.
 using RealType = real6::Real;
-// Bytes of a RealType as the memory checks count it (the 6-byte real).
-constexpr size_t RealTypeBytes = 6;
+using Single = float;
+
+template <class R>
+struct RealTraits;
+template <>
+struct RealTraits<real6::Real> {
+    // Bytes of a real as the memory checks count it.
+    static constexpr size_t Bytes = 6;
+};
+template <>
+struct RealTraits<float> {
+    static constexpr size_t Bytes = 4;
+};
+
+template <class R>
+constexpr bool IsReal6 = std::is_same_v<R, real6::Real>;
+
+// A real's value as a double.
+inline double ValueOf(real6::Real r) { return r.value(); }
+inline double ValueOf(float r) { return double(r); }
+
 }  // namespace net
-#elif defined(NET_SINGLE)
-namespace net {
-using RealType = float;
-constexpr size_t RealTypeBytes = 4;
-}  // namespace net
-#else
-#error "link net6 (Teacher) or net4 (Mapsmith) to choose the network's RealType"
-#endif

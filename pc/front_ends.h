@@ -5,6 +5,7 @@
 
 #include "pc/key_script.h"
 #include "pc/options.h"
+#include "pc/program.h"
 #include "pc/screen_log.h"
 
 namespace pc {
@@ -26,9 +27,9 @@ bool StartScreenLog(const Options& o, const char* programName);
 // is given); nullptr after a message on standard error.
 std::unique_ptr<ScriptSource> StartKeyScript(const Options& o, const char* programName);
 
-[[noreturn]] void RunHeadless(std::unique_ptr<ScriptSource> script, void (*programMain)());
+[[noreturn]] void RunHeadless(std::unique_ptr<ScriptSource> script, const ProgramMain& programMain);
 // Returns 1 when no window can be opened; otherwise the run ends in Halt.
 int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char* programName,
-              void (*programMain)());
+              const ProgramMain& programMain);
 
 }  // namespace pc

@@ -25,7 +25,7 @@ std::unique_ptr<ScriptSource> StartKeyScript(const Options& o, const char* progr
     return std::make_unique<ScriptSource>(std::move(items), std::move(hooks));
 }
 
-int Run(int argc, char** argv, const char* programName, void (*programMain)(),
+int Run(int argc, char** argv, const char* programName, const ProgramMain& programMain,
         const std::vector<ProgramOption>& programOptions) {
     StartDirectory();  // recorded before the program can change it
     RunSeconds();      // the clock of the window starts
@@ -43,7 +43,7 @@ int Run(int argc, char** argv, const char* programName, void (*programMain)(),
     return RunWindow(o, std::move(script), programName, programMain);
 }
 
-void RunHeadless(std::unique_ptr<ScriptSource> script, void (*programMain)()) {
+void RunHeadless(std::unique_ptr<ScriptSource> script, const ProgramMain& programMain) {
     // Time is virtual: no tick thread; the script's ticks run on this thread.
     SetVirtualTime(true);
     static std::unique_ptr<ScriptSource> source;

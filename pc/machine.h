@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pc/options.h"
+#include "pc/program.h"
 
 namespace pc {
 
@@ -12,7 +13,7 @@ namespace pc {
 // starts the front end and runs programMain on it. The program ends through
 // pc::Halt, so Run returns only when the machine could not start (status 1)
 // or after --help or --version (status 0); main returns what it returns.
-int Run(int argc, char** argv, const char* programName, void (*programMain)(),
+int Run(int argc, char** argv, const char* programName, const ProgramMain& programMain,
         const std::vector<ProgramOption>& programOptions = {});
 
 // The run's state below is kept by the device side (pc/machine_state.cpp):

@@ -45,7 +45,7 @@ void SetEndHook(EndHook h) { endHook = h; }
 void Halt(int code) {
     ExitCode = code;
     while (ExitProc) {
-        ExitHandler p = ExitProc;
+        ExitHandler p = std::move(ExitProc);
         ExitProc = nullptr;
         p();
     }
@@ -100,7 +100,7 @@ void InternalFault(const char* what) {
     Halt(ExitCode);
 }
 
-void RunProgram(void (*programMain)()) {
+void RunProgram(const ProgramMain& programMain) {
     try {
         programMain();
     } catch (const std::exception& e) {

@@ -2,11 +2,15 @@
 // handlers that every end of a program runs, the program's own path, the
 // standard output (for the bell) and the ways a run ends.
 #pragma once
+#include <functional>
 #include <string>
 
 namespace pc {
 
-using ExitHandler = void (*)();
+// A termination handler; it may carry the objects of the program it ends.
+using ExitHandler = std::function<void()>;
+// A program's main routine, with whatever it was given.
+using ProgramMain = std::function<void()>;
 
 // The installed termination handler. A unit that installs its own keeps the
 // previous one and puts it back here before it returns, so that the chain
@@ -61,7 +65,7 @@ std::string FromStartDirectory(const std::string& path);
 
 // Runs the program's main routine and ends through Halt(0) when it returns;
 // an exception that escapes it is an internal fault.
-[[noreturn]] void RunProgram(void (*programMain)());
+[[noreturn]] void RunProgram(const ProgramMain& programMain);
 
 // Path of the running program file (from /proc/self/exe unless set).
 std::string ProgramPath();

@@ -71,7 +71,7 @@ void TickLoop() {
     }
 }
 
-void ProgramLoop(void (*programMain)()) {
+void ProgramLoop(const ProgramMain& programMain) {
     ProtectThread();
     RunProgram(programMain);
 }
@@ -344,7 +344,7 @@ void PresentIfDue(Screen& screen, FrameClock& clock, EventState& state) {
 
 }  // namespace
 
-int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char* programName, void (*programMain)()) {
+int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char* programName, const ProgramMain& programMain) {
     if (!OpenVideo(programName)) return 1;
     program = programName;
     static Screen screen;

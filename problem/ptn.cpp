@@ -5,8 +5,6 @@
 
 #include "pc/heap.h"
 #include "problem/ptn.h"
-#include "screen/tograph.h"
-#include "text/read_fault.h"
 
 namespace probl {
 
@@ -17,14 +15,21 @@ constexpr size_t HeaderReserve = 108;  // free bytes needed before the two lines
 constexpr size_t LineReserve = 14;     // free bytes needed before each further line
 constexpr size_t MaxString = 255;
 
-TPattrn* Fail(const std::string& message) {
-    tograph::ErrMess(message);
-    return nullptr;
+// Why a pattern line is refused, at a column of the line (from 1); Load
+// adds the line's number.
+Error Refusal(const std::string& message, size_t column, std::string what) {
+    Error e = net::Failure(message, std::move(what));
+    e.Column = int(column);
+    return e;
 }
 
-// Records why a pattern line is refused, at a column of the line (from 1);
-// Load adds the line's number.
-void Refuse(size_t column, std::string what) { text::RecordFault(0, int(column), std::move(what)); }
+// A refusal of the file at a line, or of the file as a whole (line 1).
+Error FileRefusal(const std::string& message, int line, std::string what) {
+    Error e = net::Failure(message, std::move(what));
+    e.Line = line;
+    e.Column = 1;
+    return e;
+}
 
 // Why the count of a line (the text from `from` to `to`, of which count was
 // converted) is refused.
@@ -42,18 +47,19 @@ std::string CountFault(const std::string& count, size_t from, size_t to, bool co
 
 // --- TPattrn ---------------------------------------------------------------------
 
-TPattrn* TPattrn::MkPtnLine(const std::string& Text, TPtn& Owner) {
+TPattrn* TPattrn::MkPtnLine(const std::string& Text, TPtn& Owner, Error& err) {
     const std::string Line = Text.substr(0, MaxString);
     void* mem = pc::heap::GetMem(sizeof(TPattrn));
     if (!mem) {
-        Refuse(1, "out of memory");
-        return Fail(PtnOutOfMemory);
+        err = Refusal(PtnOutOfMemory, 1, "out of memory");
+        return nullptr;
     }
     TPattrn* p = new (mem) TPattrn;
-    const auto failed = [p](const std::string& message) {
+    const auto failed = [p, &err](Error why) -> TPattrn* {
         p->~TPattrn();
         pc::heap::FreeMem(p, sizeof(TPattrn));
-        return Fail(message);
+        err = std::move(why);
+        return nullptr;
     };
 
     p->NValBeg = Owner.EntrySize;
@@ -61,11 +67,11 @@ TPattrn* TPattrn::MkPtnLine(const std::string& Text, TPtn& Owner) {
     const size_t blank = Line.find(' ');
     if (blank == std::string::npos) {
         if (Line.empty())
-            Refuse(1, "an empty line; expected a pattern line (a marker word, a blank, the number of entries and a "
-                      "label), and no empty line behind the header");
-        else
-            Refuse(Line.size() + 1, "no blank in the line; expected a marker word, a blank and the number of entries");
-        return failed(IncorrectPtn);
+            return failed(Refusal(IncorrectPtn, 1,
+                                  "an empty line; expected a pattern line (a marker word, a blank, the number of "
+                                  "entries and a label), and no empty line behind the header"));
+        return failed(Refusal(IncorrectPtn, Line.size() + 1,
+                              "no blank in the line; expected a marker word, a blank and the number of entries"));
     }
     size_t from = blank;
     while (from < Line.size() && Line[from] == ' ') ++from;
@@ -76,13 +82,11 @@ TPattrn* TPattrn::MkPtnLine(const std::string& Text, TPtn& Owner) {
 
     const bool converted = text::StrToInt(count, p->NVal);
     if (!converted || p->NVal < 0 || p->NValBeg + p->NVal > MaxEntries) {
-        Refuse(from + 1, CountFault(count, from, to, converted, p->NValBeg, p->NVal));
-        return failed(IncorrectPtn);
+        return failed(Refusal(IncorrectPtn, from + 1, CountFault(count, from, to, converted, p->NValBeg, p->NVal)));
     }
 
     if (pc::heap::MaxAvail() <= label.size() || !(p->Text = static_cast<uint8_t*>(pc::heap::GetMem(label.size() + 1)))) {
-        Refuse(to + 1, "out of memory for the label");
-        return failed(PtnOutOfMemory);
+        return failed(Refusal(PtnOutOfMemory, to + 1, "out of memory for the label"));
     }
     p->Text[0] = uint8_t(label.size());
     std::copy(label.begin(), label.end(), p->Text + 1);
@@ -107,10 +111,10 @@ void TPattrn::Done() {
 
 // --- TPtn ------------------------------------------------------------------------
 
-TPtn* TPtn::New() {
+TPtn* TPtn::New(Error& err) {
     void* mem = pc::heap::MaxAvail() >= sizeof(TPtn) ? pc::heap::GetMem(sizeof(TPtn)) : nullptr;
     if (!mem) {
-        tograph::ErrMess(PtnOutOfMemory);
+        err = FileRefusal(PtnOutOfMemory, 1, "out of memory");
         return nullptr;
     }
     return new (mem) TPtn;
@@ -133,32 +137,34 @@ void TPtn::Append(TPattrn* p) {
     LastPattrn = p;
 }
 
-bool TPtn::AddLine(const std::string& Line, size_t need) {
+bool TPtn::AddLine(const std::string& Line, size_t need, Error& err) {
     if (pc::heap::MaxAvail() < need) {
-        Refuse(1, "out of memory");
-        tograph::ErrMess(PtnOutOfMemory);
+        err = Refusal(PtnOutOfMemory, 1, "out of memory");
         return false;
     }
-    TPattrn* p = TPattrn::MkPtnLine(Line, *this);
+    TPattrn* p = TPattrn::MkPtnLine(Line, *this, err);
     if (!p) return false;
     Append(p);
     return true;
 }
 
-TPtn* TPtn::Load(const std::string& PathName) {
-    TPtn* p = New();
-    if (!p) return nullptr;
-    const auto failed = [p](const std::string* message) -> TPtn* {
-        if (message) tograph::ErrMess(*message);
+TPtn* TPtn::Load(const std::string& PathName, Error& err) {
+    TPtn* p = New(err);
+    if (!p) {
+        err.Path = PathName;
+        return nullptr;
+    }
+    const auto failed = [p, &err, &PathName](Error why) -> TPtn* {
         p->Done();
+        err = std::move(why);
+        err.Path = PathName;
         return nullptr;
     };
-
-    // A line refused: its number added to the fault MkPtnLine recorded.
-    const auto lineFailed = [&failed](int at, const std::string& line) {
-        text::LastFault.Line = at;
-        if (line.size() == LineBuffer) text::LastFault.What += " (only the first 80 characters of a line are read)";
-        return failed(nullptr);
+    // A line refused: its number added to the refusal MkPtnLine made.
+    const auto lineFailed = [&failed](int at, const std::string& line, Error why) {
+        why.Line = at;
+        if (line.size() == LineBuffer) why.What += " (only the first 80 characters of a line are read)";
+        return failed(std::move(why));
     };
 
     // The header, read as one group and checked once.
@@ -166,10 +172,8 @@ TPtn* TPtn::Load(const std::string& PathName) {
     const std::string line1 = p->f.ReadLine(LineBuffer);
     const std::string line2 = p->f.ReadLine(LineBuffer);
     const std::string line3 = p->f.Eof() ? std::string() : p->f.ReadLine(LineBuffer);
-    if (p->f.IOResult() != 0) {
-        text::RecordFault(1, 1, "the file cannot be opened for reading; expected a pattern file");
-        return failed(&PtnIOError);
-    }
+    if (p->f.IOResult() != 0)
+        return failed(FileRefusal(PtnIOError, 1, "the file cannot be opened for reading; expected a pattern file"));
 
     if (line3.empty()) {
         p->RedName = line1.substr(0, NameLength);
@@ -184,23 +188,19 @@ TPtn* TPtn::Load(const std::string& PathName) {
             const size_t blue = line1.find_first_not_of(' ', blank);
             if (blue != std::string::npos) p->BlueName = line1.substr(blue, NameLength);
         }
-        if (pc::heap::MaxAvail() < HeaderReserve) {
-            text::RecordFault(2, 1, "out of memory");
-            return failed(&PtnOutOfMemory);
-        }
-        if (!p->AddLine(line2, 0)) return lineFailed(2, line2);
-        if (!p->AddLine(line3, 0)) return lineFailed(3, line3);
+        if (pc::heap::MaxAvail() < HeaderReserve) return failed(FileRefusal(PtnOutOfMemory, 2, "out of memory"));
+        Error why;
+        if (!p->AddLine(line2, 0, why)) return lineFailed(2, line2, std::move(why));
+        if (!p->AddLine(line3, 0, why)) return lineFailed(3, line3, std::move(why));
         p->NPtrns = 2;
     }
 
     while (!p->f.Eof()) {
         const int at = p->f.Here().Line;
         const std::string line = p->f.ReadLine(LineBuffer);
-        if (p->f.IOResult() != 0) {
-            text::RecordFault(at, 1, "the line cannot be read");
-            return failed(&PtnIOError);
-        }
-        if (!p->AddLine(line, LineReserve)) return lineFailed(at, line);
+        if (p->f.IOResult() != 0) return failed(FileRefusal(PtnIOError, at, "the line cannot be read"));
+        Error why;
+        if (!p->AddLine(line, LineReserve, why)) return lineFailed(at, line, std::move(why));
         p->NPtrns = int16_t(p->NPtrns + 1);
     }
     p->f.Close();

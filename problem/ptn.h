@@ -5,15 +5,18 @@
 //
 // Objects and labels live on the emulated heap (pc::heap) and are freed
 // with the size they were allocated with. The constructors yield nullptr
-// after a failure, which they have shown with ErrMess.
+// after a failure, which comes back as a net::Error (the message Teacher
+// shows, and where in the file and why).
 #pragma once
 #include <cstdint>
 #include <string>
 
-#include "problem/state.h"
+#include "net/error.h"
 #include "text/text_file.h"
 
 namespace probl {
+
+using net::Error;
 
 constexpr int MaxEntries = 64;  // the largest entry size (the net's MaxSize)
 
@@ -24,9 +27,9 @@ class TPtn;
 class TPattrn {
 public:
     // Parses one line against Owner and updates Owner's totals; the line is
-    // not linked into Owner's list. nullptr after a failure (shown), Owner
-    // then unchanged.
-    static TPattrn* MkPtnLine(const std::string& Line, TPtn& Owner);
+    // not linked into Owner's list. nullptr after a failure (err; its
+    // column is set, its line is the caller's), Owner then unchanged.
+    static TPattrn* MkPtnLine(const std::string& Line, TPtn& Owner, Error& err);
     // Frees the label and the object.
     void Done();
 
@@ -45,10 +48,10 @@ private:
 
 class TPtn {
 public:
-    // Reads the pattern file PathName.
-    static TPtn* Load(const std::string& PathName);
-    // The default task of n fields of one entry, n asked in a dialog;
-    // nullptr without a message when the user cancels.
+    // Reads the pattern file PathName; nullptr after a failure (err).
+    static TPtn* Load(const std::string& PathName, Error& err);
+    // The default task of n fields of one entry, n asked in a dialog (and a
+    // shortage of memory shown); nullptr when the user cancels.
     static TPtn* Make();
     // Closes f, destroys the pattern lines and frees the object.
     void Done();
@@ -71,11 +74,11 @@ private:
     friend class TPattrn;
     TPtn() = default;
     ~TPtn() = default;
-    // A new empty description on the heap, or nullptr (shown).
-    static TPtn* New();
+    // A new empty description on the heap, or nullptr (err).
+    static TPtn* New(Error& err);
     // Builds the line and appends it after the free-memory check of need
-    // bytes; false after a failure (shown).
-    bool AddLine(const std::string& Line, size_t need);
+    // bytes; false after a failure (err).
+    bool AddLine(const std::string& Line, size_t need, Error& err);
 };
 
 // The messages of this part.

@@ -12,8 +12,12 @@ constexpr size_t LineReserve = 14;  // free bytes needed before each line
 }  // namespace
 
 TPtn* TPtn::Make() {
-    TPtn* p = New();
-    if (!p) return nullptr;
+    Error err;
+    TPtn* p = New(err);
+    if (!p) {
+        tograph::ErrMess(err.Message);
+        return nullptr;
+    }
     p->RedName = "Red";
     p->BlueName = "Blue";
 
@@ -32,8 +36,9 @@ TPtn* TPtn::Make() {
     dledit::EndTalk();
 
     for (int i = 1; i <= n; ++i) {
-        if (!p->AddLine(" 1 " + pc::StrInt(i, 2), LineReserve)) {
+        if (!p->AddLine(" 1 " + pc::StrInt(i, 2), LineReserve, err)) {
             p->Done();
+            tograph::ErrMess(err.Message);
             return nullptr;
         }
     }

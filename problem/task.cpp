@@ -11,8 +11,6 @@
 #include "net/net.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
-#include "problem/ptn.h"
-#include "problem/train_log.h"
 #include "problem/walk.h"
 #include "screen/tograph.h"
 
@@ -20,7 +18,6 @@ namespace probl {
 
 namespace {
 
-constexpr uint8_t StatusRow = 24;
 constexpr char Shade = char(177);
 constexpr uint8_t ShadeAttr = 104;
 
@@ -29,67 +26,71 @@ void ShadeStatus(uint8_t first, uint8_t last) {
                             ShadeAttr, Shade);
 }
 
-void Save() {
+void Save(Desk& d) {
     tograph::TWriteString("         Save          ", StatusRow, 29, 4);
-    pc::BeginSave(net::state.fNet.Name);
-    const bool saved = net::SAVENET(net::state.fNet);
+    pc::BeginSave(d.net.fNet.Name);
+    const net::Error e = net::SAVENET(d.net, d.net.fNet);
+    // Shown while the save is still in progress, as the save's own message.
+    if (e) tograph::ErrMess(e.Message);
     pc::EndSave();
     ShadeStatus(29, 51);
-    if (saved) trainlog::Event("save");
+    if (!e) d.log.Event(d.net, "save");
 }
 
-void AskBump() {
+void AskBump(Desk& d) {
     tograph::TWriteString(" Are you to Bump ? ( y or n ) ", StatusRow, 24, 14);
     const tograph::KeyWord k{tograph::TReadKeyWord()};
-    if (k.CLo() == 'y' && vesk::Bump()) trainlog::Event("bump " + trainlog::Shortest(vesk::book.BumpLevel));
+    if (k.CLo() == 'y' && vesk::Bump(d.book, d.net, d.tally))
+        d.log.Event(d.net, "bump " + trainlog::Shortest(d.book.BumpLevel));
     ShadeStatus(24, 53);
 }
 
-void AskHoles() {
-    if (vesk::Entropy(state.Ptn ? state.Ptn->HardNeurons : 0))
-        trainlog::Event("holes " + std::to_string(vesk::book.MaxNumbOfHoles));
+void AskHoles(Desk& d) {
+    if (vesk::Entropy(d.book, d.tally, d.ptn ? d.ptn->HardNeurons : 0))
+        d.log.Event(d.net, "holes " + std::to_string(d.book.MaxNumbOfHoles));
 }
 
 // Switches between page mode and whole-book mode. On the way to the whole
 // book the book is read afresh and the page that was current stays current.
 // False when that read left no book: there is nothing left to train on.
-bool SwitchPageMode() {
-    vesk::book.PageOn = !vesk::book.PageOn;
-    if (!vesk::book.PageOn) {
-        const uint8_t remembered = vesk::book.PageNum;
-        const std::string path = vesk::book.PblPath;  // the read may clear PblPath
-        vesk::GetProblBook(path, state.Ptn ? state.Ptn->EntrySize : 0);
-        if (!vesk::book.CurrPage) return false;
-        while (vesk::book.PageNum != remembered && vesk::book.CurrPage->Next) vesk::NextPage();
+bool SwitchPageMode(Desk& d) {
+    vesk::Book& book = d.book;
+    book.PageOn = !book.PageOn;
+    if (!book.PageOn) {
+        const uint8_t remembered = book.PageNum;
+        const std::string path = book.PblPath;  // the read may clear PblPath
+        ShowErrors(vesk::GetProblBook(book, path, d.ptn ? d.ptn->EntrySize : 0));
+        if (!book.CurrPage) return false;
+        while (book.PageNum != remembered && book.CurrPage->Next) vesk::NextPage(book);
     }
-    vesk::LawnDraw();
-    trainlog::Event(vesk::book.PageOn ? "page mode" : "book mode");
+    vesk::LawnDraw(book);
+    d.log.Event(d.net, book.PageOn ? "page mode" : "book mode");
     return true;
 }
 
-void Command(uint8_t scan) {
+void Command(Desk& d, uint8_t scan) {
     switch (scan) {
-    case pc::keys::F1Scan: vesk::ShowHelp(); break;
-    case pc::keys::F2Scan: Save(); break;
+    case pc::keys::F1Scan: vesk::ShowHelp(d.book, d.tally); break;
+    case pc::keys::F2Scan: Save(d); break;
     case pc::keys::F3Scan:
-        vesk::MoveCursor();
-        trainlog::Event("targets");
+        vesk::MoveCursor(d.book, d.tally);
+        d.log.Event(d.net, "targets");
         break;
     case pc::keys::F4Scan:
-        if (vesk::book.PageOn) {
-            vesk::Weights();
-            trainlog::Event("weights");
+        if (d.book.PageOn) {
+            vesk::Weights(d.book);
+            d.log.Event(d.net, "weights");
         }
         break;
     case pc::keys::F5Scan:
-        if (vesk::book.PageOn) {
-            vesk::NextPage();
-            vesk::LawnDraw();
-            trainlog::Event("next page");
+        if (d.book.PageOn) {
+            vesk::NextPage(d.book);
+            vesk::LawnDraw(d.book);
+            d.log.Event(d.net, "next page");
         }
         break;
-    case pc::keys::F6Scan: AskBump(); break;
-    case pc::keys::F7Scan: AskHoles(); break;
+    case pc::keys::F6Scan: AskBump(d); break;
+    case pc::keys::F7Scan: AskHoles(d); break;
     default: break;
     }
 }
@@ -100,60 +101,67 @@ void DrainKeys() {
 
 }  // namespace
 
-void PatrnInit() {
+void ShowErrors(const std::vector<net::Error>& errors) {
+    for (const net::Error& e : errors)
+        if (e) tograph::ErrMess(e.Message);
+}
+
+void PatrnInit(TPtn*& Ptn) {
     const std::string path = dldir::FileName("Choose Pattern File", "ptn");
-    TPtn* made = path.empty() ? TPtn::Make() : TPtn::Load(path);
+    net::Error err;
+    TPtn* made = path.empty() ? TPtn::Make() : TPtn::Load(path, err);
+    if (err) tograph::ErrMess(err.Message);
     if (!made) return;
-    if (state.Ptn) state.Ptn->Done();
-    state.Ptn = made;
+    if (Ptn) Ptn->Done();
+    Ptn = made;
 }
 
-void ProblInit() {
+void ProblInit(vesk::Book& book, const TPtn* Ptn) {
     const std::string path = dldir::FileName("Choose ProblemBook", "pbl");
-    if (!path.empty()) vesk::GetProblBook(path, state.Ptn ? state.Ptn->EntrySize : 0);
+    if (!path.empty()) ShowErrors(vesk::GetProblBook(book, path, Ptn ? Ptn->EntrySize : 0));
 }
 
-void ChangeTask() {
+void ChangeTask(Desk& d, Interrupt& interrupt) {
     tograph::TWriteString("     Change Task      ", StatusRow, 29, 14);
-    const tograph::KeyWord k{state.LastKey};
+    const tograph::KeyWord k{interrupt.Key()};
     if (k.BLo() != pc::keys::EscChar) {
         if (k.BLo() == 0 && k.BHi() == pc::keys::F8Scan) {
-            if (!SwitchPageMode()) {
+            if (!SwitchPageMode(d)) {
                 // The book could not be read again: save the net and end the
                 // training as Esc does instead of walking an empty book.
                 tograph::ErrMess(" No ProblemBook left: the net is saved. ");
-                state.LastKey = pc::keys::Esc;
-                if (!vesk::Quit()) state.MapUnsaved = true;
-                trainlog::Event("quit");
+                interrupt.SetKey(pc::keys::Esc);
+                if (!vesk::Quit(d.net)) d.MapUnsaved = true;
+                d.log.Event(d.net, "quit");
                 return;
             }
         } else if (k.BLo() == 0) {
-            Command(k.BHi());
+            Command(d, k.BHi());
         }
         tograph::TWriteString("     F1 - for HELP     ", StatusRow, 27, 3);
         // Without a key (a line search gave up) there is nothing to discard:
         // a key waiting now was pressed for the next walk.
-        if (state.LastKey != 0) DrainKeys();
-        state.LastKey = 0;
+        if (interrupt.Key() != 0) DrainKeys();
+        interrupt.SetKey(0);
         // A close during the command (or before it) ends the training as Esc.
         if (!pc::TakeClose()) return;
     }
-    state.LastKey = pc::keys::Esc;
-    if (vesk::Quit()) {
-        trainlog::Event("quit");
+    interrupt.SetKey(pc::keys::Esc);
+    if (vesk::Quit(d.net)) {
+        d.log.Event(d.net, "quit");
         return;
     }
     if (pc::CloseRequested()) {
         // The machine ends the program: the training is lost.
-        state.MapUnsaved = true;
-        trainlog::Event("quit");
+        d.MapUnsaved = true;
+        d.log.Event(d.net, "quit");
         return;
     }
     // The save failed: back to training with the net as it was, so that the
     // user can make room and save again.
     tograph::TWriteString("     F1 - for HELP     ", StatusRow, 27, 3);
     DrainKeys();
-    state.LastKey = 0;
+    interrupt.SetKey(0);
 }
 
 }  // namespace probl

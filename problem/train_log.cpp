@@ -14,71 +14,72 @@
 #include <cstring>
 
 #include "book/book.h"
-#include "net/net.h"
-#include "pc/machine.h"
-#include "problem/state.h"
+#include "problem/walk.h"
 
 namespace probl::trainlog {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using net::RealType;
 
 // Rows that have waited this long are written with the next one, so that a
 // log followed while the net trains lags little behind.
 constexpr auto FlushAfter = std::chrono::seconds(1);
 
-// The log in force. The buffer holds whole rows only (used grows once a
-// row is complete), so that the end of the program writes whole rows even
-// when it comes from a fault in the middle of one.
-struct State {
+}  // namespace
+
+// The log's file. The buffer holds whole rows only (used grows once a row
+// is complete), so that the end of the program writes whole rows even when
+// it comes from a fault in the middle of one.
+struct Log::File {
+    std::function<double()> clock;
+    std::string program;
     int fd = -1;
-    std::string path, program;
-    double start = 0;       // RunSeconds when the training started
+    std::string path;
+    double start = 0;       // the clock when the training started
     Clock::time_point due;  // when the rows buffered are to be written
     size_t used = 0;
     char buffer[1 << 16];
+
+    void Report(const char* what, int err) const {
+        std::fprintf(stderr, "%s: cannot %s the training log %s: %s; the training goes on without it\n",
+                     program.c_str(), what, path.c_str(), std::strerror(err));
+        std::fflush(stderr);
+    }
+
+    // Writes the buffer; after a failure (reported) the log is closed.
+    void Flush() {
+        size_t done = 0;
+        while (fd >= 0 && done < used) {
+            const ssize_t n = write(fd, buffer + done, used - done);
+            if (n > 0) {
+                done += size_t(n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else {
+                Report("write", n < 0 ? errno : EIO);
+                close(fd);
+                fd = -1;
+            }
+        }
+        used = 0;
+    }
+
+    // A row of text in the buffer; written at once when urgent, otherwise
+    // when the buffer is full or the rows have waited long enough.
+    void Put(const char* row, size_t n, bool urgent) {
+        if (fd < 0) return;
+        if (used + n > sizeof buffer) Flush();
+        if (fd < 0 || n > sizeof buffer) return;
+        if (used == 0) due = Clock::now() + FlushAfter;
+        std::memcpy(buffer + used, row, n);
+        std::atomic_signal_fence(std::memory_order_release);
+        used += n;
+        if (urgent || Clock::now() >= due) Flush();
+    }
 };
 
-State current;
-
-void Report(const char* what, int err) {
-    std::fprintf(stderr, "%s: cannot %s the training log %s: %s; the training goes on without it\n",
-                 current.program.c_str(), what, current.path.c_str(), std::strerror(err));
-    std::fflush(stderr);
-}
-
-// Writes the buffer; after a failure (reported) the log is closed.
-void Flush() {
-    size_t done = 0;
-    while (current.fd >= 0 && done < current.used) {
-        const ssize_t n = write(current.fd, current.buffer + done, current.used - done);
-        if (n > 0) {
-            done += size_t(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            Report("write", n < 0 ? errno : EIO);
-            close(current.fd);
-            current.fd = -1;
-        }
-    }
-    current.used = 0;
-}
-
-// A row of text in the buffer; written at once when urgent, otherwise when
-// the buffer is full or the rows have waited long enough.
-void Put(const char* row, size_t n, bool urgent) {
-    if (current.fd < 0) return;
-    if (current.used + n > sizeof current.buffer) Flush();
-    if (current.fd < 0 || n > sizeof current.buffer) return;
-    if (current.used == 0) current.due = Clock::now() + FlushAfter;
-    std::memcpy(current.buffer + current.used, row, n);
-    std::atomic_signal_fence(std::memory_order_release);
-    current.used += n;
-    if (urgent || Clock::now() >= current.due) Flush();
-}
+namespace {
 
 // Appends text to a row being formatted.
 struct Row {
@@ -103,61 +104,73 @@ struct Row {
         return *this;
     }
     // seconds since the training started and the operation counter.
-    Row& Time() {
-        at = std::to_chars(at, end, pc::RunSeconds() - current.start, std::chars_format::fixed, 6).ptr;
-        return Comma().Int(net::state.Count).Comma();
+    Row& Time(double seconds, int32_t count) {
+        at = std::to_chars(at, end, seconds, std::chars_format::fixed, 6).ptr;
+        return Comma().Int(count).Comma();
     }
     // An average as the totals row shows it; empty over no example.
-    Row& Average(RealType sum, int count) {
-        if (count > 0) Real((sum / RealType(count)).value());
+    Row& Average(net::RealType sum, int count) {
+        if (count > 0) Real((sum / net::RealType(count)).value());
         return *this;
     }
-    void Put(bool urgent) {
+    void Put(Log::File& f, bool urgent) {
         Add("\n");
-        trainlog::Put(text, size_t(at - text), urgent);
+        f.Put(text, size_t(at - text), urgent);
     }
 };
 
 }  // namespace
 
-void Start(const std::string& path, const std::string& program) {
+Log::Log(std::function<double()> clock, std::string program) : file_(std::make_unique<File>()) {
+    file_->clock = std::move(clock);
+    file_->program = std::move(program);
+}
+
+Log::~Log() { Close(); }
+
+void Log::Start(const std::string& path) {
     Close();
-    current.path = path;
-    current.program = program;
-    current.fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (current.fd < 0) {
-        Report("open", errno);
+    File& f = *file_;
+    f.path = path;
+    f.fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (f.fd < 0) {
+        f.Report("open", errno);
         return;
     }
-    current.start = pc::RunSeconds();
-    Row().Add(Header).Put(true);
+    f.start = f.clock();
+    Row().Add(Header).Put(f, true);
 }
 
-bool Open() { return current.fd >= 0; }
+bool Log::Open() const { return file_->fd >= 0; }
 
-void Walk(bool gradient, net::RealType S) {
-    if (current.fd < 0 || state.ChangeFlag) return;
-    const vesk::Book& b = vesk::book;
+void Log::Ended(const Walk& w, const WalkEnd& end) {
+    File& f = *file_;
+    if (f.fd < 0 || end.broken) return;
+    const vesk::Tally& t = w.tally;
+    const vesk::Book& b = w.book;
     Row r;
-    r.Time().Add(gradient ? "G" : "H").Comma().Real(S.value()).Comma().Int(b.ErrCount).Comma();
-    r.Average(b.HTotal[0] + b.HTotal[1], b.ExCount[0] + b.ExCount[1]).Comma();
-    r.Average(b.HTotal[0], b.ExCount[0]).Comma();
-    r.Average(b.HTotal[1], b.ExCount[1]).Comma();
+    r.Time(f.clock() - f.start, w.net.Count).Add(end.gradient ? "G" : "H").Comma().Real(end.S.value()).Comma();
+    r.Int(t.ErrCount).Comma();
+    r.Average(t.HTotal[0] + t.HTotal[1], t.ExCount[0] + t.ExCount[1]).Comma();
+    r.Average(t.HTotal[0], t.ExCount[0]).Comma();
+    r.Average(t.HTotal[1], t.ExCount[1]).Comma();
     r.Int(b.PageOn ? b.PageNum : 0).Comma().Int(b.MaxNumbOfHoles).Comma();
-    r.Put(false);
+    r.Put(f, false);
 }
 
-void Event(const std::string& text) {
-    if (current.fd < 0) return;
+void Log::Event(const net::Net6& net, const std::string& text) {
+    File& f = *file_;
+    if (f.fd < 0) return;
     Row r;
-    r.Time().Add(",,,,,,,,").Add(text).Put(true);
+    r.Time(f.clock() - f.start, net.Count).Add(",,,,,,,,").Add(text).Put(f, true);
 }
 
-void Close() {
-    if (current.fd < 0) return;
-    Flush();
-    if (current.fd >= 0) close(current.fd);
-    current.fd = -1;
+void Log::Close() {
+    File& f = *file_;
+    if (f.fd < 0) return;
+    f.Flush();
+    if (f.fd >= 0) close(f.fd);
+    f.fd = -1;
 }
 
 std::string Shortest(net::RealType r) {

@@ -20,9 +20,12 @@
 // opened or written is reported once on standard error; the training goes
 // on without it.
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 
-#include "net/real_type.h"
+#include "net/net.h"
+#include "problem/walk_observer.h"
 
 namespace probl::trainlog {
 
@@ -30,19 +33,35 @@ namespace probl::trainlog {
 inline constexpr const char* Header =
     "seconds,count,walk,error,wrong,average,average_red,average_blue,page,holes,event";
 
-// Opens path for appending (created when missing, never truncated), writes
-// the header row and starts the clock. program names the program in a
-// message.
-void Start(const std::string& path, const std::string& program);
-// A walk has ended with the error sum S: its row, unless no log is open or
-// the walk was broken off by a further key (ChangeFlag).
-void Walk(bool gradient, net::RealType S);
-// A command's row ("save", "bump 0.5", ...).
-void Event(const std::string& text);
-// Writes what is buffered and closes the log; nothing after it.
-void Close();
-// Whether rows are being logged.
-bool Open();
+// A training log: a value of its caller (Teacher's main, a library
+// training), which the walks it watches give their rows.
+class Log : public WalkObserver {
+public:
+    // clock gives the run's seconds (virtual headless, real in the window);
+    // program names the program in a message.
+    Log(std::function<double()> clock, std::string program);
+    ~Log() override;
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
+
+    // Opens path for appending (created when missing, never truncated),
+    // writes the header row and starts the clock.
+    void Start(const std::string& path);
+    // A command's row ("save", "bump 0.5", ...) with the net's Count.
+    void Event(const net::Net6& net, const std::string& text);
+    // Writes what is buffered and closes the log; nothing after it.
+    void Close();
+    // Whether rows are being logged.
+    bool Open() const;
+
+    // A walk has ended: its row, unless it was broken off by a further key.
+    void Ended(const Walk& w, const WalkEnd& end) override;
+
+    struct File;  // the file and its buffer of whole rows
+
+private:
+    std::unique_ptr<File> file_;
+};
 
 // A real with the fewest digits that read back as the same value, without
 // an exponent where that is short: a level typed in a prompt as it was

@@ -63,8 +63,11 @@ int Presentations::Fill(Batch& b, int first, int count, bool gradient) {
         slot.rx = rx_;
         slot.ry = ry_;
         slot.w = w_;
+        slot.example = ex_;
+        slot.holes = number_;
         slot.back = gradient && w_ > RealType(0);
-        Advance();
+        slot.completes = Advance();
+        slot.ends = finished_;
     }
     return laid;
 }
@@ -85,16 +88,17 @@ void Presentations::Take() {
     w_ = core::Weight(*ex_);
 }
 
-void Presentations::Advance() {
+bool Presentations::Advance() {
     const bool complete = !ptn_ || core::StepHoles(holes_, *ptn_, book_.MaxNumbOfHoles, in_, ex_->Ex);
-    if (!complete) return;
+    if (!complete) return false;
     ++completed_;
     ex_ = ex_->Next;
     if (ex_) Take();
     finished_ = page_ ? completed_ == total_ : ex_ == nullptr;
+    return true;
 }
 
-void Present(const Net& net, Batch& b, int chunk, int count, bool gradient, const net::block::Poll* poll) {
+void Present(const Arith& net, Batch& b, int chunk, int count, bool gradient, const net::block::Poll* poll) {
     net::block::Block& block = b.BlockOf(chunk * Chunk);
     // Estimate reads the two outputs of the last state, and the error is 0
     // on every other row.

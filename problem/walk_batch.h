@@ -27,12 +27,17 @@ using net::RealType;
 // groups that the kernels run together.
 constexpr int Chunk = 12;
 
-// What a presentation needs besides its vectors, and what its passes give.
+// What a presentation needs besides its vectors, what its passes give, and
+// where it stands in the walk.
 struct Slot {
     RealType rx = 0, ry = 0, w = 0;  // target and weight of its example
     RealType hh = 0;                 // its error
+    vesk::TExample* example = nullptr;  // whose entries it presents
+    int16_t holes = 0;               // entries blanked out in it
     bool back = false;               // it has a backward pass
     bool fault = false;              // its passes or its error left the 6-byte range
+    bool completes = false;          // the last presentation of its example
+    bool ends = false;               // the last presentation of the walk
 };
 
 // Room for the presentations of a batch, in blocks of Chunk. Presentation
@@ -78,9 +83,11 @@ private:
     std::vector<Slot> slots_;
 };
 
-// The presentations of the walk, ahead of the walk itself: the same steps
-// as StartExample / NextExample, on state of its own. The book, the pattern
-// and the input vector are only read.
+// The presentations of the walk, in its order: the cursor of the walk over
+// the examples and their hole patterns (StartExample, NextExample). It runs
+// ahead of the commits: each presentation it lays out carries where it
+// stands in the walk (Slot). The book, the pattern and the input vector are
+// only read.
 class Presentations {
 public:
     // Begins at the first example of the walk (there is one), as
@@ -88,6 +95,11 @@ public:
     // as input holds them.
     Presentations(int n, const vesk::Book& book, const TPtn* ptn, const RealType* input);
     bool Finished() const { return finished_; }
+    // Where the cursor stands: the example (none at the end of the book),
+    // the input of its next presentation and that presentation's weight.
+    vesk::TExample* Example() const { return ex_; }
+    const RealType* Input() const { return in_; }
+    RealType Weight() const { return w_; }
 
     // The next presentations into b from its start, as many as it holds;
     // gives their number.
@@ -98,12 +110,14 @@ public:
 
 private:
     void Take();
-    void Advance();
+    // The next hole pattern, or the next example: true when the example
+    // is complete.
+    bool Advance();
 
     int n_;
     const vesk::Book& book_;
     const TPtn* ptn_;
-    const vesk::TExample* ex_ = nullptr;
+    vesk::TExample* ex_ = nullptr;
     int16_t number_ = 0, pos_ = 0;
     bool set_[64] = {};
     core::Holes holes_;
@@ -114,7 +128,7 @@ private:
 };
 
 // The walk's arithmetic: the weights packed once, the characteristic.
-struct Net {
+struct Arith {
     const net::block::Weights& w;
     RealType c;
     int n, time;
@@ -123,7 +137,7 @@ struct Net {
 // The forward passes, errors and (gradient) error signals of the
 // presentations of block `chunk` of b, the first count of them; poll (or
 // nullptr) runs between their steps.
-void Present(const Net& net, Batch& b, int chunk, int count, bool gradient, const net::block::Poll* poll = nullptr);
+void Present(const Arith& net, Batch& b, int chunk, int count, bool gradient, const net::block::Poll* poll = nullptr);
 
 // The pairs (d[t], al[t-1]) of those of presentations from .. to-1 of b
 // that have a backward pass, presentation by presentation and t = Time
@@ -162,17 +176,23 @@ struct Band {
 // Band k of `bands` of an n by n G: whole panels of rows of the update.
 net::block::Part BandOf(int k, int bands, int n);
 
-// Presentation p of b committed as the plain walk commits a presentation
-// after its passes (Count, the error sum S, the fault, the class counter with
-// a gradient, the output, LastExample); true when the walk is over.
-bool Commit(const Batch& b, int p, int time, bool gradient, RealType& S);
+// Commits the presentations of a batch in the walk's order (the walk does,
+// on the thread that called it); true when the walk is over.
+class Commits {
+public:
+    virtual bool Commit(const Batch& b, int p, RealType& S) = 0;
+
+protected:
+    ~Commits() = default;
+};
 
 // Fetches what the commit of p reads, ahead of it: the passes wrote it on
 // other threads.
 void Prefetch(const Batch& b, int p, int time);
 
-// The signal vectors as the plain walk leaves them after presentation p.
-void LeaveSignals(const Net& net, const Batch& b, int p);
+// The signal vectors of net as the plain walk leaves them after
+// presentation p (Al, ErrVector, SV).
+void LeaveSignals(const Arith& a, const Batch& b, int p, net::Net6& net);
 
 }  // namespace probl::walk
 
@@ -187,8 +207,9 @@ constexpr int OwnBlocks = 3;
 
 // The walk on the threads of pool through the ring of blocks `ring`, which
 // has OwnBlocks spare blocks per thread (problem/walk_stream.cpp); gives the
-// error sum, S added.
-RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& ring, WorkerPool& pool, RealType S);
+// error sum, S added, and the number of presentations committed.
+RealType WalkStream(const Arith& net, RealType* grad, Presentations& next, Batch& ring, WorkerPool& pool,
+                    Commits& commits, RealType S, int& committed);
 
 // Presentations between the one committed and the one whose data is
 // fetched.

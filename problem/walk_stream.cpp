@@ -49,173 +49,273 @@ struct alignas(64) Counter {
     std::atomic<int> v{0};
 };
 
-}  // namespace
+// The bands of G of a walk on `threads` threads.
+int BandCount(const Arith& a, bool gradient, int threads) {
+    const int panels = (a.n + net::block::PanelRows - 1) / net::block::PanelRows;
+    if (!gradient || a.time < 2) return 0;
+    return threads >= BandPerPanel ? panels : std::clamp(threads / ThreadsPerBand, 1, panels);
+}
 
-RealType WalkStream(const Net& net, RealType* grad, Presentations& next, Batch& ring, WorkerPool& pool, RealType S) {
-    const bool gradient = grad != nullptr;
-    const int threads = pool.Threads();
-    const int chunks = ring.Capacity() / Chunk;
-    const int lead = std::min(chunks, (Pending + 1) * threads);  // blocks laid out ahead of the commits
-    const int panels = (net.n + net::block::PanelRows - 1) / net::block::PanelRows;
-    const int bands = !gradient || net.time < 2 ? 0
-                      : threads >= BandPerPanel ? panels
-                                                : std::clamp(threads / ThreadsPerBand, 1, panels);
-    std::vector<std::unique_ptr<Band>> band;
-    for (int r = 0; r < bands; ++r) band.push_back(std::make_unique<Band>(net.n, BandOf(r, bands, net.n), grad));
+class Worker;
 
-    std::vector<Counter> passed(static_cast<size_t>(chunks));  // block c of the walk passed: passed[c % chunks] = c + 1
-    std::vector<Counter> added(static_cast<size_t>(bands));    // blocks whose gradient each band has
-    std::vector<int> counts(static_cast<size_t>(chunks));      // presentations of block c at c % chunks
-    // Blocks laid out and taken, presentations committed; settled: 0 while
-    // the commits go on, then 1 + the number of presentations committed.
-    Counter laid, taken, committed, settled;
+// One walk on the threads of a pool: what the threads share, and the
+// calling thread's part (the layout and the commits).
+class Stream {
+public:
+    Stream(const Arith& a, RealType* grad, Presentations& next, Batch& ring, int threads, Commits& commits,
+           RealType S)
+        : a_(a),
+          grad_(grad),
+          gradient_(grad != nullptr),
+          next_(next),
+          ring_(ring),
+          commits_(commits),
+          threads_(threads),
+          chunks_(ring.Capacity() / Chunk),
+          lead_(std::min(chunks_, (Pending + 1) * threads)),
+          bands_(BandCount(a, gradient_, threads)),
+          passed_(size_t(chunks_)),
+          added_(size_t(bands_)),
+          counts_(size_t(chunks_)),
+          S_(S) {
+        for (int r = 0; r < bands_; ++r) band_.push_back(std::make_unique<Band>(a.n, BandOf(r, bands_, a.n), grad));
+    }
+
+    void Run(WorkerPool& pool);
+    RealType Sum() const { return S_; }
+    int Committed() const { return done_; }
+    bool Fault() const {
+        for (const auto& b : band_)
+            if (b->fault) return true;
+        return false;
+    }
+
+private:
+    friend class Worker;
 
     // The calling thread's part: it lays out blocks while there is room and
     // commits the passed presentations in order. True when it did something.
-    int blocks = 0, presentations = 0, done = 0;  // laid out, committed
-    bool over = false;
-    const auto room = [&](int c) {
-        const int old = c - chunks;  // the block that was there
-        if (old < 0) return true;
-        if (done < (old + 1) * Chunk) return false;
-        for (const Counter& a : added)
-            if (a.v.load(std::memory_order_acquire) <= old) return false;
-        return true;
-    };
-    const auto serve = [&] {
-        if (over) return false;
-        bool did = false;
-        if (blocks - done / Chunk < lead && !next.Finished() && room(blocks)) {
-            const int count = next.Fill(ring, blocks * Chunk, Chunk, gradient);
-            counts[size_t(blocks % chunks)] = count;
-            presentations += count;
-            laid.v.store(++blocks, std::memory_order_release);
-            did = true;
-        }
-        const int c = done / Chunk;
-        if (done < presentations && passed[size_t(c % chunks)].v.load(std::memory_order_acquire) == c + 1) {
-            const int last = std::min(presentations, (c + 1) * Chunk);
-            for (int p = done; p < std::min(last, done + Ahead); ++p) Prefetch(ring, p, net.time);
-            while (done < last && !over) {
-                if (done + Ahead < last) Prefetch(ring, done + Ahead, net.time);
-                over = Commit(ring, done++, net.time, gradient, S);
-            }
-            // Settled before the count goes out: whoever sees the last
-            // commit's block committed also sees that no pass is wanted any
-            // more, so the block stays as the end of the walk reads it.
-            if (over) settled.v.store(done + 1, std::memory_order_release);
-            committed.v.store(done, std::memory_order_release);
-            did = true;
-        }
-        // The walk is over when a commit says so, or (in case it does not)
-        // when nothing is left to commit.
-        if (next.Finished() && done == presentations) over = true;
-        if (over) settled.v.store(done + 1, std::memory_order_release);
-        return did;
-    };
+    bool Serve();
+    // Whether walk block c may be laid out: the block that was at its ring
+    // position is committed and added.
+    bool Room(int c) const;
+    // The next block laid out ahead of the passes, if there is room.
+    bool LayOut();
+    // The commits of the oldest uncommitted block, once it is passed.
+    bool CommitPassed();
 
-    pool.Run([&](int t) {
-        const bool passes = t != 0 || threads < CallerPassesBelow;
-        std::vector<net::block::Pair> pairs(size_t(Chunk) * size_t(std::max(1, net.time - 1)));
-        int pending[Pending];
-        int first = 0, held = 0;  // pending[first .. first+held-1], modulo Pending, oldest first
-        int nextBand = 0;         // the band the oldest adds into next
-        int gathered = -1, count = 0;  // the block whose pairs are in `pairs`, and their number
-        // Its own blocks: the walk's block each holds (-1: none) and the end
-        // of that block's presentations.
-        int holds[Pending], ends[Pending] = {};
-        std::fill(holds, holds + Pending, -1);
-        const auto release = [&](int k) {
-            for (int i = 0; i < Pending; ++i)
-                if (holds[i] == k) holds[i] = -1;
-        };
-        // One of its own blocks that no one reads any more: without a
-        // gradient, once its presentations are committed. -1: none.
-        const auto freeBlock = [&] {
-            for (int i = 0; i < Pending; ++i)
-                if (holds[i] < 0 || (!bands && committed.v.load(std::memory_order_acquire) >= ends[i])) return i;
-            return -1;
-        };
+    const Arith& a_;
+    RealType* const grad_;
+    const bool gradient_;
+    Presentations& next_;
+    Batch& ring_;
+    Commits& commits_;
+    const int threads_, chunks_;
+    const int lead_;   // blocks laid out ahead of the commits
+    const int bands_;
+    std::vector<std::unique_ptr<Band>> band_;
 
-        // The oldest pending block adds into its next band, if its commits
-        // are settled and the band has come to it.
-        const auto add = [&] {
-            const int k = pending[first];
-            const int from = k * Chunk, end = from + counts[size_t(k % chunks)];
-            const int settledAt = settled.v.load(std::memory_order_acquire);
-            const int upto = std::min(end, settledAt ? settledAt - 1 : committed.v.load(std::memory_order_acquire));
-            if (upto < end && !settledAt) return false;
-            if (added[size_t(nextBand)].v.load(std::memory_order_acquire) != k) return false;
-            if (gathered != k) {
-                count = Pairs(ring, from, std::max(from, upto), net.time, pairs.data());
-                gathered = k;
-            }
-            net::block::Updater& u = band[size_t(nextBand)]->updater;
-            // The band's entries were last written by another thread.
-            const net::block::Part part = u.Of();
-            for (int i = part.r0; count && i < part.r1; ++i)
-                for (int j = 0; j < net.n; j += 8) __builtin_prefetch(grad + i * net.n + j, 1);
-            for (int p = 0; p < count; ++p) u.Add(pairs[size_t(p)]);
-            u.Flush();
-            added[size_t(nextBand)].v.store(k + 1, std::memory_order_release);
-            if (++nextBand == bands) {
-                nextBand = 0;
-                first = (first + 1) % Pending;
-                --held;
-                release(k);
-            }
-            return true;
-        };
-        // Between the steps of a pass: the bands that can be added, and the
-        // calling thread's layout and commits.
-        const auto between = [&] {
-            if (t == 0) serve();
-            while (held && add()) {
-            }
-        };
-        using Between = decltype(between);
-        const net::block::Poll poll{[](void* f) { (*static_cast<const Between*>(f))(); },
-                                    const_cast<void*>(static_cast<const void*>(&between))};
-        // Takes the next laid-out block and passes it; false if there is none.
-        const auto pass = [&] {
-            int k = taken.v.load(std::memory_order_relaxed);
-            if (k >= laid.v.load(std::memory_order_acquire)) return false;
-            // Once the commits are over, nothing reads the passes: the rest
-            // of the blocks are only taken.
-            const bool wanted = !settled.v.load(std::memory_order_acquire);
-            const int own = wanted ? freeBlock() : -1;
-            if (wanted && own < 0) return false;
-            if (!taken.v.compare_exchange_strong(k, k + 1, std::memory_order_relaxed)) return true;
-            const int c = k % chunks, n = counts[size_t(c)];
-            if (wanted && !settled.v.load(std::memory_order_acquire)) {
-                holds[own] = k;
-                ends[own] = k * Chunk + n;
-                ring.Bind(c, ring.Spare(t * Pending + own), n);
-                Present(net, ring, k, n, gradient, &poll);
-            }
-            passed[size_t(c)].v.store(k + 1, std::memory_order_release);
-            if (bands) pending[(first + held++) % Pending] = k;
-            return true;
-        };
+    std::vector<Counter> passed_;  // block c of the walk passed: passed_[c % chunks] = c + 1
+    std::vector<Counter> added_;   // blocks whose gradient each band has
+    std::vector<int> counts_;      // presentations of block c at c % chunks
+    // Blocks laid out and taken, presentations committed; settled: 0 while
+    // the commits go on, then 1 + the number of presentations committed.
+    Counter laid_, taken_, committed_, settled_;
 
-        for (int idle = 0;; ++idle) {
-            const bool served = t == 0 && serve();
-            if ((held && add()) || (passes && held < Pending && pass()) || served) {
-                idle = 0;
-                continue;
-            }
-            if (!held && settled.v.load(std::memory_order_acquire) &&
-                taken.v.load(std::memory_order_acquire) >= laid.v.load(std::memory_order_acquire))
-                return;
-            // A long wait: the thread it waits for may have lost its core.
-            if (idle % YieldAfter == YieldAfter - 1) std::this_thread::yield();
-            Pause();
+    // The calling thread's own.
+    int blocks_ = 0, presentations_ = 0, done_ = 0;  // laid out, committed
+    bool over_ = false;
+    RealType S_;
+};
+
+// One thread's part of the walk: it takes laid-out blocks, passes them in
+// blocks of its own and adds their gradient band by band once they are
+// committed.
+class Worker {
+public:
+    Worker(Stream& s, int t)
+        : s_(s),
+          t_(t),
+          passes_(t != 0 || s.threads_ < CallerPassesBelow),
+          pairs_(size_t(Chunk) * size_t(std::max(1, s.a_.time - 1))) {
+        std::fill(holds_, holds_ + Pending, -1);
+    }
+
+    // Works until the walk is over and its blocks are added.
+    void Loop();
+
+private:
+    // The oldest pending block adds into its next band, if its commits are
+    // settled and the band has come to it.
+    bool Add();
+    // Takes the next laid-out block and passes it; false if there is none.
+    bool Pass();
+    // Between the steps of a pass: the bands that can be added, and the
+    // calling thread's layout and commits.
+    void Between();
+    // One of its own blocks that no one reads any more (without a gradient:
+    // once its presentations are committed); -1: none.
+    int FreeBlock() const;
+    // Its own blocks that held walk block k are free again.
+    void Release(int k);
+
+    Stream& s_;
+    const int t_;
+    const bool passes_;
+    std::vector<net::block::Pair> pairs_;
+    int pending_[Pending] = {};
+    int first_ = 0, held_ = 0;      // pending_[first_ .. first_+held_-1], modulo Pending, oldest first
+    int nextBand_ = 0;              // the band the oldest adds into next
+    int gathered_ = -1, count_ = 0;  // the block whose pairs are in pairs_, and their number
+    // Its own blocks: the walk's block each holds (-1: none) and the end of
+    // that block's presentations.
+    int holds_[Pending], ends_[Pending] = {};
+};
+
+bool Stream::Room(int c) const {
+    const int old = c - chunks_;  // the block that was there
+    if (old < 0) return true;
+    if (done_ < (old + 1) * Chunk) return false;
+    for (const Counter& a : added_)
+        if (a.v.load(std::memory_order_acquire) <= old) return false;
+    return true;
+}
+
+bool Stream::LayOut() {
+    if (blocks_ - done_ / Chunk >= lead_ || next_.Finished() || !Room(blocks_)) return false;
+    const int count = next_.Fill(ring_, blocks_ * Chunk, Chunk, gradient_);
+    counts_[size_t(blocks_ % chunks_)] = count;
+    presentations_ += count;
+    laid_.v.store(++blocks_, std::memory_order_release);
+    return true;
+}
+
+bool Stream::CommitPassed() {
+    const int c = done_ / Chunk;
+    if (done_ >= presentations_ || passed_[size_t(c % chunks_)].v.load(std::memory_order_acquire) != c + 1)
+        return false;
+    const int last = std::min(presentations_, (c + 1) * Chunk);
+    for (int p = done_; p < std::min(last, done_ + Ahead); ++p) Prefetch(ring_, p, a_.time);
+    while (done_ < last && !over_) {
+        if (done_ + Ahead < last) Prefetch(ring_, done_ + Ahead, a_.time);
+        over_ = commits_.Commit(ring_, done_++, S_);
+    }
+    // Settled before the count goes out: whoever sees the last commit's
+    // block committed also sees that no pass is wanted any more, so the
+    // block stays as the end of the walk reads it.
+    if (over_) settled_.v.store(done_ + 1, std::memory_order_release);
+    committed_.v.store(done_, std::memory_order_release);
+    return true;
+}
+
+bool Stream::Serve() {
+    if (over_) return false;
+    bool did = LayOut();
+    if (CommitPassed()) did = true;
+    // The walk is over when a commit says so, or (in case it does not) when
+    // nothing is left to commit.
+    if (next_.Finished() && done_ == presentations_) over_ = true;
+    if (over_) settled_.v.store(done_ + 1, std::memory_order_release);
+    return did;
+}
+
+void Stream::Run(WorkerPool& pool) {
+    pool.Run([this](int t) { Worker(*this, t).Loop(); });
+}
+
+void Worker::Release(int k) {
+    for (int i = 0; i < Pending; ++i)
+        if (holds_[i] == k) holds_[i] = -1;
+}
+
+int Worker::FreeBlock() const {
+    for (int i = 0; i < Pending; ++i)
+        if (holds_[i] < 0 || (!s_.bands_ && s_.committed_.v.load(std::memory_order_acquire) >= ends_[i])) return i;
+    return -1;
+}
+
+bool Worker::Add() {
+    const int k = pending_[first_];
+    const int from = k * Chunk, end = from + s_.counts_[size_t(k % s_.chunks_)];
+    const int settledAt = s_.settled_.v.load(std::memory_order_acquire);
+    const int upto = std::min(end, settledAt ? settledAt - 1 : s_.committed_.v.load(std::memory_order_acquire));
+    if (upto < end && !settledAt) return false;
+    if (s_.added_[size_t(nextBand_)].v.load(std::memory_order_acquire) != k) return false;
+    if (gathered_ != k) {
+        count_ = Pairs(s_.ring_, from, std::max(from, upto), s_.a_.time, pairs_.data());
+        gathered_ = k;
+    }
+    net::block::Updater& u = s_.band_[size_t(nextBand_)]->updater;
+    // The band's entries were last written by another thread.
+    const net::block::Part part = u.Of();
+    const int n = s_.a_.n;
+    for (int i = part.r0; count_ && i < part.r1; ++i)
+        for (int j = 0; j < n; j += 8) __builtin_prefetch(s_.grad_ + i * n + j, 1);
+    for (int p = 0; p < count_; ++p) u.Add(pairs_[size_t(p)]);
+    u.Flush();
+    s_.added_[size_t(nextBand_)].v.store(k + 1, std::memory_order_release);
+    if (++nextBand_ == s_.bands_) {
+        nextBand_ = 0;
+        first_ = (first_ + 1) % Pending;
+        --held_;
+        Release(k);
+    }
+    return true;
+}
+
+void Worker::Between() {
+    if (t_ == 0) s_.Serve();
+    while (held_ && Add()) {
+    }
+}
+
+bool Worker::Pass() {
+    int k = s_.taken_.v.load(std::memory_order_relaxed);
+    if (k >= s_.laid_.v.load(std::memory_order_acquire)) return false;
+    // Once the commits are over, nothing reads the passes: the rest of the
+    // blocks are only taken.
+    const bool wanted = !s_.settled_.v.load(std::memory_order_acquire);
+    const int own = wanted ? FreeBlock() : -1;
+    if (wanted && own < 0) return false;
+    if (!s_.taken_.v.compare_exchange_strong(k, k + 1, std::memory_order_relaxed)) return true;
+    const int c = k % s_.chunks_, n = s_.counts_[size_t(c)];
+    if (wanted && !s_.settled_.v.load(std::memory_order_acquire)) {
+        holds_[own] = k;
+        ends_[own] = k * Chunk + n;
+        s_.ring_.Bind(c, s_.ring_.Spare(t_ * Pending + own), n);
+        const net::block::Poll poll{[](void* w) { static_cast<Worker*>(w)->Between(); }, this};
+        Present(s_.a_, s_.ring_, k, n, s_.gradient_, &poll);
+    }
+    s_.passed_[size_t(c)].v.store(k + 1, std::memory_order_release);
+    if (s_.bands_) pending_[(first_ + held_++) % Pending] = k;
+    return true;
+}
+
+void Worker::Loop() {
+    for (int idle = 0;; ++idle) {
+        const bool served = t_ == 0 && s_.Serve();
+        if ((held_ && Add()) || (passes_ && held_ < Pending && Pass()) || served) {
+            idle = 0;
+            continue;
         }
-    });
-    for (const auto& b : band)
-        if (b->fault) real6::FaultFlag = true;
-    LeaveSignals(net, ring, done - 1);
-    return S;
+        if (!held_ && s_.settled_.v.load(std::memory_order_acquire) &&
+            s_.taken_.v.load(std::memory_order_acquire) >= s_.laid_.v.load(std::memory_order_acquire))
+            return;
+        // A long wait: the thread it waits for may have lost its core.
+        if (idle % YieldAfter == YieldAfter - 1) std::this_thread::yield();
+        Pause();
+    }
+}
+
+}  // namespace
+
+RealType WalkStream(const Arith& a, RealType* grad, Presentations& next, Batch& ring, WorkerPool& pool,
+                    Commits& commits, RealType S, int& committed) {
+    Stream stream(a, grad, next, ring, pool.Threads(), commits, S);
+    stream.Run(pool);
+    if (stream.Fault()) real6::FaultFlag = true;
+    committed = stream.Committed();
+    return stream.Sum();
 }
 
 }  // namespace probl::walk

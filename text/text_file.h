@@ -1,7 +1,6 @@
 // A text file read the way the pattern file and the problem book are read:
 // line by line or token by token, with deferred error checks. The readers
-// of both (units Probl and Vesk) share it and the record of their last
-// refusal (text/read_fault.h).
+// of both (units Probl and Vesk) share it.
 //
 // A read that fails (a number that does not convert) leaves an error
 // pending instead of reporting it. While an error is pending every further

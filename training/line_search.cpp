@@ -2,15 +2,15 @@
 // step by 3, then refine it with at most four parabola fits. Every trial is
 // one walk without gradient; the best point is recomputed from X0 and its
 // step at the end instead of being kept as a copy.
-#include "problem/walk.h"
-#include "screen/tograph.h"
 #include "training/bfgs.h"
 
 namespace bfgs {
 
 namespace {
 
-void Label(const char* text, uint8_t attr) { tograph::TWriteString(text, 0, 39, attr); }
+void Label(Training& tr, const char* text, uint8_t attr) {
+    if (tr.stages) tr.stages->Stage(text, attr);
+}
 
 const RealType Factor = 3;
 const RealType InfiniteStep = 1e8;
@@ -20,6 +20,7 @@ constexpr int MaxFitsAfterFirst = 3;  // the stage ends once the counter exceeds
 
 // The search state; (ta, Fa) < (tb, Fb) < (tc, Fc) is the bracket.
 struct Search {
+    Training& tr;
     SynapsMap X0;
     RealType& t;
     RealType& F;
@@ -30,8 +31,8 @@ struct Search {
     // broke the walk off, or the error reached exactly 0).
     bool Trial(RealType s) {
         t = s;
-        F = TryStep(X0, t);
-        if (probl::state.ChangeFlag || F == RealType(0)) return true;
+        F = TryStep(tr, X0, t);
+        if (tr.interrupt.BreaksOff() || F == RealType(0)) return true;
         if (F < Fbest) {
             tbest = t;
             Fbest = F;
@@ -42,11 +43,11 @@ struct Search {
     // Growing the step from a first trial that lowered the error; false
     // when the search must end.
     bool Increase() {
-        Label("Increase Step ", 3);
+        Label(tr, "Increase Step ", 3);
         for (;;) {
             if (tb > InfiniteStep) {
-                Label("InfinitStep  ", 14);
-                probl::state.ChangeFlag = true;
+                Label(tr, "InfinitStep  ", 14);
+                tr.interrupt.GiveUp();
                 return false;
             }
             ta = tb, Fa = Fb;
@@ -59,13 +60,13 @@ struct Search {
 
     // Shrinking the step from a first trial that did not lower the error.
     bool Decrease(RealType t0) {
-        Label("Decrease Step ", 3);
+        Label(tr, "Decrease Step ", 3);
         ta = tb, Fa = Fb;
         tb = tc, Fb = Fc;
         for (;;) {
             if (tb < ZeroStep) {
-                Label("  Zero Step  ", 14);
-                probl::state.ChangeFlag = true;
+                Label(tr, "  Zero Step  ", 14);
+                tr.interrupt.GiveUp();
                 t = t0;
                 return false;
             }
@@ -77,7 +78,7 @@ struct Search {
     }
 
     void Parabola(RealType Eps) {
-        Label("  Parabola   ", 3);
+        Label(tr, "  Parabola   ", 3);
         int i = 0;
         for (;;) {
             const RealType tprev = tbest, Fprev = Fbest;
@@ -114,15 +115,16 @@ struct Search {
 
 }  // namespace
 
-RealType TryStep(SynapsMap X0, RealType t) {
-    net::LCM(net::state.X, 1, X0, t, net::state.G);
-    net::TRNCM(net::state.X);
-    net::AddCount(1);
-    return probl::TotalH();
+RealType TryStep(Training& tr, SynapsMap X0, RealType t) {
+    net::Net6& net = tr.walk.net;
+    net::LCM(net, net.X, RealType(1), X0, t, tr.G);
+    net::TRNCM(net, net.X);
+    net::AddCount(net, 1);
+    return tr.walk.TotalH();
 }
 
-void LineSearch(SynapsMap X0, RealType t0, RealType F0, RealType Eps, RealType& t, RealType& F) {
-    Search s{X0, t, F, 0, F0};
+void LineSearch(Training& tr, SynapsMap X0, RealType t0, RealType F0, RealType Eps, RealType& t, RealType& F) {
+    Search s{tr, X0, t, F, 0, F0};
     s.tb = 0, s.Fb = F0;
     bool parabola = false;
     if (!s.Trial(t0)) {
@@ -131,10 +133,11 @@ void LineSearch(SynapsMap X0, RealType t0, RealType F0, RealType Eps, RealType& 
     }
     if (parabola) s.Parabola(Eps);
 
-    if (!probl::state.ChangeFlag && F <= s.Fbest) return;  // X holds the last trial, the best
+    if (!tr.interrupt.BreaksOff() && F <= s.Fbest) return;  // X holds the last trial, the best
     F = s.Fbest;
-    net::LCM(net::state.X, 1, X0, s.tbest, net::state.G);
-    net::TRNCM(net::state.X);
+    net::Net6& net = tr.walk.net;
+    net::LCM(net, net.X, RealType(1), X0, s.tbest, tr.G);
+    net::TRNCM(net, net.X);
 }
 
 }  // namespace bfgs

@@ -10,26 +10,16 @@
 
 namespace teacher {
 
-// The state of the program's main module.
-struct State {
-    std::string path;                      // the map chosen
-    pc::ExitHandler SaveExitProc = nullptr;  // the handler before Finish
-    std::string TrainLog;                    // --train-log: the training log's file, or empty
+// The options of the program itself, beside the machine's.
+struct Options {
+    std::string TrainLog;  // --train-log: the training log's file, or empty
 };
 
-// The program's main module.
-inline State state;
+// The main sequence, run once; its objects (the net, the task, the book,
+// the walk, the training, the log) live until the program ends.
+void MainBody(const Options& options);
 
-// Installs Finish as the termination handler and switches to graphics mode.
-void Start();
-// The termination handler: the previous handler back, text mode 3, exit
-// code 0 (the machine still reports a key script that ran out or an
-// internal fault by its own status).
-void Finish();
-// The main sequence, run once.
-void MainBody();
-
-// The options of the program itself, beside the machine's: --train-log.
-std::vector<pc::ProgramOption> ProgramOptions();
+// The options of the program, read into options: --train-log.
+std::vector<pc::ProgramOption> ProgramOptions(Options& options);
 
 }  // namespace teacher

@@ -8,7 +8,7 @@
 
 #include "generator/answers.h"
 #include "generator/gener_texts.h"
-#include "tools/mkmap/starts.h"
+#include "generator/creation.h"
 
 namespace {
 
@@ -66,9 +66,8 @@ int main(int argc, char** argv) {
     a.highGiven = app.count("--high") > 0;
     mapsmith::NetParams P;
     if (!Accept(a, P)) return 1;
-    std::string err;
-    if (!mkmap::MakeMap(P, start, out, err)) {
-        std::fprintf(stderr, "mkmap: %s: %s\n", out.c_str(), err.c_str());
+    if (const net::Error e = mapsmith::MakeMap(P, start, out)) {
+        std::fprintf(stderr, "mkmap: %s: %s\n", out.c_str(), e.Plain().c_str());
         return 1;
     }
     return 0;
