@@ -78,6 +78,11 @@ struct Tally {
     int16_t ErrCount = 0;         // presentations that fell on the wrong side
 };
 
+// What a presentation (output (X, Y), error E) of Sample adds to the
+// statistics: a wrong side to ErrCount (Red when X < Y), E to the example's
+// and its class's error.
+void TallyExample(Tally& tally, TExample& Sample, RealType X, RealType Y, RealType E);
+
 // The book, with the unit's values at program start: the pages, the page in
 // force, the class cursors and targets, the edits' settings and the help
 // screen. Its blocks are given back when it goes.
@@ -120,8 +125,8 @@ void NextPage(Book& book);
 void Done(Book& book);
 
 // The messages of this part.
-inline const std::string IncorrectPbl = "Incorrect pbl-file.";
-inline const std::string PblOutOfMemory = "Out of Memory!";
-inline const std::string CantOpenPbl = "Can't open pbl-file.";
+inline constexpr char IncorrectPbl[] = "Incorrect pbl-file.";
+inline constexpr char PblOutOfMemory[] = "Out of Memory!";
+inline constexpr char CantOpenPbl[] = "Can't open pbl-file.";
 
 }  // namespace vesk

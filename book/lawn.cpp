@@ -116,13 +116,6 @@ void DisplayExample(const Book& book, Tally& tally, TExample& Sample, int32_t Co
     DrawExample(book, tally, Sample, Count, X, Y);
 }
 
-void TallyExample(Tally& tally, TExample& Sample, RealType X, RealType Y, RealType E) {
-    const bool t = Sample.ExType;
-    if ((X < Y) == t) ++tally.ErrCount;
-    Sample.H = Sample.H + E;
-    tally.HTotal[t] = tally.HTotal[t] + E;
-}
-
 void DrawExample(const Book& book, const Tally& tally, TExample& Sample, int32_t Count, RealType X, RealType Y) {
     const bool t = Sample.ExType;
     TWriteString(" Count = ", 24, 59, 3);

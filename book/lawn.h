@@ -36,9 +36,6 @@ void EstDraw(Book& book, const Tally& tally);
 // TallyExample, then DrawExample.
 void DisplayExample(const Book& book, Tally& tally, TExample& Sample, int32_t Count, RealType X, RealType Y,
                     RealType E);
-// What a presentation adds to the statistics: a wrong side to ErrCount, E to
-// the example's and its class's error.
-void TallyExample(Tally& tally, TExample& Sample, RealType X, RealType Y, RealType E);
 // What a presentation shows: the step counter, the mark moved to the
 // answer, the estimate (page mode) on the row of its class's count.
 void DrawExample(const Book& book, const Tally& tally, TExample& Sample, int32_t Count, RealType X, RealType Y);

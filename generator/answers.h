@@ -8,7 +8,7 @@
 namespace mapsmith {
 
 // The texts the prompts offer.
-inline const std::string OfferedSize = "64", OfferedTime = "10", OfferedChar = "0.1", OfferedLow = "-0.01";
+inline constexpr char OfferedSize[] = "64", OfferedTime[] = "10", OfferedChar[] = "0.1", OfferedLow[] = "-0.01";
 // The text offered for High once Low is accepted: "0.01", or the text
 // accepted for Low when Low is above 0.01.
 std::string OfferedHigh(float Low, const std::string& LowText);

@@ -82,8 +82,8 @@ private:
 };
 
 // The messages of this part.
-inline const std::string IncorrectPtn = "Incorrect Ptn-file";
-inline const std::string PtnOutOfMemory = "Out of memory!";
-inline const std::string PtnIOError = "I/O error on ptn-file reading";
+inline constexpr char IncorrectPtn[] = "Incorrect Ptn-file";
+inline constexpr char PtnOutOfMemory[] = "Out of memory!";
+inline constexpr char PtnIOError[] = "I/O error on ptn-file reading";
 
 }  // namespace probl

@@ -7,17 +7,20 @@
 set -euo pipefail
 
 # Each folder and its level, from the bottom up.
+# The network core and the screen layer stand side by side: the core draws
+# nothing and reports its failures as values.
 levels="
 pc        0
+net       1
 screen    1
-net       2
-dialogs   3
-text      3
-book      4
-problem   5
-training  6
-generator 6
-tools     7
+dialogs   2
+text      2
+book      3
+problem   4
+training  5
+generator 5
+tools     6
+python    7
 "
 
 # Includes the layering forbids but the code still has, one FOLDER:INCLUDED

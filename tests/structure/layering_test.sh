@@ -44,7 +44,11 @@ case_ net/net.h '  #  include "dialogs/dledit.h"' \
   "net/net.h:2: includes dialogs/dledit.h: dialogs/ is not below net/"
 case_ screen/text.cpp '#include "tools/mkfont/psf.h"' \
   "screen/text.cpp:2: includes tools/mkfont/psf.h: tools/ is not below screen/"
-# sideways, on one level
+# sideways, on one level: the network core draws nothing
+case_ net/map_save.cpp '#include "screen/tograph.h"' \
+  "net/map_save.cpp:2: includes screen/tograph.h: screen/ is not below net/"
+case_ screen/frames.cpp '#include "net/net.h"' \
+  "screen/frames.cpp:2: includes net/net.h: net/ is not below screen/"
 case_ training/teach.cpp '#include "generator/mapsmith.h"' \
   "training/teach.cpp:2: includes generator/mapsmith.h: generator/ is not below training/"
 # outside the layering
