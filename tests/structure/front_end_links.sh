@@ -20,8 +20,12 @@ log=$("$cmake" -S "$src" -B "$work" -DBUILD_BENCH=OFF "$@" --graphviz="$work/gra
 # holds build-order edges (pc waits for the mkfont program, which makes its
 # ROM font); a program is never linked into another target, so nothing is
 # reached through one.
+# reached TARGET [LIBRARIES...]: the libraries of the list (default: the
+# front ends) that TARGET reaches.
 reached() {
   local dot="$work/graph/deps.dot.${1//::/}"
+  local -a wanted=("${front_ends[@]}")
+  [ $# -gt 1 ] && wanted=("${@:2}")
   if [ ! -f "$dot" ]; then
     # A target that links nothing has only the file of its dependers.
     [ -f "$dot.dependers" ] || echo "no such target"
@@ -44,7 +48,7 @@ reached() {
           if (from[e] == queue[i] && !seen[to[e]]) { seen[to[e]] = 1; queue[++n] = to[e] }
       }
       for (id in seen) print name[id]
-    }' "$dot" | { grep -Fx "${front_ends[@]/#/-e}" || true; } | sort | tr '\n' ' ' | sed 's/ $//'
+    }' "$dot" | { grep -Fx "${wanted[@]/#/-e}" || true; } | sort | tr '\n' ' ' | sed 's/ $//'
 }
 
 failures=0
@@ -56,13 +60,20 @@ expect() {
 }
 
 # The units of both programs and the programs' main modules.
-for t in pc screen dialogs real6 net6 net4 problem book training teacher_main generator; do
+for t in pc screen dialogs real6 net net_passes text problem problem_screen book book_screen training teacher_main \
+         generator mapsmith_main; do
   expect "$t" ""
 done
 # Unit tests of the device side and the units above it.
 for t in testsupport screen_test dialogs_test real6_test net_test net_single_test problem_test \
          line_search_test teach_test task_test generator_test; do
   expect "$t" ""
+done
+# The library of the core, which tools and the Python module use without a
+# screen: it reaches neither the screen layer nor the dialogs.
+for t in net net_passes text book problem training generator; do
+  got=$(reached "$t" screen dialogs)
+  [ -z "$got" ] || { echo "FAIL: $t reaches [$got], expected no screen"; failures=$((failures + 1)); }
 done
 # The book's screen test compares snapshots.
 expect book_test "PNG::PNG"
