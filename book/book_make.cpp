@@ -1,0 +1,100 @@
+// A book made in memory from examples given as values, laid out in pages as
+// a book's file holds them.
+#include <algorithm>
+#include <new>
+
+#include "book/book.h"
+#include "pc/heap.h"
+
+namespace vesk {
+
+TPage* TPage::Make(Error& err) {
+    void* mem = pc::heap::GetMem(sizeof(TPage));
+    if (!mem) {
+        err = net::Failure(PblOutOfMemory, "out of memory");
+        return nullptr;
+    }
+    return new (mem) TPage;
+}
+
+void TPage::Append(TExample* e) {
+    ++NEx;
+    ++(e->ExType ? NBlue : NRed);
+    if (LastEx) LastEx->Next = e;
+    else FirstEx = e;
+    LastEx = e;
+}
+
+std::vector<std::vector<size_t>> LayOutPages(const std::vector<bool>& blue, std::string& err) {
+    std::vector<size_t> of[2];
+    for (size_t i = 0; i < blue.size(); ++i) of[blue[i]].push_back(i);
+    const size_t nr = of[0].size(), nb = of[1].size();
+    if (nr == 0 || nb == 0) {
+        err = std::string("no ") + (nr == 0 ? "Red" : "Blue") + " example; every page of a book holds both classes";
+        return {};
+    }
+    const size_t pages = std::max((nr + PageSize - 1) / PageSize, (nb + PageSize - 1) / PageSize);
+    if (nr < pages || nb < pages) {
+        const bool few = nr < pages;  // the class too small to stand on every page
+        err = std::to_string(few ? nr : nb) + (few ? " Red" : " Blue") + " examples cannot stand on each of the " +
+              std::to_string(pages) + " pages that " + std::to_string(few ? nb : nr) + (few ? " Blue" : " Red") +
+              " examples need (at most 20 of a class on a page, both classes on every page)";
+        return {};
+    }
+    std::vector<std::vector<size_t>> out(pages);
+    size_t next[2] = {0, 0};
+    for (size_t p = 0; p < pages; ++p) {
+        for (int c = 0; c < 2; ++c) {
+            const size_t n = of[c].size(), take = n / pages + (p < n % pages ? 1 : 0);
+            for (size_t k = 0; k < take; ++k) out[p].push_back(of[c][next[c]++]);
+        }
+        std::sort(out[p].begin(), out[p].end());
+    }
+    return out;
+}
+
+Error MakeBook(Book& book, int16_t EntrySize, const std::vector<ExampleValues>& examples,
+               const std::vector<std::vector<size_t>>& pages) {
+    DisposePbl(book);
+    book.PblPath.clear();
+    book.EntrySize = EntrySize;
+    const auto failed = [&book](Error e) {
+        DisposePbl(book);
+        return e;
+    };
+    TPage* last = nullptr;
+    for (const std::vector<size_t>& indices : pages) {
+        Error err;
+        TPage* page = TPage::Make(err);
+        if (!page) return failed(std::move(err));
+        if (last) {
+            last->Next = page;
+        } else {
+            book.FirstPage = page;
+        }
+        for (size_t i : indices) {
+            if (i >= examples.size())
+                return failed(net::Failure(IncorrectPbl, "a page names example " + std::to_string(i + 1) + " of " +
+                                                             std::to_string(examples.size())));
+            TExample* e = TExample::Make(EntrySize, err);
+            if (!e) return failed(std::move(err));
+            const ExampleValues& v = examples[i];
+            std::copy(v.Entries, v.Entries + EntrySize, e->Ex);
+            e->ExType = v.Blue;
+            e->Weight = v.Weight;
+            if (page->LastEx == nullptr && last) last->LastEx->Next = e;
+            page->Append(e);
+        }
+        if (page->NRed < 1 || page->NBlue < 1 || page->NRed > PageSize || page->NBlue > PageSize)
+            return failed(net::Failure(IncorrectPbl, "a page holds " + std::to_string(page->NRed) + " Red and " +
+                                                         std::to_string(page->NBlue) +
+                                                         " Blue examples; expected 1 to 20 of each"));
+        last = page;
+    }
+    if (!book.FirstPage) return failed(net::Failure(IncorrectPbl, "the book holds no page"));
+    book.CurrPage = book.FirstPage;
+    book.PageNum = 1;
+    return {};
+}
+
+}  // namespace vesk
