@@ -1,21 +1,17 @@
 // The training log: rows formatted into a buffer of whole rows, written to
-// the file with plain appends.
+// the file (problem/log_file.h) whole.
 #include "problem/train_log.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 
 #include "book/book.h"
 #include "net/net.h"
 #include "pc/machine.h"
+#include "problem/log_file.h"
 #include "problem/state.h"
 
 namespace probl::trainlog {
@@ -33,8 +29,9 @@ constexpr auto FlushAfter = std::chrono::seconds(1);
 // row is complete), so that the end of the program writes whole rows even
 // when it comes from a fault in the middle of one.
 struct State {
-    int fd = -1;
-    std::string path, program;
+    LogFile file;
+    // Its descriptor, -1 while no log is open.
+    const int& fd = file.Descriptor();
     double start = 0;       // RunSeconds when the training started
     Clock::time_point due;  // when the rows buffered are to be written
     size_t used = 0;
@@ -43,27 +40,9 @@ struct State {
 
 State current;
 
-void Report(const char* what, int err) {
-    std::fprintf(stderr, "%s: cannot %s the training log %s: %s; the training goes on without it\n",
-                 current.program.c_str(), what, current.path.c_str(), std::strerror(err));
-    std::fflush(stderr);
-}
-
 // Writes the buffer; after a failure (reported) the log is closed.
 void Flush() {
-    size_t done = 0;
-    while (current.fd >= 0 && done < current.used) {
-        const ssize_t n = write(current.fd, current.buffer + done, current.used - done);
-        if (n > 0) {
-            done += size_t(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            Report("write", n < 0 ? errno : EIO);
-            close(current.fd);
-            current.fd = -1;
-        }
-    }
+    current.file.Write(current.buffer, current.used);
     current.used = 0;
 }
 
@@ -122,13 +101,7 @@ struct Row {
 
 void Start(const std::string& path, const std::string& program) {
     Close();
-    current.path = path;
-    current.program = program;
-    current.fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (current.fd < 0) {
-        Report("open", errno);
-        return;
-    }
+    if (!current.file.Open(path, program)) return;
     current.start = pc::RunSeconds();
     Row().Add(Header).Put(true);
 }
@@ -156,8 +129,7 @@ void Event(const std::string& text) {
 void Close() {
     if (current.fd < 0) return;
     Flush();
-    if (current.fd >= 0) close(current.fd);
-    current.fd = -1;
+    current.file.Close();
 }
 
 std::string Shortest(net::RealType r) {
