@@ -2,9 +2,11 @@
 // command gives a row for each completed walk and each command, in order,
 // consistent with the counter of the saved map and the same in every run;
 // the first gradient walk is the walk of the starting map; a log that is
-// lost (its reader gone, no reader at all, a full disk) costs no training.
+// lost (its reader gone, no reader at all, a full disk) costs no training,
+// and one that fills the disk ends with a whole row.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "problem/walk.h"
 #include "tests/generator/e2e_support.h"
 #include "tests/problem/probl_fixture.h"
+#include "tests/support/tmpfs.h"
 #include "tests/training/teacher_run.h"
 
 namespace {
@@ -261,6 +264,24 @@ INSTANTIATE_TEST_SUITE_P(Logs, LostLog,
                                            LostLogCase{"AFifoWithoutAReader", "fifo", "open", true, false},
                                            LostLogCase{"AFullDisk", "/dev/full", "write", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The disk fills up part way through a write of rows: the log ends with
+// the last row that fitted whole.
+TEST_F(TrainLogRun, ALogThatFillsTheDiskEndsWithAWholeRow) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs for a full disk";
+    testsupport::Tmpfs disk(scratch_ / "disk", "size=64k");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    const std::string log = scratch_ / "disk/train.csv";
+    const e2e::RunResult r = RunLogged("Enter Enter Enter\nwait 100000\nEsc\n", log);
+    EXPECT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_EQ(r.stderrText, "teacher: cannot write the training log " + log +
+                                ": No space left on device; the training goes on without it\n");
+    const e2e::Bytes b = e2e::ReadBytes(log);
+    ASSERT_GT(b.size(), 60000u) << "the rows filled the disk";
+    EXPECT_EQ(b.back(), '\n');
+    EXPECT_GT(ReadLog(log).size(), 500u) << "every row whole";
+    EXPECT_NE(Slice(Map(), HeaderBytes, WeightBytes), Slice(original_, HeaderBytes, WeightBytes)) << "not saved";
+}
 
 TEST_F(TrainLogRun, TheFirstGradientWalkIsTheWalkOfTheStartingMap) {
     const std::string log = scratch_ / "train.csv";
