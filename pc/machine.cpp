@@ -1,5 +1,6 @@
 #include "pc/machine.h"
 
+#include <csignal>
 #include <cstdio>
 
 #include "pc/fault.h"
@@ -38,6 +39,9 @@ int Run(int argc, char** argv, const char* programName, const ProgramMain& progr
     bool scripted = !o.keys.empty() || o.video == Options::Headless;
     if (scripted && !(script = StartKeyScript(o, programName))) return 1;
     if (!StartScreenLog(o, programName)) return 1;
+    // A write to a pipe whose reader is gone fails with EPIPE, which the
+    // writer reports, instead of ending the program before it could save.
+    std::signal(SIGPIPE, SIG_IGN);
     InstallFaultHandlers();
     if (o.video == Options::Headless) RunHeadless(std::move(script), programMain);
     return RunWindow(o, std::move(script), programName, programMain);

@@ -1,19 +1,15 @@
 // The training log: rows formatted into a buffer of whole rows, written to
-// the file with plain appends.
+// the file (problem/log_file.h) whole.
 #include "problem/train_log.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 
 #include "book/book.h"
+#include "problem/log_file.h"
 #include "problem/walk.h"
 
 namespace probl::trainlog {
@@ -28,49 +24,33 @@ constexpr auto FlushAfter = std::chrono::seconds(1);
 
 }  // namespace
 
-// The log's file. The buffer holds whole rows only (used grows once a row
-// is complete), so that the end of the program writes whole rows even when
-// it comes from a fault in the middle of one.
+// The log's file (problem/log_file.h) and its buffer. The buffer holds
+// whole rows only (used grows once a row is complete), so that the end of
+// the program writes whole rows even when it comes from a fault in the
+// middle of one.
 struct Log::File {
     std::function<double()> clock;
     std::string program;
-    int fd = -1;
-    std::string path;
+    LogFile file;
     double start = 0;       // the clock when the training started
     Clock::time_point due;  // when the rows buffered are to be written
     size_t used = 0;
     char buffer[1 << 16];
 
-    void Report(const char* what, int err) const {
-        std::fprintf(stderr, "%s: cannot %s the training log %s: %s; the training goes on without it\n",
-                     program.c_str(), what, path.c_str(), std::strerror(err));
-        std::fflush(stderr);
-    }
+    bool Open() const { return file.Descriptor() >= 0; }
 
     // Writes the buffer; after a failure (reported) the log is closed.
     void Flush() {
-        size_t done = 0;
-        while (fd >= 0 && done < used) {
-            const ssize_t n = write(fd, buffer + done, used - done);
-            if (n > 0) {
-                done += size_t(n);
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else {
-                Report("write", n < 0 ? errno : EIO);
-                close(fd);
-                fd = -1;
-            }
-        }
+        file.Write(buffer, used);
         used = 0;
     }
 
     // A row of text in the buffer; written at once when urgent, otherwise
     // when the buffer is full or the rows have waited long enough.
     void Put(const char* row, size_t n, bool urgent) {
-        if (fd < 0) return;
+        if (!Open()) return;
         if (used + n > sizeof buffer) Flush();
-        if (fd < 0 || n > sizeof buffer) return;
+        if (!Open() || n > sizeof buffer) return;
         if (used == 0) due = Clock::now() + FlushAfter;
         std::memcpy(buffer + used, row, n);
         std::atomic_signal_fence(std::memory_order_release);
@@ -131,21 +111,16 @@ Log::~Log() { Close(); }
 void Log::Start(const std::string& path) {
     Close();
     File& f = *file_;
-    f.path = path;
-    f.fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (f.fd < 0) {
-        f.Report("open", errno);
-        return;
-    }
+    if (!f.file.Open(path, f.program)) return;
     f.start = f.clock();
     Row().Add(Header).Put(f, true);
 }
 
-bool Log::Open() const { return file_->fd >= 0; }
+bool Log::Open() const { return file_->Open(); }
 
 void Log::Ended(const Walk& w, const WalkEnd& end) {
     File& f = *file_;
-    if (f.fd < 0 || end.broken) return;
+    if (!f.Open() || end.broken) return;
     const vesk::Tally& t = w.tally;
     const vesk::Book& b = w.book;
     Row r;
@@ -160,17 +135,16 @@ void Log::Ended(const Walk& w, const WalkEnd& end) {
 
 void Log::Event(const net::Net6& net, const std::string& text) {
     File& f = *file_;
-    if (f.fd < 0) return;
+    if (!f.Open()) return;
     Row r;
     r.Time(f.clock() - f.start, net.Count).Add(",,,,,,,,").Add(text).Put(f, true);
 }
 
 void Log::Close() {
     File& f = *file_;
-    if (f.fd < 0) return;
+    if (!f.Open()) return;
     f.Flush();
-    if (f.fd >= 0) close(f.fd);
-    f.fd = -1;
+    f.file.Close();
 }
 
 std::string Shortest(net::RealType r) {

@@ -16,9 +16,11 @@
 //
 // Rows are gathered in a buffer and written when it is full, with the first
 // row that comes a second after the oldest one waiting, at each command and
-// at the end. A log that cannot be
-// opened or written is reported once on standard error; the training goes
-// on without it.
+// at the end; they reach the file whole or not at all (problem/log_file.h),
+// and each run's header row starts a line of its own. A log that cannot be
+// opened (a FIFO that no process reads included) or written (a full disk, a
+// reader gone) is reported once on standard error; the training goes on
+// without it.
 #pragma once
 #include <functional>
 #include <memory>

@@ -2,6 +2,7 @@
 // box through which every failure is reported.
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "pc/heap.h"
 #include "pc/program.h"
@@ -13,6 +14,49 @@ using namespace internal;
 
 namespace {
 size_t SavedBytes(int rows, int cols) { return rows > 0 && cols > 0 ? size_t(rows) * size_t(cols) * 2 : 0; }
+
+// The pixels of a rectangle of cells on the graphics screen. Cells put back
+// are drawn from their characters alone; the lines and bars that stood
+// there need the pixels themselves. Held outside the emulated heap: a
+// message box needs no more of it than its cells.
+class SavedPixels {
+public:
+    // In graphics mode the rectangle's pixels; in text mode none.
+    SavedPixels(int yLo, int xLo, int yHi, int xHi) {
+        if (screen.CurrVM != GraphMode) return;
+        const int h = screen.BytePerChar;
+        x0_ = xLo * 8, y0_ = yLo * h, x1_ = xHi * 8, y1_ = yHi * h;
+        std::lock_guard g(DrawBusy);
+        const uint8_t* p = pc::adapter().Pixels();
+        for (int y = y0_; y < y1_; ++y)
+            pixels_.insert(pixels_.end(), p + y * pc::ScreenWidth + x0_, p + y * pc::ScreenWidth + x1_);
+    }
+
+    // Puts them back as they were, a run of one colour at a time.
+    void Restore() const {
+        if (pixels_.empty() || screen.CurrVM != GraphMode) return;
+        std::lock_guard g(DrawBusy);
+        drawn.Begin();
+        pc::Adapter& a = pc::adapter();
+        const int w = x1_ - x0_;
+        for (int y = y0_; y < y1_; ++y) {
+            const uint8_t* line = pixels_.data() + size_t(y - y0_) * size_t(w);
+            for (int i = 0; i < w;) {
+                int j = i + 1;
+                while (j < w && line[j] == line[i]) ++j;
+                a.FillSpan(y, x0_ + i, x0_ + j, line[i]);
+                i = j;
+            }
+        }
+        // The cells there may no longer stand as their characters draw them.
+        drawn.Cover(x0_, y0_, x1_, y1_);
+        drawn.End();
+    }
+
+private:
+    int x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
+    std::vector<uint8_t> pixels_;
+};
 }  // namespace
 
 void TSaveWindow(uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t XHi, void*& P, bool Alloc) {
@@ -95,6 +139,7 @@ void ErrMess(const std::string& S) {
         TSetCRTMode(CrtMode);
         TBlinkOnOff(true);
     }
+    const SavedPixels pixels(7, left, 12, past);
     TPgFrameWindow(uint8_t(screen.CurrPg), 7, left, 12, past, 0x4E, Frame_1_11, "", 0x4E, 0x4E, 0);
     TWriteString(msg, 9, uint8_t(l), 0x4E);
     TWriteString("Press any key.", 11, uint8_t(r - 13), 0x47);
@@ -102,6 +147,7 @@ void ErrMess(const std::string& S) {
     TReadKeyWord();
     if (!saved) pc::Halt(0);
     TRestoreWindow(7, left, 12, past, saved, true);
+    pixels.Restore();
 }
 
 }  // namespace tograph

@@ -275,6 +275,36 @@ TEST_F(Plot, RefusesWhatIsNoTrainingLogAndWritesNothing) {
     EXPECT_EQ(missing.err, "none.csv:1:1: the file cannot be opened for reading\n");
 }
 
+TEST_F(Plot, DrawsALogWithATornRowAndNamesTheRow) {
+    // Rows cut short by a full disk or a crash: the file's last line without
+    // a line end, a run's last row shorter than the header row that follows,
+    // and a row that an older Teacher glued the next run's header to.
+    const std::string header = std::string(LogHeader), walk = "0.5,12,G,96.5,10,4,4.5,3.5,0,0,\n";
+    const std::string next = header + "\n0.25,36,G,1.5,2,,,,0,0,\n";
+    const std::string one = "1 gradient walk, 0 trials, 0 commands; error 96.5 to 96.5, wrong answers 10 to 10\n";
+    const std::string two = "2 gradient walks, 0 trials, 0 commands; error 96.5 to 1.5, wrong answers 10 to 2\n";
+    struct Case {
+        std::string log, summary;
+    } cases[] = {
+        {header + "\n" + walk + "1,24,G,3", one},
+        {header + "\n" + walk + "1,24,G,3,1,,,,0,0,", one},
+        {header + "\n" + walk + "1,24,,,,,,,,,page mo", one},
+        {header + "\n" + walk + "seconds,cou", one},
+        {header + "\n" + walk + "1,24,G,3\n" + next, two},
+        {header + "\n" + walk + "1,24,G,3" + next, two},
+    };
+    for (const Case& c : cases) {
+        TempDir d;
+        d.Write("log.csv", c.log);
+        const auto r = Booktool(d.path(), {"plot", "log.csv", "-o", "c.png"});
+        EXPECT_EQ(r.status, 0) << c.log;
+        EXPECT_EQ(r.err, "log.csv:3: warning: a torn row, cut short while it was written, is left out\n") << c.log;
+        EXPECT_NE(r.out.find("\n  log.csv: " + c.summary), std::string::npos) << c.log << "\n" << r.out;
+        EXPECT_EQ(Names(d.path()), (std::vector<std::string>{"c.png", "log.csv"})) << c.log;
+        EXPECT_TRUE(ReadRgbPng(d.Path("c.png")).ok) << c.log;
+    }
+}
+
 TEST_F(Plot, AnOutputThatCannotBeWrittenIsReportedAndNothingIsLeft) {
     dir.Write("run.csv", HandLog);
     struct Case {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "pc/keyboard.h"
@@ -34,13 +35,18 @@ inline void Ready() {
     (void)ready;
 }
 
+// A scratch directory of the process's own, removed when it ends.
 inline std::string Dir() {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/fuzz_probl.XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        return std::string(d ? d : "/tmp");
+    static char dir[] = "/tmp/fuzz.XXXXXX";
+    static const bool made = [] {
+        if (!mkdtemp(dir)) return false;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        });
+        return true;
     }();
-    return dir;
+    return made ? dir : "/tmp";
 }
 
 // Writes the bytes to a file in the scratch directory and gives its path.

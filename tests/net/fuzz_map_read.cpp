@@ -1,26 +1,17 @@
 // libFuzzer target: any bytes as a map file. The reader must refuse or load
 // without a fault, leave a consistent state, and a loaded map must save and
 // load again to the same weights.
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 
 #include "net/net.h"
 #include "pc/heap.h"
 #include "screen/tograph.h"
+#include "tests/fuzz/fuzz_keys.h"
 #include "tests/support/key_feeder.h"
 
-namespace {
+using fuzzsupport::Check;
 
-std::string Dir() {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/fuzz_map.XXXXXX";
-        return std::string(mkdtemp(tmpl));
-    }();
-    return dir;
-}
+namespace {
 
 void Free() {
     using namespace net;
@@ -36,10 +27,6 @@ void Free() {
     s.Locked = false;
 }
 
-void Check(bool ok) {
-    if (!ok) __builtin_trap();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,11 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testsupport::KeyFeeder keys;
     for (int i = 0; i < 4; ++i) keys.Key(pc::keys::Enter);
 
-    const std::string path = Dir() + "/in.map";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const std::string path = fuzzsupport::WriteFile("in.map", data, size);
 
     net::BUILDNET(path);
     Check((net::state.X == nullptr) == net::state.Locked);

@@ -1,9 +1,17 @@
 // The training log: the row of a walk with the walk's own figures, none for
-// a walk broken off, the virtual seconds, a header where each run starts
-// appending, and a log that cannot be opened or written.
+// a walk broken off, the virtual seconds, a header on a line of its own
+// where each run starts appending, a log that cannot be opened or written,
+// and a disk whose room ends in the middle of a row.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <sstream>
 
 #include "book/vesk.h"
@@ -17,6 +25,7 @@
 #include "problem/walk.h"
 #include "tests/problem/probl_fixture.h"
 #include "tests/support/key_feeder.h"
+#include "tests/support/tmpfs.h"
 
 namespace {
 
@@ -159,6 +168,31 @@ TEST_F(TrainLogTest, EachRunAppendsItsHeaderRowAndCommandsHaveRowsOfTheirOwn) {
         << "seconds from the start of each run; a timer tick is 1/18.2 s";
 }
 
+struct LineEndCase {
+    const char* name;
+    const char* before;  // what the file holds when the run starts
+    const char* kept;    // what stands before the run's header row
+};
+
+class HeaderRow : public TrainLogTest, public ::testing::WithParamInterface<LineEndCase> {};
+
+TEST_P(HeaderRow, StartsALineOfItsOwn) {
+    const LineEndCase& c = GetParam();
+    if (*c.before) testsupport::WriteText(path, c.before);
+    net::state.Count = 77;
+    trainlog::Start(path, "probe");
+    trainlog::Event("quit");
+    trainlog::Close();
+    const testsupport::Bytes b = testsupport::ReadBytes(path);
+    EXPECT_EQ(std::string(b.begin(), b.end()), std::string(c.kept) + trainlog::Header + "\n0.000000,77,,,,,,,,,quit\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HeaderRow,
+                         ::testing::Values(LineEndCase{"New", "", ""}, LineEndCase{"WholeRows", "a,b\n", "a,b\n"},
+                                           LineEndCase{"ATornRow", "0.5,12,G,96", "0.5,12,G,96\n"},
+                                           LineEndCase{"ATornHeader", "seconds,cou", "seconds,cou\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TrainLogTest, ShortestGivesTheLevelAsTyped) {
     for (const char* typed : {"0.3", "0.001", "1", "0.25", "0.0001"})
         EXPECT_EQ(trainlog::Shortest(RealType(std::strtod(typed, nullptr))), typed);
@@ -166,8 +200,9 @@ TEST_F(TrainLogTest, ShortestGivesTheLevelAsTyped) {
 
 struct BadLogCase {
     const char* name;
-    const char* path;  // relative: in the test's directory
-    const char* what;  // the message's verb
+    const char* path;   // relative: in the test's directory
+    const char* what;   // the message's verb
+    bool fifo = false;  // made a FIFO that no process reads
 };
 
 class BadLog : public TrainLogTest, public ::testing::WithParamInterface<BadLogCase> {};
@@ -175,6 +210,9 @@ class BadLog : public TrainLogTest, public ::testing::WithParamInterface<BadLogC
 TEST_P(BadLog, IsReportedOnceAndTheWalksGoOn) {
     const BadLogCase& c = GetParam();
     const std::string p = c.path[0] == '/' ? std::string(c.path) : dir / c.path;
+    if (c.fifo) {
+        ASSERT_EQ(mkfifo(p.c_str(), 0666), 0);
+    }
     CaptureStderr();
     trainlog::Start(p, "probe");
     const RealType first = probl::TotalG(net::state.G);
@@ -192,7 +230,70 @@ TEST_P(BadLog, IsReportedOnceAndTheWalksGoOn) {
 INSTANTIATE_TEST_SUITE_P(Paths, BadLog,
                          ::testing::Values(BadLogCase{"NoSuchDirectory", "gone/log.csv", "open"},
                                            BadLogCase{"ADirectory", ".", "open"},
-                                           BadLogCase{"AFullDisk", "/dev/full", "write"}),
+                                           BadLogCase{"AFullDisk", "/dev/full", "write"},
+                                           BadLogCase{"AFifoWithoutAReader", "fifo", "open", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The file's room ends in the middle of the first walk's row: on a disk
+// that is full (a tmpfs; root only) or at the limit of a file's size.
+struct RoomCase {
+    const char* name;
+    bool disk;
+};
+
+class RoomEnds : public TrainLogTest, public ::testing::WithParamInterface<RoomCase> {
+protected:
+    void TearDown() override {
+        if (limited) {
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_DFL);
+        }
+        TrainLogTest::TearDown();
+    }
+    rlimit limit{};
+    bool limited = false;
+};
+
+TEST_P(RoomEnds, InTheMiddleOfARowWhichIsCutBack) {
+    // Whole rows of the runs before fill the file to a page of the disk
+    // less the header row and 40 bytes.
+    const size_t room = std::strlen(trainlog::Header) + 1 + 40;
+    const std::string before = std::string(4096 - room - 1, 'k') + "\n";
+    std::unique_ptr<testsupport::Tmpfs> fs;
+    if (GetParam().disk) {
+        if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs for a full disk";
+        fs = std::make_unique<testsupport::Tmpfs>(dir / "disk", "size=64k");
+        if (!fs->Mounted()) GTEST_SKIP() << fs->Why();
+        path = dir / "disk/log.csv";
+        testsupport::WriteText(path, before);
+        ASSERT_TRUE(fs->Fill("filler"));
+    } else {
+        testsupport::WriteText(path, before);
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit less{before.size() + room, limit.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &less), 0);
+        limited = true;
+    }
+    CaptureStderr();
+    trainlog::Start(path, "probe");
+    const RealType first = probl::TotalG(net::state.G);
+    trainlog::Event("save");  // written at once, behind the walk's row
+    const RealType again = probl::TotalG(net::state.G);
+    trainlog::Close();
+    const std::string err = GetCapturedStderr();
+    EXPECT_EQ(Times(err, "\n"), 1u) << err;
+    EXPECT_EQ(err.rfind("probe: cannot write the training log " + path + ": ", 0), 0u) << err;
+    EXPECT_EQ(first, again) << "the walks are as without a log";
+    const testsupport::Bytes b = testsupport::ReadBytes(path);
+    const std::string text(b.begin(), b.end());
+    EXPECT_EQ(text.substr(0, before.size()), before);
+    EXPECT_EQ(text.substr(std::min(before.size(), text.size())), trainlog::Header + std::string("\n"))
+        << "the header row whole, no piece of the walk's row";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RoomEnds,
+                         ::testing::Values(RoomCase{"OnAFullDisk", true}, RoomCase{"AtASizeLimit", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

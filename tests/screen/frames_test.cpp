@@ -243,6 +243,68 @@ TEST_F(FrameWindowTest, MessageBoxReturnsWithTheScreenAsItWasAndTheKeyConsumed) 
     }
 }
 
+// The frame against the expected one; names the first pixel that differs.
+::testing::AssertionResult FrameIs(const std::vector<uint8_t>& want) {
+    const std::vector<uint8_t> got = Frame();
+    for (size_t i = 0; i < got.size(); ++i)
+        if (got[i] != want[i])
+            return ::testing::AssertionFailure() << "pixel (" << i % pc::ScreenWidth << "," << i / pc::ScreenWidth
+                                                 << "): " << int(got[i]) << ", expected " << int(want[i]);
+    return ::testing::AssertionSuccess();
+}
+
+// Pixels drawn over the cells where a message box comes: the training
+// screen's plot (a bar, its frame and diagonal), lines across the box, a bar
+// combined with what was there.
+struct UnderTheBox {
+    const char* name;
+    void (*draw)();
+};
+
+class MessageBoxOver : public FramesTest, public ::testing::WithParamInterface<UnderTheBox> {};
+
+TEST_P(MessageBoxOver, LeavesEveryPixelAsItWas) {
+    Graphics();
+    TPgClearWindow(0, 0, 0, 25, 80, 0x68, char(177));
+    GetParam().draw();
+    const std::vector<Cell> cells = PageCells(0);
+    const std::vector<uint8_t> pixels = Frame();
+    RecordingFeeder feeder;
+    feeder.Key(pc::keys::Enter);
+    const std::string m = "Can't save the map: disk full.";  // rows 7-11, columns 23-56
+    ErrMess(m);
+    ASSERT_EQ(feeder.snaps.size(), 1u);
+    EXPECT_EQ(feeder.snaps[0].Row(9).substr(23, 34), "# " + m + " #") << "the box was shown";
+    EXPECT_TRUE(PageIs(0, cells));
+    EXPECT_TRUE(FrameIs(pixels));
+    // A cell written again as it stands is drawn from its cell, over the
+    // pixels put back.
+    TPgWriteChar(char(177), 0, 9, 30, 0x68);
+    EXPECT_TRUE(CellDrawn(9, 30, 177, 0x68));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pixels, MessageBoxOver,
+                         ::testing::Values(UnderTheBox{"TheCellsAlone", [] {}},
+                                           UnderTheBox{"ThePlot",
+                                                       [] {
+                                                           Bar(10, 20, 230, 240, 2);
+                                                           VertLine(220, 30, 200, 10);
+                                                           Line(20, 30, 220, 230, 10);
+                                                       }},
+                                           UnderTheBox{"LinesAcrossIt",
+                                                       [] {
+                                                           HorizLine(0, 126, 640, 12);
+                                                           VertLine(240, 0, 350, 9);
+                                                           Line(0, 349, 639, 0, 14);
+                                                       }},
+                                           UnderTheBox{"ABarCombinedByXor",
+                                                       [] {
+                                                           screen.PutMode = XorPut;
+                                                           Bar(150, 90, 500, 120, 15);
+                                                           screen.PutMode = MovePut;
+                                                       }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FrameWindowTest, MessageTooLongForTheScreenIsCut) {
     RecordingFeeder feeder;
     feeder.Key(pc::keys::Enter);

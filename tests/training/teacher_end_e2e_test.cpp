@@ -1,7 +1,8 @@
 // Whole-program runs of build/bin/teacher that end the training otherwise
 // than by Esc, or in which a save fails: a key script that runs out (taken
-// as a close of the window), a disk that is full, a key typed right behind a
-// restart, and an operation counter at its top.
+// as a close of the window), a disk that is full (and the message box that
+// says so, over the plot), a key typed right behind a restart, and an
+// operation counter at its top.
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
@@ -21,6 +22,8 @@
 #include <vector>
 
 #include "tests/generator/e2e_support.h"
+#include "tests/pc/png_read.h"
+#include "tests/support/tmpfs.h"
 #include "tests/training/map_files.h"
 #include "tests/training/teacher_run.h"
 
@@ -236,6 +239,38 @@ TEST_F(FullDisk, AnErrorOfZeroWhoseSaveFailsEndsWith1NamingTheMap) {
     ASSERT_NE(last, nullptr);
     EXPECT_TRUE(last->Has("F i n i s h !"));
     ExpectTextModeAtTheEnd(r);
+}
+
+// The message of a failed save stands over the plot: once it is gone, the
+// plot is there again as it was, pixel for pixel. The task of four examples
+// (XOR with its bias entry) keeps the crosses far from the box while a few
+// walks run.
+TEST_F(TeacherRun, TheBoxOfAFailedSaveLeavesThePlotAsItWas) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs for a full disk";
+    const std::string dir = scratch_ / "xor";
+    testsupport::Tmpfs disk(dir, "size=64k");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    e2e::WriteText(dir + "/xor.ptn", "Same\nDiffer\n\nf 1 first input\nf 1 second input\nb 1 bias: always 1\n");
+    e2e::WriteText(dir + "/xor.pbl", "2 2\n-1 -1 1\nR\n-1 1 1\nL\n1 -1 1\nL\n1 1 1\nR\n");
+    std::vector<double> w;
+    for (int k = 0; k < 25; ++k) w.push_back(0.002 * (k % 7 - 3));
+    e2e::WriteBytes(dir + "/xor.map", trainingtest::Map6(5, 3, 0.3, 0.0001, w, 0));
+    ASSERT_TRUE(disk.Fill("filler"));
+    const std::string before = scratch_ / "before.png", after = scratch_ / "after.png";
+    auto r = e2e::Run(TEACHER_BIN, dir,
+                      "Enter Enter Enter\nwait-text \"Count\"\nwait 30\nsnap \"" + before +
+                          "\"\nEsc\nwait-text \"Can't save the map: disk full.\"\nEnter\nsnap \"" + after +
+                          "\"\nwait 30\n",
+                      scratch_.path());
+    EXPECT_EQ(r.status, 1) << "the map could not be saved: " << r.stderrText;
+    const IndexedPng a = ReadIndexedPng(before), b = ReadIndexedPng(after);
+    ASSERT_TRUE(a.ok && b.ok);
+    // The box: rows 7-11, columns 22-57 (a message of 32 characters).
+    for (unsigned y = 7 * 14; y < 12 * 14; ++y)
+        for (unsigned x = 22 * 8; x < 58 * 8; ++x)
+            ASSERT_EQ(b.rgb(x, y), a.rgb(x, y)) << "pixel (" << x << "," << y << ")";
+    // The plot's green reaches under the box.
+    EXPECT_EQ(a.rgb(22 * 8, 7 * 14), 0x00AA00u);
 }
 
 }  // namespace

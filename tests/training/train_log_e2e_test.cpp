@@ -1,9 +1,14 @@
 // Whole-program runs of build/bin/teacher --train-log: a script with every
 // command gives a row for each completed walk and each command, in order,
 // consistent with the counter of the saved map and the same in every run;
-// the first gradient walk is the walk of the starting map.
+// the first gradient walk is the walk of the starting map; a log that is
+// lost (its reader gone, no reader at all, a full disk) costs no training,
+// and one that fills the disk ends with a whole row.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -16,6 +21,7 @@
 #include "problem/walk.h"
 #include "tests/generator/e2e_support.h"
 #include "tests/problem/probl_fixture.h"
+#include "tests/support/tmpfs.h"
 #include "tests/training/teacher_run.h"
 
 namespace {
@@ -213,6 +219,68 @@ TEST_F(TrainLogRun, TheSameScriptGivesTheSameLogAndAnotherRunAppends) {
     e2e::Bytes twice = log;
     twice.insert(twice.end(), log.begin(), log.end());
     EXPECT_EQ(e2e::ReadBytes(first), twice);
+}
+
+// A log that is lost: reported once, and the training goes on to its save.
+struct LostLogCase {
+    const char* name;
+    const char* log;   // the log's name, in the scratch directory unless absolute
+    const char* what;  // the message's verb
+    bool fifo;         // made a FIFO that no process reads
+    bool pipeToHead;   // the standard output goes to head -n 1, which ends after the header row
+};
+
+class LostLog : public TrainLogRun, public ::testing::WithParamInterface<LostLogCase> {};
+
+TEST_P(LostLog, IsReportedOnceAndTheTrainingIsSaved) {
+    const LostLogCase& c = GetParam();
+    const std::string log = c.log[0] == '/' ? std::string(c.log) : scratch_ / c.log;
+    if (c.fifo) {
+        ASSERT_EQ(mkfifo(log.c_str(), 0666), 0);
+    }
+    const std::string head = scratch_ / "head.txt";
+    std::vector<std::string> prefix;
+    // The log holds far more than the pipe and head's first read, so that
+    // Teacher writes to the pipe after head has gone.
+    if (c.pipeToHead) prefix = {"bash", "-c", "\"$@\" | head -n 1 >" + head + "; exit \"${PIPESTATUS[0]}\"", "bash"};
+    const e2e::RunResult r = e2e::Run(TEACHER_BIN, work_.path(), "Enter Enter Enter\nwait 100000\nEsc\n",
+                                      scratch_.path(), prefix, 30, {"--train-log", log});
+    EXPECT_EQ(r.status, 0) << "141: ended by SIGPIPE; -1: still waiting after 30 s";
+    EXPECT_EQ(r.stderrText.rfind("teacher: cannot " + std::string(c.what) + " the training log " + log + ": ", 0), 0u)
+        << r.stderrText;
+    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+    const e2e::Bytes map = Map();
+    ASSERT_EQ(map.size(), original_.size());
+    EXPECT_NE(Slice(map, HeaderBytes, WeightBytes), Slice(original_, HeaderBytes, WeightBytes)) << "not saved";
+    EXPECT_GE(CountOf(map, CountOffset), 200000) << "the whole script trained: two operations a presentation at least";
+    if (c.pipeToHead) {
+        const e2e::Bytes first = e2e::ReadBytes(head);
+        EXPECT_EQ(std::string(first.begin(), first.end()), probl::trainlog::Header + std::string("\n"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, LostLog,
+                         ::testing::Values(LostLogCase{"AReaderThatGoesAway", "/dev/stdout", "write", false, true},
+                                           LostLogCase{"AFifoWithoutAReader", "fifo", "open", true, false},
+                                           LostLogCase{"AFullDisk", "/dev/full", "write", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The disk fills up part way through a write of rows: the log ends with
+// the last row that fitted whole.
+TEST_F(TrainLogRun, ALogThatFillsTheDiskEndsWithAWholeRow) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs for a full disk";
+    testsupport::Tmpfs disk(scratch_ / "disk", "size=64k");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    const std::string log = scratch_ / "disk/train.csv";
+    const e2e::RunResult r = RunLogged("Enter Enter Enter\nwait 100000\nEsc\n", log);
+    EXPECT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_EQ(r.stderrText, "teacher: cannot write the training log " + log +
+                                ": No space left on device; the training goes on without it\n");
+    const e2e::Bytes b = e2e::ReadBytes(log);
+    ASSERT_GT(b.size(), 60000u) << "the rows filled the disk";
+    EXPECT_EQ(b.back(), '\n');
+    EXPECT_GT(ReadLog(log).size(), 500u) << "every row whole";
+    EXPECT_NE(Slice(Map(), HeaderBytes, WeightBytes), Slice(original_, HeaderBytes, WeightBytes)) << "not saved";
 }
 
 TEST_F(TrainLogRun, TheFirstGradientWalkIsTheWalkOfTheStartingMap) {

@@ -80,6 +80,7 @@ bool ReadCsv(const std::string& path, CsvTable& table, Failure& failure) {
     std::string text = ss.str();
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a UTF-8 byte order mark
     table.delimiter = DetectDelimiter(text);
+    table.lastLineEnded = text.empty() || text.back() == '\n';
 
     csv_parser p;
     if (csv_init(&p, CSV_STRICT | CSV_STRICT_FINI) != 0) {

@@ -19,6 +19,8 @@ struct CsvTable {
     std::string path;
     char delimiter = ',';
     std::vector<CsvRow> rows;  // every row, the header (if any) included
+    // The file is empty or ends with a line end.
+    bool lastLineEnded = true;
 };
 
 // Reads the whole file; false with the failure (a file that cannot be read,

@@ -58,6 +58,10 @@ int RunPlot(const PlotRequest& request) {
                          request.out.c_str(), log.c_str());
             return 1;
         }
+    for (const TrainLog& log : logs)
+        for (int line : log.torn)
+            std::fprintf(stderr, "%s:%d: warning: a torn row, cut short while it was written, is left out\n",
+                         log.path.c_str(), line);
     std::vector<uint8_t> rgb;
     std::string png;
     OutputFiles out;

@@ -52,10 +52,21 @@ bool FindColumns(const CsvTable& t, size_t (&at)[NColumns], Failure& f) {
     return true;
 }
 
+// A torn row with the header row of the next run glued to it, as Teacher
+// wrote it after a full disk before it started each header on a line of
+// its own: the header's first field ends the torn row's last field.
+bool GluedToHeader(const std::vector<std::string>& fields, const std::vector<std::string>& header) {
+    if (fields.size() <= header.size()) return false;
+    const size_t at = fields.size() - header.size();
+    const std::string &joint = fields[at], &first = header[0];
+    return joint.size() > first.size() && joint.compare(joint.size() - first.size(), first.size(), first) == 0 &&
+           std::equal(header.begin() + 1, header.end(), fields.begin() + long(at) + 1);
+}
+
 }  // namespace
 
 bool ReadTrainLog(const std::string& path, TrainLog& log, Failure& f) {
-    log = TrainLog{path, {}, {}};
+    log = TrainLog{path, {}, {}, {}};
     CsvTable t;
     if (!ReadCsv(path, t, f)) return false;
     if (t.rows.empty()) {
@@ -67,11 +78,21 @@ bool ReadTrainLog(const std::string& path, TrainLog& log, Failure& f) {
     const std::vector<std::string>& header = t.rows[0].fields;
     int run = 0;
     double offset = 0, last = 0;  // seconds added to this run's; the latest seconds so far
+    const auto startsRun = [&](size_t r) {
+        return t.rows[r].fields == header || GluedToHeader(t.rows[r].fields, header);
+    };
     for (size_t r = 1; r < t.rows.size(); ++r) {
         const CsvRow& row = t.rows[r];
-        if (row.fields == header) {  // the next run appended to the log
+        if (startsRun(r)) {  // the next run appended to the log
+            if (row.fields != header) log.torn.push_back(row.line);
             ++run;
             offset = last;
+            continue;
+        }
+        const bool lastOfFile = r + 1 == t.rows.size();
+        if ((lastOfFile && !t.lastLineEnded) ||
+            (!lastOfFile && startsRun(r + 1) && row.fields.size() < header.size())) {
+            log.torn.push_back(row.line);
             continue;
         }
         if (row.fields.size() != header.size()) {

@@ -3,6 +3,10 @@
 // holes,event, then one row per completed walk (walk G with gradient, H a
 // line-search trial) and one per command (event set, the numbers empty).
 // Logs appended by several runs repeat the header row where a run starts.
+// A row that a write cut short (a full disk, a crash) is torn: the file's
+// last line without a line end, a run's last row with fewer fields than
+// the header row, or one that an older Teacher glued the next run's header
+// row to.
 #pragma once
 #include <string>
 #include <vector>
@@ -29,11 +33,13 @@ struct TrainLog {
     std::string path;
     std::vector<LogWalk> walks;
     std::vector<LogEvent> events;
+    std::vector<int> torn;  // the lines of the torn rows, left out
 };
 
 // Reads a log; false with the place and reason of the first fault. The
 // seconds of a run appended after another go on from the last row of the
-// one before, so that time runs forward through the file.
+// one before, so that time runs forward through the file. Torn rows are
+// left out and their lines kept in torn.
 bool ReadTrainLog(const std::string& path, TrainLog& log, Failure& failure);
 
 }  // namespace booktool
