@@ -15,8 +15,8 @@ namespace pc {
 int Run(int argc, char** argv, const char* programName, void (*programMain)(),
         const std::vector<ProgramOption>& programOptions = {});
 
-// The run's state below is kept by the device side (pc/machine_state.cpp):
-// units ask it without linking the front ends.
+// The run's state below is kept by the device side, in the objects of
+// pc/machine_state.h: units ask it without linking the front ends.
 
 // The time of the run in seconds, as a program records it. In the window it
 // is real time since the machine started. Headless it is virtual, so that a

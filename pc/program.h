@@ -1,6 +1,7 @@
 // The program environment of the emulated PC: the chain of termination
 // handlers that every end of a program runs, the program's own path, the
-// standard output (for the bell) and the ways a run ends.
+// standard output (for the bell) and the ways a run ends. The state behind
+// it is in the objects of pc/program_state.h.
 #pragma once
 #include <string>
 
