@@ -91,7 +91,10 @@ void SetEndHook(EndHook h) { runEnd().SetEndHook(h); }
 void Halt(int code) {
     ExitCode = code;
     while (ExitProc) {
-        ExitHandler p = ExitProc;
+        // Taken out before it runs: it may install the next handler, and
+        // what it is bound to stays alive while it runs. A move neither
+        // allocates nor copies that (Halt may run in a signal handler).
+        ExitHandler p = std::move(ExitProc);
         ExitProc = nullptr;
         p();
     }
