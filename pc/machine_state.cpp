@@ -3,11 +3,14 @@
 // pc/front_ends.h over it.
 #include "pc/machine_state.h"
 
+#include <sys/stat.h>
+
 #include <thread>
 
 #include "pc/front_ends.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/new_file.h"
 #include "pc/program.h"
 #include "pc/timer.h"
 
@@ -58,11 +61,47 @@ CloseState& closeState() {
 void SaveState::Begin(const std::string& name) {
     std::lock_guard g(m_);
     name_ = name;
+    replaced_ = false;
 }
 
 void SaveState::End() {
-    std::lock_guard g(m_);
-    name_.clear();
+    {
+        std::lock_guard g(m_);
+        name_.clear();
+        replaced_ = false;
+    }
+    changed_.notify_all();
+}
+
+// The target is the file being saved when both names lead to one file: the
+// save follows a link to the file it replaces, and names it as it likes.
+void SaveState::Replaced(const std::string& target) {
+    {
+        std::lock_guard g(m_);
+        if (name_.empty()) return;
+        struct stat a, b;
+        if (stat(target.c_str(), &a) != 0 || stat(name_.c_str(), &b) != 0) return;
+        if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) return;
+        replaced_ = true;
+    }
+    changed_.notify_all();
+}
+
+// The new files' lock is taken first, as when they tell of a replace.
+SaveState::CallOffResult SaveState::CallOff(std::chrono::milliseconds grace) {
+    {
+        std::unique_lock g(m_);
+        changed_.wait_for(g, grace, [&] { return name_.empty() || replaced_; });
+    }
+    CallOffResult r;
+    dos::newFiles().CallOffIf([&] {
+        std::lock_guard g(m_);
+        r.during = !name_.empty();
+        r.saved = replaced_;
+        r.file = name_;
+        return r.during;
+    });
+    return r;
 }
 
 std::string SaveState::File() const {

@@ -8,6 +8,7 @@
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 
@@ -61,8 +62,9 @@ private:
 };
 CloseState& closeState();
 
-// The file the program saves from pc::BeginSave to pc::EndSave: written
-// by the program's thread, read by the window's when it is closed.
+// The file the program saves from pc::BeginSave to pc::EndSave, and
+// whether a new file of the run (pc/new_file.h) has replaced it since:
+// written by the program's thread, read by the window's when it is closed.
 class SaveState {
 public:
     void Begin(const std::string& name);
@@ -70,9 +72,30 @@ public:
     // The file being saved, or empty.
     std::string File() const;
 
+    // A new file of the run was renamed over target (pc::dos::NewFiles
+    // tells, under its lock).
+    void Replaced(const std::string& target);
+
+    // What CallOff found.
+    struct CallOffResult {
+        bool during = false;  // a save was in progress: the new files are called off
+        bool saved = false;   // its file had been replaced by its new one already
+        std::string file;     // the file being saved
+    };
+    // During a save, gives it up to grace to replace its file or to end,
+    // then calls the run's new files off (pc::dos::NewFiles) and tells
+    // whether the file was saved: replaced whole by its new file, or not (its
+    // new file is gone and the file is as it was before the save). Outside a
+    // save, and when the save ends within the grace, nothing is called off:
+    // the program goes on to its own end. A save goes on or ends while it is
+    // asked, never half-way through.
+    CallOffResult CallOff(std::chrono::milliseconds grace);
+
 private:
     mutable std::mutex m_;
+    std::condition_variable changed_;  // the save ended or replaced its file
     std::string name_;
+    bool replaced_ = false;
 };
 SaveState& saveState();
 
