@@ -23,8 +23,11 @@
 #include "pc/keyboard.h"
 #include "pc/keywords.h"
 #include "pc/machine.h"
+#include "pc/machine_state.h"
+#include "pc/new_file.h"
 #include "pc/presenter.h"
 #include "pc/program.h"
+#include "pc/program_state.h"
 #include "pc/timer.h"
 #include "pc/window_keys.h"
 #include "pc/window_x11.h"
@@ -72,6 +75,9 @@ WindowEnd& windowEnd() {
 // cannot be called.
 class WindowCloses {
 public:
+    // How long a close that ends the run during a save lets the save go on.
+    static constexpr std::chrono::milliseconds SaveGrace{2000};
+
     void Close();
     // The loss of the window is a close, told once.
     void TellLost();
@@ -83,6 +89,8 @@ public:
     const char* program = "";
 
 private:
+    void EndIfSaving();
+
     int closes_ = 0;
     bool lossTold_ = false;
     std::atomic<bool> windowLost_{false}, displayGone_{false};
@@ -188,20 +196,30 @@ bool InitVideoQuietly() {
 void WindowCloses::Close() {
     ++closes_;
     if (CloseActsAsEsc()) {
-        const std::string saving = FileBeingSaved();
-        if (CloseRequested() && !saving.empty()) {
-            std::fprintf(stderr, "%s: ended by a second close during the save of %s, which may still hold what was saved before\n",
-                         program, saving.c_str());
-            std::fflush(stderr);
-            std::_Exit(1);
-        }
+        if (CloseRequested()) EndIfSaving();
         RequestClose();
         windowKeys().Close();
     } else if (closes_ >= 2) {
+        dos::newFiles().CallOff();  // no new file is left behind half-way
         std::_Exit(0);
     } else {
         windowKeys().RequestHalt();
     }
+}
+
+// During a save the run ends: the save has SaveGrace to finish (writing a
+// map takes milliseconds) and is then called off where it stands; the
+// status says whether the file was saved (see pc::BeginSave). A save that
+// ended meanwhile leaves the end to the program.
+void WindowCloses::EndIfSaving() {
+    const SaveState::CallOffResult r = saveState().CallOff(SaveGrace);
+    if (!r.during) return;
+    if (!r.saved)
+        std::fprintf(stderr, "%s: ended by a second close during the save of %s: not saved, the file is as it was\n",
+                     program, r.file.c_str());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(r.saved ? runEnd().StatusFor(0) : 1);
 }
 
 void WindowCloses::TellLost() {
