@@ -83,8 +83,7 @@ TEST(ExitChainDeath, AHandlerThatDoesNotPutTheChainBackEndsIt) {
 }
 
 TEST(ExitChainDeath, AHandlerThatHaltsGoesOnWithTheChain) {
-    EXPECT_EXIT(EndThroughAHandlerThatHalts(), ::testing::ExitedWithCode(6),
-                "^ran \\[own first:1 \\], status 6\n$");
+    EXPECT_EXIT(EndThroughAHandlerThatHalts(), ::testing::ExitedWithCode(6), "^ran \\[own first:1 \\], status 6\n$");
 }
 
 }  // namespace

@@ -108,8 +108,7 @@ struct Case {
 };
 
 const Case Cases[] = {
-    {"OutsideASave", When::OutsideASave,
-     "^during=0 saved=0 file= commit=ok later=ok names=\\[f.map\\] map=0908\n$"},
+    {"OutsideASave", When::OutsideASave, "^during=0 saved=0 file= commit=ok later=ok names=\\[f.map\\] map=0908\n$"},
     {"BeforeTheRename", When::BeforeTheRename,
      "^during=1 saved=0 file=f.map commit=ECANCELED later=ECANCELED names=\\[f.map\\] map=010203\n$"},
     {"AfterTheRename", When::AfterTheRename,
