@@ -47,6 +47,20 @@ std::string Hex(const Bytes& b) {
     return s;
 }
 
+// What a call-off left, in the words of the test.
+struct Left {
+    bool during, saved;  // the call-off's answer
+    std::string commit;  // the save's own commit after it ("n/a": it came before)
+    std::string later;   // a new file named after it
+    std::string names;   // the directory, names apart by ","
+    std::string map;     // f.map's bytes in hex
+};
+
+std::string Say(const Left& l) {
+    return "during=" + std::to_string(l.during) + " saved=" + std::to_string(l.saved) + " commit=" + l.commit +
+           " later=" + l.later + " names=" + l.names + " map=" + l.map + "\n";
+}
+
 // Saves dir/f.map (old bytes 01 02 03, new 09 08) as the programs do, calls
 // the save off at the given point, then says what the call-off answered,
 // whether the save's commit and a later new file still work, and what the
@@ -94,33 +108,28 @@ std::string Hex(const Bytes& b) {
     later.Discard();
     f.Discard();
     std::string names;
-    for (const std::string& n : testsupport::Names(dir)) names += (names.empty() ? "" : " ") + n;
-    std::fprintf(stderr, "during=%d saved=%d file=%s commit=%s later=%s names=[%s] map=%s\n", r.during, r.saved,
-                 r.file == map ? "f.map" : r.file.c_str(), commit.c_str(), laterOutcome.c_str(), names.c_str(),
-                 Hex(testsupport::ReadBytes(map)).c_str());
+    for (const std::string& n : testsupport::Names(dir)) names += (names.empty() ? "" : ",") + n;
+    // The answer names the file being saved, and only during a save.
+    if (r.file != (r.during ? map : std::string())) std::_Exit(7);
+    const Left left{r.during, r.saved, commit, laterOutcome, names, Hex(testsupport::ReadBytes(map))};
+    std::fputs(Say(left).c_str(), stderr);
     std::_Exit(0);
 }
 
 struct Case {
     const char* name;
     When when;
-    const char* said;  // what CallOffAndSay says, as a regular expression
+    Left left;
 };
 
 const Case Cases[] = {
-    {"OutsideASave", When::OutsideASave, "^during=0 saved=0 file= commit=ok later=ok names=\\[f.map\\] map=0908\n$"},
-    {"BeforeTheRename", When::BeforeTheRename,
-     "^during=1 saved=0 file=f.map commit=ECANCELED later=ECANCELED names=\\[f.map\\] map=010203\n$"},
-    {"AfterTheRename", When::AfterTheRename,
-     "^during=1 saved=1 file=f.map commit=n/a later=ECANCELED names=\\[f.map\\] map=0908\n$"},
-    {"AfterTheCopyOnly", When::AfterTheCopyOnly,
-     "^during=1 saved=0 file=f.map commit=ECANCELED later=ECANCELED names=\\[f.map f.map~\\] map=010203\n$"},
-    {"AfterTheRenameAtALink", When::AfterTheRenameAtALink,
-     "^during=1 saved=1 file=f.map commit=n/a later=ECANCELED names=\\[f.map real.map\\] map=0908\n$"},
-    {"RenamedInTheGrace", When::RenamedInTheGrace,
-     "^during=1 saved=1 file=f.map commit=ok later=ECANCELED names=\\[f.map\\] map=0908\n$"},
-    {"EndedInTheGrace", When::EndedInTheGrace,
-     "^during=0 saved=0 file= commit=n/a later=ok names=\\[f.map\\] map=010203\n$"},
+    {"OutsideASave", When::OutsideASave, {false, false, "ok", "ok", "f.map", "0908"}},
+    {"BeforeTheRename", When::BeforeTheRename, {true, false, "ECANCELED", "ECANCELED", "f.map", "010203"}},
+    {"AfterTheRename", When::AfterTheRename, {true, true, "n/a", "ECANCELED", "f.map", "0908"}},
+    {"AfterTheCopyOnly", When::AfterTheCopyOnly, {true, false, "ECANCELED", "ECANCELED", "f.map,f.map~", "010203"}},
+    {"AtALink", When::AfterTheRenameAtALink, {true, true, "n/a", "ECANCELED", "f.map,real.map", "0908"}},
+    {"RenamedInTheGrace", When::RenamedInTheGrace, {true, true, "ok", "ECANCELED", "f.map", "0908"}},
+    {"EndedInTheGrace", When::EndedInTheGrace, {false, false, "n/a", "ok", "f.map", "010203"}},
 };
 
 // Both forms of the new file: unnamed while it is written, where the file
@@ -131,7 +140,9 @@ TEST(SaveCallOffDeath, TellsWhetherTheFileWasSavedAndLeavesNoNewFile) {
         for (const Case& c : Cases) {
             SCOPED_TRACE(std::string(c.name) + (named ? ", named" : ", unnamed"));
             testsupport::TempDir dir;
-            EXPECT_EXIT(CallOffAndSay(dir.path(), c.when, named), ::testing::ExitedWithCode(0), c.said);
+            // Said whole: a name's dots match themselves as well.
+            const std::string said = std::string("^").append(Say(c.left)).append("$");
+            EXPECT_EXIT(CallOffAndSay(dir.path(), c.when, named), ::testing::ExitedWithCode(0), said);
         }
 }
 
