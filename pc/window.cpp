@@ -190,7 +190,7 @@ bool InitVideoQuietly() {
 }
 
 // A close of the window, or its loss. While the program takes it as Esc,
-// the first one asks it to end, and a further one ends at once only during
+// the first one asks it to end, and a further one ends the run only during
 // a save (the program is finishing). Otherwise the first close ends the
 // program through its termination handlers and a second one at once.
 void WindowCloses::Close() {
