@@ -10,39 +10,60 @@ namespace dldir {
 
 namespace {
 
-// The no-file dialog: "Try again ?", then the drive letter. True to show
-// the chooser again (on the drive now current), false to give up.
-bool NoFileDialog() {
-    using namespace tograph;
-    uint8_t pg = uint8_t(screen.CurrPg);
-    TPgClearWindow(pg, 0, 0, 25, 80, 0x67, char(0xB0));
-    void* box = nullptr;
-    TSaveWindow(9, 28, 14, 53, box, true);
-    if (!box) ErrMess("Out of memory.");
-    TPgFrameWindow(pg, 9, 28, 14, 53, 0x44, Frame_1_11, " No file selected. ", 0x4F, 0x4E, 0);
-    if (!dledit::YesOrNo(" Try again ? ", 11, 30, 0x4E, 'y')) {
-        TRestoreWindow(9, 28, 14, 53, box, true);
-        return false;
-    }
+// Where the no-file dialog's box stands.
+constexpr uint8_t BoxTop = 9, BoxLeft = 28, BoxBottom = 14, BoxRight = 53;
 
-    // The one drive, selected as it is, keeps its current directory.
+// " Try again ? " in the box: true for yes.
+bool AskTryAgain(uint8_t pg) {
+    using namespace tograph;
+    TPgFrameWindow(pg, BoxTop, BoxLeft, BoxBottom, BoxRight, 0x44, Frame_1_11, " No file selected. ", 0x4F, 0x4E, 0);
+    return dledit::YesOrNo(" Try again ? ", 11, 30, 0x4E, 'y');
+}
+
+// The drive letter in the box, asked until the drive can be selected (the
+// one drive, selected as it is, keeps its current directory); false for
+// Esc.
+bool AskDrive(uint8_t pg) {
+    using namespace tograph;
     std::string drive = "C:";
-    TPgFrameWindow(pg, 9, 28, 14, 53, 0x11, Frame_1_11, " Enter drive letter. ", 0x1F, 0x1E, 0);
-    uint8_t key = 0;
+    TPgFrameWindow(pg, BoxTop, BoxLeft, BoxBottom, BoxRight, 0x11, Frame_1_11, " Enter drive letter. ", 0x1F, 0x1E, 0);
     for (;;) {
         TWriteString(drive.substr(0, 1), 11, 39, 0x1E);
         uint16_t w;
         do w = TReadKeyWord();
         while ((w & 0xFF) == 0);
-        key = uint8_t(w & 0xFF);
-        if (key == pc::keys::EscChar) break;
+        const uint8_t key = uint8_t(w & 0xFF);
+        if (key == pc::keys::EscChar) return false;
         if (key != pc::keys::EnterChar) drive = std::string(1, char(key)) + ":";
-        if (pc::dos::ChDir(drive) == 0) break;
+        if (pc::dos::ChDir(drive) == 0) return true;
         ErrMess("Incorrect Drive.");
     }
-    TRestoreWindow(9, 28, 14, 53, box, true);
-    return key != pc::keys::EscChar;
 }
+
+// The no-file dialog: "Try again ?", then the drive letter. True to show
+// the chooser again (on the drive now current), false to give up.
+bool NoFileDialog() {
+    using namespace tograph;
+    const uint8_t pg = uint8_t(screen.CurrPg);
+    TPgClearWindow(pg, 0, 0, 25, 80, 0x67, char(0xB0));
+    void* box = nullptr;
+    TSaveWindow(BoxTop, BoxLeft, BoxBottom, BoxRight, box, true);
+    if (!box) ErrMess("Out of memory.");
+    const bool again = AskTryAgain(pg) && AskDrive(pg);
+    TRestoreWindow(BoxTop, BoxLeft, BoxBottom, BoxRight, box, true);
+    return again;
+}
+
+// The chooser's background, blinking off (attribute bit 7 is a bright
+// background), and the prompt on the top row.
+void DrawChooserScreen(uint8_t pg, const std::string& prompt) {
+    using namespace tograph;
+    TPgClearWindow(pg, 0, 0, 25, 80, 0x42, char(0xB2));
+    TBlinkOnOff(false);
+    TWriteString(" " + prompt + " ", 0, uint8_t((80 - int(prompt.size())) / 2 - 1), 0x8F);
+}
+
+void EraseCaption(uint8_t pg) { tograph::TPgClearWindow(pg, 0, 0, 1, 80, 0x42, char(0xB2)); }
 
 }  // namespace
 
@@ -53,17 +74,17 @@ std::string FileName(const std::string& Prompt, const std::string& Ext) {
     void* saved = nullptr;
     TSaveWindow(0, 0, 25, 80, saved, true);
     while (result.empty()) {
-        uint8_t pg = uint8_t(screen.CurrPg);
-        TPgClearWindow(pg, 0, 0, 25, 80, 0x42, char(0xB2));
-        TBlinkOnOff(false);
-        TWriteString(" " + Prompt + " ", 0, uint8_t((80 - int(Prompt.size())) / 2 - 1), 0x8F);
-        uint16_t code = GetFileName("*." + ext, 0x3F, 2, 2, 25, 5, ChooserColors, result);
-        TPgClearWindow(pg, 0, 0, 1, 80, 0x42, char(0xB2));
+        const uint8_t pg = uint8_t(screen.CurrPg);
+        DrawChooserScreen(pg, Prompt);
+        const uint16_t code = GetFileName("*." + ext, 0x3F, 2, 2, 25, 5, ChooserColors, result);
+        EraseCaption(pg);
         if (code == CodeNoMemory) {
             ErrMess("   Out of memory!   ");
             TRestoreWindow(0, 0, 25, 80, saved, true);
             pc::Halt(0);
         }
+        // A chosen name ends the loop; the list ended any other way but Esc
+        // is shown again.
         if (code == CodeChosen && dlpick::input.PickCmdNum != dlpick::PKSExit) continue;
         result = "";
         if (!NoFileDialog()) break;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dialogs/dldir.h"
+#include "dialogs/dldir_fit.h"
 #include "dialogs/dlserv.h"
 #include "pc/cp866.h"
 #include "pc/dos.h"
@@ -124,6 +125,77 @@ struct Listing {
     }
 };
 
+// Whether mask is to be listed: with ChDirMode a name without wildcards is
+// a directory to enter, otherwise CheckTypedName says. When not, code (and
+// FName) hold the answer.
+bool ToBeListed(const std::string& mask, const std::string& listMask, uint8_t fileAttr, std::string& FName,
+                uint16_t& code) {
+    if (options.ChDirMode) {
+        if (IsMaskOrEmpty(mask)) return true;
+        code = uint16_t(EnterDirectory(mask));
+        return false;
+    }
+    return CheckTypedName(mask, listMask, FName, fileAttr, code);
+}
+
+// The entries of the directory fullDir that match listMask, sorted, in the
+// table; with ChDirMode after entering it, dir then naming the current
+// directory. 0, CodeNoMatch when nothing matches, or the error.
+uint16_t ListDirectory(const std::string& fullDir, const std::string& listMask, uint8_t fileAttr, std::string& dir) {
+    entries.EntryCount = 0;
+    if (options.ChDirMode) {
+        int err = EnterDirectory(fullDir);
+        if (err != 0) return uint16_t(err);
+        pc::dos::GetDir(dir);
+    }
+    // Directories first, so that ".." and the way into them are listed even
+    // when the files alone would fill the table.
+    int err = 0;
+    if (fileAttr & DirAttr) err = LoadEntries(JoinPath(fullDir, "*.*"), fileAttr);
+    if (err == 0) err = LoadEntries(listMask, fileAttr & ~DirAttr);
+    if (err != 0) return uint16_t(err);
+    if (entries.EntryCount == 0) return CodeNoMatch;
+    SortEntries();
+    return 0;
+}
+
+// Where the list's window stands on the screen.
+struct ListPlace {
+    uint8_t xLow, yLow, xHigh, yHigh;
+    const dlpick::PickColorArray& colors;
+};
+
+// Lists one directory after the other, from listMask's on, until a name is
+// chosen or the list is left: Enter on a directory opens it, on a file
+// chooses it, Space chooses the entry under the highlight.
+uint16_t Browse(std::string listMask, uint8_t fileAttr, const ListPlace& at, std::string& FName) {
+    const std::string namePart = NamePart(listMask);
+    for (;;) {
+        std::string dir = DirectoryPart(listMask);
+        const std::string fullDir = ResolveDirectory(dir);
+        listMask = JoinPath(fullDir, namePart);
+        if (uint16_t code = ListDirectory(fullDir, listMask, fileAttr, dir); code != 0) return code;
+
+        uint16_t choice = options.SeparateDirs ? FirstFileEntry() : 1;
+        const std::string header = ListHeader(listMask, at.xHigh - at.xLow - 2);
+        if (!dlpick::PickWindow(EntryText, entries.EntryCount, at.xLow, at.yLow, at.xHigh, at.yHigh, at.colors, header,
+                                choice))
+            return CodeNoMemory;
+
+        const uint8_t cmd = dlpick::input.PickCmdNum;
+        if (cmd != dlpick::PKSSelect && cmd != dlpick::PKSProbe) return CodeChosen;
+        const EntryRec& e = *EntryAt(choice);
+        if (cmd == dlpick::PKSSelect && IsDir(e)) {
+            listMask = JoinPath(JoinPath(fullDir, NameOf(e)), namePart);
+            continue;
+        }
+        // The name is returned as it stands: a name without extension gets no
+        // trailing ".", which here would name another file.
+        FName = JoinPath(options.ReturnCompletePath ? fullDir : dir, NameOf(e));
+        return CodeChosen;
+    }
+}
+
 }  // namespace
 
 uint16_t GetFileName(const std::string& Mask, uint8_t FileAttr, uint8_t XLow, uint8_t YLow, uint8_t YHigh,
@@ -132,83 +204,23 @@ uint16_t GetFileName(const std::string& Mask, uint8_t FileAttr, uint8_t XLow, ui
     // The mask keeps its case: the path in it names real directories, and
     // the search matches names without regard to case anyway. It is typed
     // text, so its names are taken to UTF-8 as the file system has them.
-    std::string mask = pc::cp866::NameFromScreen(Mask);
-    std::string listMask = MaskOrAllFiles(mask);
+    const std::string mask = pc::cp866::NameFromScreen(Mask);
+    const std::string listMask = MaskOrAllFiles(mask);
     entries.EntryCount = 0;
+    uint16_t code = CodeChosen;
+    if (!ToBeListed(mask, listMask, FileAttr, FName, code)) return code;
 
-    if (options.ChDirMode) {
-        if (!IsMaskOrEmpty(mask)) return uint16_t(EnterDirectory(mask));
-    } else {
-        uint16_t code = 0;
-        if (!CheckTypedName(mask, listMask, FName, FileAttr, code)) return code;
-    }
-
-    // Window width: as many columns as fit, at most up to the screen's edge.
-    int pitch = ItemWidth() + 1;
-    int cols = PickCols;
-    const int shownMask = int(pc::cp866::NameToScreen(listMask).size());
-    int xHigh = 0;
-    for (;;) {
-        if (cols == 0) return CodeNoRoom;
-        if (cols * pitch > shownMask + 2) xHigh = XLow + cols * pitch + 1;
-        else xHigh = XLow + shownMask + 3;
-        xHigh = std::min(xHigh, ScreenWidth);
-        if (cols * pitch > xHigh - XLow - 1) --cols;
-        else break;
-    }
-
-    // Memory: room for the window's saved cells stays free.
-    int64_t windowBytes = int64_t(xHigh - XLow) * (YHigh - YLow) * 2;
-    int64_t avail = int64_t(pc::heap::MaxAvail()) - windowBytes - 100;
-    uint16_t maxEntries = MostEntries;
-    if (int64_t(MostEntries) * int64_t(EntryRecSize) >= avail) {
-        if (avail < 0 || avail / int64_t(EntryRecSize) < 2) return CodeNoMemory;
-        maxEntries = uint16_t(avail / int64_t(EntryRecSize));
-    }
+    // The window's width follows the mask as given, not the resolved path
+    // its header shows.
+    const int maskWidth = int(pc::cp866::NameToScreen(listMask).size());
+    const std::optional<ListWindow> window = FitListWindow(PickCols, XLow, maskWidth, ItemWidth() + 1);
+    if (!window) return CodeNoRoom;
+    const uint16_t maxEntries = EntriesThatFit(int64_t(window->xHigh - XLow) * (YHigh - YLow) * 2,
+                                               pc::heap::MaxAvail());
+    if (maxEntries == 0) return CodeNoMemory;
     Listing table;
-    if (!table.Open(maxEntries, uint8_t(cols))) return CodeNoMemory;
-
-    std::string namePart = NamePart(listMask);
-    for (;;) {
-        std::string dir = DirectoryPart(listMask);
-        std::string fullDir = ResolveDirectory(dir);
-        listMask = JoinPath(fullDir, namePart);
-        entries.EntryCount = 0;
-
-        if (options.ChDirMode) {
-            int err = EnterDirectory(fullDir);
-            if (err != 0) return uint16_t(err);
-            pc::dos::GetDir(dir);
-        }
-
-        // Directories first, so that ".." and the way into them are listed
-        // even when the files alone would fill the table.
-        int err = 0;
-        if (FileAttr & DirAttr) err = LoadEntries(JoinPath(fullDir, "*.*"), FileAttr);
-        if (err == 0) err = LoadEntries(listMask, FileAttr & ~DirAttr);
-        if (err != 0) return uint16_t(err);
-        if (entries.EntryCount == 0) return CodeNoMatch;
-
-        SortEntries();
-        uint16_t choice = options.SeparateDirs ? FirstFileEntry() : 1;
-        std::string header = ListHeader(listMask, xHigh - XLow - 2);
-        if (!dlpick::PickWindow(EntryText, entries.EntryCount, XLow, YLow, uint8_t(xHigh), YHigh, Colors, header,
-                                choice))
-            return CodeNoMemory;
-
-        uint8_t cmd = dlpick::input.PickCmdNum;
-        if (cmd != dlpick::PKSSelect && cmd != dlpick::PKSProbe) return CodeChosen;
-        const EntryRec& e = *EntryAt(choice);
-        std::string sel = NameOf(e);
-        if (cmd == dlpick::PKSSelect && IsDir(e)) {
-            listMask = JoinPath(JoinPath(fullDir, sel), namePart);
-            continue;
-        }
-        // The name is returned as it stands: a name without extension gets no
-        // trailing ".", which here would name another file.
-        FName = JoinPath(options.ReturnCompletePath ? fullDir : dir, sel);
-        return CodeChosen;
-    }
+    if (!table.Open(maxEntries, uint8_t(window->cols))) return CodeNoMemory;
+    return Browse(listMask, FileAttr, {XLow, YLow, uint8_t(window->xHigh), YHigh, Colors}, FName);
 }
 
 }  // namespace dldir

@@ -1,7 +1,11 @@
+// PickWindow: the window saved, framed and shadowed, the pick loop over its
+// items, and the screen put back (the layout and the highlight's moves are
+// in dialogs/dlpick_cursor.cpp).
 #include "dialogs/dlpick.h"
 
 #include <algorithm>
 
+#include "dialogs/dlpick_cursor.h"
 #include "dialogs/dlserv.h"
 #include "pc/program.h"
 #include "screen/tograph.h"
@@ -14,330 +18,291 @@ constexpr char MoreText[] = " || for more ";
 constexpr char UpArrow = '\x18';
 constexpr char DownArrow = '\x19';
 
-// One PickWindow call.
-struct Pick {
-    StringFunc func = nullptr;
-    int numItems = 0;
-    PickColorArray colors{};
-    int width = 0;     // interior columns
-    int rows = 0;      // rows shown
-    int frameRow = 0;  // interior height: the row of the bottom frame line
-    int itemRows = 0;  // rows of items per column
-    int itemW = 0;     // width of one column
-    int matrix = 1;
-    bool wrap = false;
-    bool showMore = false;
-    int moreW = 0, moreCol = 0;
-    int choice = 1, screenRow = 0, first = 1;
-    std::string srch;
-
-    // Works out the layout for the given window; false when no row shows.
-    bool Layout(int xLow, int yLow, int xHigh, int yHigh);
-    // Moves First and ScreenRow so that the highlight stays visible.
-    void Place();
-    std::string ItemText(int item, bool& alt);
-    void DrawItem(int item, int row, int col, bool high);
-    void DrawAll();
-    void DrawMore();
-    void DrawSearch();
-    void Move(PKType cmd);
-    int Scan(int start, const std::string& s);
-    bool Search(char ch);  // true on a match
+// The rectangle of a pick window: the frame from (yLow, xLow) to row
+// yHigh - 1, column xHigh - 1, the shadow in row yHigh and column xHigh.
+// Only the part on the screen is saved and drawn (the file chooser's shadow
+// row lies below the last row).
+struct WindowBox {
+    int yLow, xLow, yHigh, xHigh;
+    int ShownBottom() const { return std::min(yHigh + 1, 25); }  // exclusive
+    int ShownRight() const { return std::min(xHigh + 1, 80); }   // exclusive
 };
 
-bool Pick::Layout(int xLow, int yLow, int xHigh, int yHigh) {
-    width = xHigh - xLow - 2;
-    rows = yHigh - yLow - 2;
-    frameRow = rows;
-    matrix = options.PickMatrix;
-    if (width <= 0 || matrix == 0) return false;
-    itemW = width / matrix;
-    rows = std::min({rows, numItems, int(options.PickMaxRows)});
-    itemRows = (numItems + matrix - 1) / matrix;
-    itemRows = std::max(itemRows, int(options.PickMinRows));
-    itemRows = std::min(itemRows, numItems);
-    rows = std::min(rows, itemRows);
-    wrap = rows == itemRows || !options.PickStick;
-    showMore = options.PickMore && itemRows > rows && width > 5;
-    moreW = !showMore ? 0 : width <= 14 ? 5 : 14;
-    moreCol = width - moreW;
-    return rows > 0;
+// The screen under the window, saved when it is made; without memory for
+// it the program ends, as the list cannot be shown.
+class CoveredArea {
+public:
+    explicit CoveredArea(const WindowBox& b) : b_(b) {
+        tograph::TSaveWindow(uint8_t(b_.yLow), uint8_t(b_.xLow), uint8_t(b_.ShownBottom()), uint8_t(b_.ShownRight()),
+                             saved_, true);
+        if (!saved_) {
+            tograph::ErrMess("   Out of memory!   ");
+            pc::Halt(0);
+        }
+    }
+    void Restore() {
+        tograph::TRestoreWindow(uint8_t(b_.yLow), uint8_t(b_.xLow), uint8_t(b_.ShownBottom()), uint8_t(b_.ShownRight()),
+                                saved_, true);
+    }
+
+private:
+    WindowBox b_;
+    void* saved_ = nullptr;
+};
+
+// Frame and interior, with the title centred over the whole rectangle and
+// its shadow column; a title wider than the window is cut to its width.
+void DrawFrame(const WindowBox& b, const PickColorArray& colors, const std::string& header) {
+    const uint8_t pg = uint8_t(tograph::screen.CurrPg);
+    tograph::TPgFrameWindow(pg, uint8_t(b.yLow), uint8_t(b.xLow), uint8_t(b.yHigh), uint8_t(b.xHigh),
+                            colors[WindowAttr], tograph::Frame_1_11, "", colors[FrameAttr], colors[HeaderAttr], 0);
+    const std::string title = header.substr(0, size_t(b.xHigh - b.xLow));
+    if (title.empty()) return;
+    const int at = b.xLow + (b.xHigh + 1 - b.xLow - int(title.size())) / 2;
+    tograph::TPgWriteString(title, pg, uint8_t(b.yLow), uint8_t(at), colors[HeaderAttr]);
 }
 
-void Pick::Place() {
-    int r = (choice - 1) % itemRows;
-    int s = screenRow + 1;
-    s = std::min(s, r + 1);
-    s = std::min(s, rows);
-    if (rows > itemRows - r) s = std::max(s, rows - (itemRows - r) + 1);
-    s = std::max(s, 1);
-    screenRow = s - 1;
-    first = r - screenRow + 1;
+// The shadow: the strip below, shifted right by one, and the column to the
+// right, shifted down by one.
+void DrawShadow(const WindowBox& b) {
+    const uint8_t pg = uint8_t(tograph::screen.CurrPg);
+    if (b.yHigh < 25)
+        tograph::TPgChangeAttr(uint8_t(b.ShownRight() - (b.xLow + 1)), pg, uint8_t(b.yHigh), uint8_t(b.xLow + 1), 8);
+    if (b.xHigh < 80)
+        for (int r = b.yLow + 1; r < std::min(b.yHigh, 25); ++r)
+            tograph::TPgChangeAttr(1, pg, uint8_t(r), uint8_t(b.xHigh), 8);
 }
 
-std::string Pick::ItemText(int item, bool& alt) {
+// The cursor hidden while the list is shown, and put back as it was.
+class HiddenCursor {
+public:
+    HiddenCursor() {
+        tograph::TGetCrsState(row_, col_, shape_);
+        tograph::TSetCrsStartEnd(0x20, 0);
+    }
+    void Restore() {
+        tograph::TSetCrsStartEnd(uint8_t(shape_ >> 8), uint8_t(shape_ & 0xFF));
+        tograph::TSetCrsPos(row_, col_);
+    }
+
+private:
+    uint8_t row_ = 0, col_ = 0;
+    uint16_t shape_ = 0;
+};
+
+// The items of one pick as the window shows them: their texts from the
+// string function, drawn into the window's interior by the layout, the
+// more indicator and the search text on the bottom frame line.
+class PickItems {
+public:
+    PickItems(StringFunc func, const PickLayout& layout, const PickColorArray& colors)
+        : func_(func), l_(layout), colors_(colors) {}
+
+    // The text of item; alt: the string function asked for the alternate
+    // colours.
+    std::string Text(int item, bool& alt) const;
+    int Count() const { return l_.numItems; }
+    // Item (a blank one past the last) at row of column col.
+    void Draw(int item, int row, int col, bool high) const;
+    void DrawAll(int first) const;
+    void DrawMore(int first) const;
+    // The more indicator covered with the frame line, when the pick ends.
+    void CoverMore() const;
+    void DrawSearch(const std::string& srch) const;
+    // The first item from start on (wrapping, every item once) whose text,
+    // leading blanks removed, holds s from position SrchStart; 0 if none.
+    int Scan(int start, const std::string& s) const;
+
+private:
+    StringFunc func_;
+    const PickLayout& l_;
+    const PickColorArray& colors_;
+};
+
+std::string PickItems::Text(int item, bool& alt) const {
     options.AltPickAttr = false;
-    std::string t = func(uint16_t(item));
+    std::string t = func_(uint16_t(item));
     alt = options.AltPickAttr;
     options.AltPickAttr = false;
     return t;
 }
 
-void Pick::DrawItem(int item, int row, int col, bool high) {
+void PickItems::Draw(int item, int row, int col, bool high) const {
     std::string text;
-    uint8_t attr = colors[WindowAttr];
-    if (item <= numItems) {
+    uint8_t attr = colors_[WindowAttr];
+    if (item <= l_.numItems) {
         bool alt = false;
-        text = ItemText(item, alt);
-        if (alt) attr = colors[high ? AltHigh : AltNormal];
-        else attr = colors[high ? SelectAttr : WindowAttr];
+        text = Text(item, alt);
+        if (alt) attr = colors_[high ? AltHigh : AltNormal];
+        else attr = colors_[high ? SelectAttr : WindowAttr];
     }
-    text = dlserv::Pad(text.substr(0, size_t(itemW)), uint8_t(itemW));
-    tograph::TWindowWriteString(text, uint8_t(row), uint8_t(col * itemW), attr);
+    text = dlserv::Pad(text.substr(0, size_t(l_.itemW)), uint8_t(l_.itemW));
+    tograph::TWindowWriteString(text, uint8_t(row), uint8_t(col * l_.itemW), attr);
 }
 
-void Pick::DrawAll() {
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < matrix; ++c) DrawItem(first + r + c * itemRows, r, c, false);
-    if (showMore) DrawMore();
+void PickItems::DrawAll(int first) const {
+    for (int r = 0; r < l_.rows; ++r)
+        for (int c = 0; c < l_.matrix; ++c) Draw(first + r + c * l_.itemRows, r, c, false);
+    if (l_.showMore) DrawMore(first);
 }
 
-void Pick::DrawMore() {
-    std::string t = std::string(MoreText).substr(0, size_t(moreW - 1));
+void PickItems::DrawMore(int first) const {
+    std::string t = std::string(MoreText).substr(0, size_t(l_.moreW - 1));
     t[1] = first > 1 ? UpArrow : ' ';
-    t[2] = first + rows <= itemRows ? DownArrow : ' ';
-    tograph::TWindowWriteString(t, uint8_t(frameRow), uint8_t(moreCol), colors[FrameAttr]);
+    t[2] = first + l_.rows <= l_.itemRows ? DownArrow : ' ';
+    tograph::TWindowWriteString(t, uint8_t(l_.frameRow), uint8_t(l_.moreCol), colors_[FrameAttr]);
 }
 
-// The search text on the bottom frame from window column 1; the rest of
-// its area (and all of it when the text is empty) shows the frame line.
-void Pick::DrawSearch() {
-    int area = std::min(MaxSearchLen, moreCol - 1);
+void PickItems::CoverMore() const {
+    if (!l_.showMore) return;
+    tograph::TWindowWriteString(dlserv::CharStr(tograph::Frame_1_11[0], uint8_t(l_.moreW)), uint8_t(l_.frameRow),
+                                uint8_t(l_.moreCol), colors_[FrameAttr]);
+}
+
+// The search text from window column 1; the rest of its area (and all of
+// it when the text is empty) shows the frame line.
+void PickItems::DrawSearch(const std::string& srch) const {
+    int area = std::min(MaxSearchLen, l_.moreCol - 1);
     if (area <= 0) return;
     std::string t;
     if (!srch.empty()) t = (" " + srch + " ").substr(0, size_t(area));
-    if (!t.empty()) tograph::TWindowWriteString(t, uint8_t(frameRow), 1, colors[HeaderAttr]);
+    if (!t.empty()) tograph::TWindowWriteString(t, uint8_t(l_.frameRow), 1, colors_[HeaderAttr]);
     int rest = area - int(t.size());
     if (rest > 0)
-        tograph::TWindowWriteString(dlserv::CharStr(tograph::Frame_1_11[0], uint8_t(rest)), uint8_t(frameRow),
-                                    uint8_t(1 + t.size()), colors[FrameAttr]);
+        tograph::TWindowWriteString(dlserv::CharStr(tograph::Frame_1_11[0], uint8_t(rest)), uint8_t(l_.frameRow),
+                                    uint8_t(1 + t.size()), colors_[FrameAttr]);
 }
 
-void Pick::Move(PKType cmd) {
-    int rowInCol = (choice - 1) % itemRows + 1;
-    auto upWrap = [&] {
-        choice = choice == 1 ? numItems : choice - 1;
-        screenRow = rows;
-    };
-    auto downWrap = [&] {
-        choice = choice == numItems ? 1 : choice + 1;
-        screenRow = 1;
-    };
-    switch (cmd) {
-    case PKSUp:
-        if (rowInCol != 1) {
-            --choice;
-            --screenRow;
-        } else if (wrap) {
-            upWrap();
-        }
-        break;
-    case PKSDown:
-        if (rowInCol != itemRows && choice < numItems) {
-            ++choice;
-            ++screenRow;
-        } else if (wrap) {
-            downWrap();
-        } else if (choice == numItems) {
-            --screenRow;  // the view moves on over the rows other columns still have
-        }
-        break;
-    case PKSLeft:
-        if (choice > itemRows) {
-            choice -= itemRows;
-        } else if (choice > 1) {
-            choice = choice - 1 + (matrix - 1) * itemRows;
-            --screenRow;
-        } else if (wrap) {
-            choice = matrix * itemRows;
-        }
-        while (choice > numItems) choice -= itemRows;
-        break;
-    case PKSRight:
-        if (choice <= numItems - itemRows) {
-            choice += itemRows;
-        } else if (rowInCol != itemRows) {
-            choice = rowInCol + 1;
-            ++screenRow;
-        } else if (wrap) {
-            choice = 1;
-        }
-        break;
-    case PKSPgUp: {
-        int d = std::min(rowInCol - 1, rows);
-        if (d > 0) {
-            choice -= d;
-            if (options.PickAlterPageRow) screenRow = screenRow <= d ? 1 : screenRow - d;
-        } else if (wrap) {
-            upWrap();
-        }
-        break;
-    }
-    case PKSPgDn: {
-        int d = std::min(itemRows - rowInCol, rows);
-        if (d > 0) {
-            choice += d;
-            if (choice > numItems) {
-                choice = numItems;
-                screenRow = 1;
-            } else if (options.PickAlterPageRow) {
-                screenRow += d;
-            }
-        } else if (wrap) {
-            downWrap();
-        }
-        break;
-    }
-    case PKSHome:
-        choice = 1;
-        break;
-    case PKSEnd:
-        choice = numItems;
-        screenRow = 1;
-        break;
-    default:
-        break;
-    }
-}
-
-// The first item from start on (wrapping, every item once) whose text,
-// leading blanks removed, holds s from position SrchStart; 0 if none.
-int Pick::Scan(int start, const std::string& s) {
+int PickItems::Scan(int start, const std::string& s) const {
     size_t from = options.SrchStart > 0 ? options.SrchStart - 1u : 0u;
-    for (int k = 0; k < numItems; ++k) {
-        int item = (start - 1 + k) % numItems + 1;
+    for (int k = 0; k < l_.numItems; ++k) {
+        int item = (start - 1 + k) % l_.numItems + 1;
         bool alt = false;
-        std::string t = dlserv::TrimLead(ItemText(item, alt));
+        std::string t = dlserv::TrimLead(Text(item, alt));
         std::string part = from < t.size() ? t.substr(from, s.size()) : std::string();
         if (dlserv::CompString(part, s) == dlserv::Equal) return item;
     }
     return 0;
 }
 
-bool Pick::Search(char ch) {
+// The pick loop: show the highlight, read a command, carry it out, until
+// a command ends the pick (input.PickCmdNum tells which).
+class PickLoop {
+public:
+    PickLoop(const PickItems& items, PickCursor& cursor) : items_(items), cursor_(cursor) {}
+    void Run(dlcmd::KeyFunc readKey);
+
+private:
+    // Redraws what the last command changed and highlights the choice.
+    void Show();
+    // The search text is kept only after a match (never for CharPickSrch)
+    // and shown for the string searches.
+    void ShowSearch();
+    // The next command and its key into input.
+    PKType ReadCommand(dlcmd::KeyFunc readKey);
+    static bool Ends(PKType cmd);
+    // Appends ch to the search text and moves to the match; true on one.
+    bool Search(char ch);
+
+    const PickItems& items_;
+    PickCursor& cursor_;
+    int shownFirst_ = 0, shownChoice_ = 0, shownRow_ = 0;
+    std::string srch_;
+    bool matched_ = false;
+    bool instant_ = false;  // a match under CharPickNow chooses it
+};
+
+void PickLoop::Run(dlcmd::KeyFunc readKey) {
+    for (;;) {
+        Show();
+        if (instant_) {
+            input.PickCmdNum = PKSSelect;
+            return;
+        }
+        ShowSearch();
+        const PKType cmd = ReadCommand(readKey);
+        if (Ends(cmd)) return;
+        if (cmd != PKSAlpha) {
+            cursor_.Move(cmd);
+        } else if (options.PickSrch != NoPickSrch && Search(input.PickChar)) {
+            matched_ = true;
+            instant_ = options.PickSrch == CharPickNow;
+        }
+    }
+}
+
+void PickLoop::Show() {
+    cursor_.Place();
+    const PickLayout& l = cursor_.Layout();
+    if (cursor_.first != shownFirst_) items_.DrawAll(cursor_.first);
+    else if (cursor_.choice != shownChoice_ || cursor_.screenRow != shownRow_)
+        items_.Draw(shownChoice_, shownRow_, l.Column(shownChoice_), false);
+    shownFirst_ = cursor_.first;
+    shownChoice_ = cursor_.choice;
+    shownRow_ = cursor_.screenRow;
+    items_.Draw(cursor_.choice, cursor_.screenRow, l.Column(cursor_.choice), true);
+}
+
+void PickLoop::ShowSearch() {
+    if (!matched_ || options.PickSrch == CharPickSrch) srch_.clear();
+    matched_ = false;
+    const bool stringSearch = options.PickSrch == StringPickSrch || options.PickSrch == StringAltSrch;
+    if (stringSearch && options.PickSrchStat) items_.DrawSearch(srch_);
+}
+
+PKType PickLoop::ReadCommand(dlcmd::KeyFunc readKey) {
+    uint16_t w = 0;
+    input.PickCmdNum = dlcmd::GetCommand(dlcmd::PickKeySet, readKey, w);
+    input.PickChar = (w & 0xFF) ? char(w & 0xFF) : char((w >> 8) | 0x80);
+    return input.PickCmdNum;
+}
+
+bool PickLoop::Ends(PKType cmd) {
+    return cmd == PKSExit || cmd == PKSSelect || cmd == PKSProbe || (cmd >= PKSUser0 && cmd <= PKSUser3);
+}
+
+bool PickLoop::Search(char ch) {
     uint8_t b = uint8_t(ch);
     if (b < 0x20 || b > 0x7F) return false;
-    if (int(srch.size()) < MaxSearchLen) srch += dlserv::Upcase(ch);
-    int start = options.PickSrch == CharPickSrch ? choice % numItems + 1 : choice;
-    int m = Scan(start, srch);
-    if (m == 0 && options.PickSrch == StringAltSrch && srch.size() > 1) {
-        srch = srch.substr(srch.size() - 1);
-        m = Scan(choice % numItems + 1, srch);
+    if (int(srch_.size()) < MaxSearchLen) srch_ += dlserv::Upcase(ch);
+    const int next = cursor_.choice % items_.Count() + 1;
+    int m = items_.Scan(options.PickSrch == CharPickSrch ? next : cursor_.choice, srch_);
+    // Without a match the alternate search starts again with the last
+    // character alone.
+    if (m == 0 && options.PickSrch == StringAltSrch && srch_.size() > 1) {
+        srch_ = srch_.substr(srch_.size() - 1);
+        m = items_.Scan(next, srch_);
     }
     if (m == 0) return false;
-    screenRow += m - choice;
-    choice = m;
+    cursor_.JumpTo(m);
     return true;
 }
 
 }  // namespace
 
-bool PickWindow(StringFunc Func, uint16_t NumItems, uint8_t XLow, uint8_t YLow, uint8_t XHigh,
-                uint8_t YHigh, const PickColorArray& Colors, const std::string& Header,
-                uint16_t& Choice) {
+bool PickWindow(StringFunc Func, uint16_t NumItems, uint8_t XLow, uint8_t YLow, uint8_t XHigh, uint8_t YHigh,
+                const PickColorArray& Colors, const std::string& Header, uint16_t& Choice) {
     if (NumItems == 0 || !Func) return false;
-    Pick p;
-    p.func = Func;
-    p.numItems = NumItems;
-    p.colors = Colors;
-    if (!p.Layout(XLow, YLow, XHigh, YHigh)) return false;
-    p.rows = std::max(p.rows, int(options.PickMinRows));
-    int yHigh = YLow + p.rows + 2;
+    PickLayout layout;
+    if (!layout.Compute(NumItems, XLow, YLow, XHigh, YHigh, options)) return false;
+    // The window shrinks to the rows it shows.
+    const WindowBox box{YLow, XLow, YLow + std::max(layout.rows, int(options.PickMinRows)) + 2, XHigh};
+    CoveredArea covered(box);
+    DrawFrame(box, Colors, Header);
+    DrawShadow(box);
+    tograph::TSetWindow(uint8_t(box.yLow + 1), uint8_t(box.xLow + 1), uint8_t(box.yHigh - 1), uint8_t(box.xHigh - 1));
+    // Laid out again in the window as drawn: the frame row is its last.
+    layout.Compute(NumItems, box.xLow, box.yLow, box.xHigh, box.yHigh, options);
 
-    // The window with its shadow covers rows YLow .. yHigh and columns
-    // XLow .. XHigh; only the part on the screen is saved and drawn (the
-    // file chooser's shadow row lies below the last row).
-    int saveYHi = std::min(yHigh + 1, 25), saveXHi = std::min(XHigh + 1, 80);
-    void* saved = nullptr;
-    tograph::TSaveWindow(YLow, XLow, uint8_t(saveYHi), uint8_t(saveXHi), saved, true);
-    if (!saved) {
-        tograph::ErrMess("   Out of memory!   ");
-        pc::Halt(0);
-    }
+    PickCursor cursor(layout, options, Choice);
+    HiddenCursor hidden;
+    const PickItems items(Func, layout, Colors);
+    PickLoop(items, cursor).Run(input.PickKeyPtr ? input.PickKeyPtr : tograph::TReadKeyWord);
 
-    // Frame and interior, the title centred over the whole rectangle with
-    // its shadow column, then the shadow: the strip below, shifted right by
-    // one, and the column to the right, shifted down by one.
-    uint8_t pg = uint8_t(tograph::screen.CurrPg);
-    tograph::TPgFrameWindow(pg, YLow, XLow, uint8_t(yHigh), XHigh, Colors[WindowAttr], tograph::Frame_1_11, "",
-                            Colors[FrameAttr], Colors[HeaderAttr], 0);
-    // A title wider than the window is cut to its width.
-    std::string title = Header.substr(0, size_t(XHigh - XLow));
-    if (!title.empty()) {
-        int hs = XLow + (XHigh + 1 - XLow - int(title.size())) / 2;
-        tograph::TPgWriteString(title, pg, YLow, uint8_t(hs), Colors[HeaderAttr]);
-    }
-    if (yHigh < 25) tograph::TPgChangeAttr(uint8_t(saveXHi - (XLow + 1)), pg, uint8_t(yHigh), XLow + 1, 8);
-    if (XHigh < 80)
-        for (int r = YLow + 1; r < std::min(yHigh, 25); ++r) tograph::TPgChangeAttr(1, pg, uint8_t(r), XHigh, 8);
-    tograph::TSetWindow(YLow + 1, XLow + 1, uint8_t(yHigh - 1), XHigh - 1);
-
-    p.Layout(XLow, YLow, XHigh, yHigh);
-    p.choice = (Choice >= 1 && Choice <= NumItems) ? Choice : 1;
-    p.screenRow = p.choice - 1;
-
-    uint8_t crsRow, crsCol;
-    uint16_t crsShape;
-    tograph::TGetCrsState(crsRow, crsCol, crsShape);
-    tograph::TSetCrsStartEnd(0x20, 0);
-    dlcmd::KeyFunc readKey = input.PickKeyPtr ? input.PickKeyPtr : tograph::TReadKeyWord;
-
-    int prevFirst = 0, prevChoice = 0, prevScreenRow = 0;
-    bool matched = false, instant = false;
-    for (;;) {
-        p.Place();
-        if (p.first != prevFirst) {
-            p.DrawAll();
-        } else if (p.choice != prevChoice || p.screenRow != prevScreenRow) {
-            p.DrawItem(prevChoice, prevScreenRow, (prevChoice - 1) / p.itemRows, false);
-        }
-        prevFirst = p.first;
-        prevChoice = p.choice;
-        prevScreenRow = p.screenRow;
-        p.DrawItem(p.choice, p.screenRow, (p.choice - 1) / p.itemRows, true);
-
-        if (instant) {
-            input.PickCmdNum = PKSSelect;
-            break;
-        }
-        if (!matched || options.PickSrch == CharPickSrch) p.srch.clear();
-        matched = false;
-        const bool stringSearch = options.PickSrch == StringPickSrch || options.PickSrch == StringAltSrch;
-        if (stringSearch && options.PickSrchStat) p.DrawSearch();
-
-        uint16_t w = 0;
-        input.PickCmdNum = dlcmd::GetCommand(dlcmd::PickKeySet, readKey, w);
-        input.PickChar = (w & 0xFF) ? char(w & 0xFF) : char((w >> 8) | 0x80);
-        if (input.PickCmdNum == PKSExit || input.PickCmdNum == PKSSelect || input.PickCmdNum == PKSProbe ||
-            (input.PickCmdNum >= PKSUser0 && input.PickCmdNum <= PKSUser3))
-            break;
-        if (input.PickCmdNum == PKSAlpha) {
-            if (options.PickSrch != NoPickSrch && p.Search(input.PickChar)) {
-                matched = true;
-                instant = options.PickSrch == CharPickNow;
-            }
-        } else {
-            p.Move(input.PickCmdNum);
-        }
-    }
-
-    if (p.showMore)
-        tograph::TWindowWriteString(dlserv::CharStr(tograph::Frame_1_11[0], uint8_t(p.moreW)), uint8_t(p.frameRow),
-                                    uint8_t(p.moreCol), Colors[FrameAttr]);
-    tograph::TSetCrsStartEnd(uint8_t(crsShape >> 8), uint8_t(crsShape & 0xFF));
-    tograph::TSetCrsPos(crsRow, crsCol);
-    Choice = uint16_t(p.choice);
-    tograph::TRestoreWindow(YLow, XLow, uint8_t(saveYHi), uint8_t(saveXHi), saved, true);
+    items.CoverMore();
+    hidden.Restore();
+    Choice = uint16_t(cursor.choice);
+    covered.Restore();
     return true;
 }
 

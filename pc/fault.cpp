@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "pc/program.h"
+#include "pc/program_state.h"
+#include "pc/timer.h"
 
 namespace pc {
 
@@ -53,6 +55,10 @@ void OnFatal(int sig) {
 }  // namespace
 
 void InstallFaultHandlers() {
+    // What the fault's way out uses is made now: a signal handler must not
+    // be the first to ask for it, which would allocate.
+    runEnd();
+    timer();
     struct sigaction sa = {};
     sa.sa_handler = OnFatal;
     sigemptyset(&sa.sa_mask);

@@ -16,8 +16,8 @@ namespace pc {
 int Run(int argc, char** argv, const char* programName, const ProgramMain& programMain,
         const std::vector<ProgramOption>& programOptions = {});
 
-// The run's state below is kept by the device side (pc/machine_state.cpp):
-// units ask it without linking the front ends.
+// The run's state below is kept by the device side, in the objects of
+// pc/machine_state.h: units ask it without linking the front ends.
 
 // The time of the run in seconds, as a program records it. In the window it
 // is real time since the machine started. Headless it is virtual, so that a
@@ -54,11 +54,15 @@ bool CloseRequested();
 // key script that it takes so makes the exit status 3.
 bool TakeClose();
 
-// The program saves the named file from BeginSave to EndSave. A close of
-// the window in that time, after an earlier one asked the program to end,
-// ends the run at once with exit status 1 and a line naming the file on
-// standard error: the save writes a new file and renames it over the old
-// one, so the file is whole, but which of the two it holds is not known.
+// The program saves the named file from BeginSave to EndSave, writing it
+// through a new file (pc::dos::NewFile) that replaces it. A close of the
+// window in that time, after an earlier one asked the program to end, ends
+// the run: it gives the save two seconds to finish, then calls it off where
+// it stands. When the new file has replaced the file, the file is saved and
+// the run ends at once with its own exit status (0); when the save has
+// ended, the program goes on to its end; otherwise the new file is removed,
+// the file is as it was before the save, and the run ends at once with exit
+// status 1 and a line naming the file on standard error.
 void BeginSave(const std::string& name);
 void EndSave();
 // The file being saved, or empty.

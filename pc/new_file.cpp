@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "pc/machine_state.h"
+
 namespace pc::dos {
 
 namespace {
@@ -56,6 +58,49 @@ private:
 };
 
 }  // namespace
+
+bool NewFiles::Name(const std::string& name, const std::function<bool()>& make) {
+    std::lock_guard g(m_);
+    if (calledOff_) {
+        errno = ECANCELED;
+        return false;
+    }
+    if (!make()) return false;
+    names_.insert(name);
+    return true;
+}
+
+bool NewFiles::Replace(const std::string& name, const std::string& target) {
+    std::lock_guard g(m_);
+    if (calledOff_) {
+        errno = ECANCELED;
+        return false;
+    }
+    if (rename(name.c_str(), target.c_str()) != 0) return false;
+    names_.erase(name);
+    saveState().Replaced(target);
+    return true;
+}
+
+void NewFiles::Remove(const std::string& name) {
+    std::lock_guard g(m_);
+    unlink(name.c_str());
+    names_.erase(name);
+}
+
+bool NewFiles::CallOffIf(const std::function<bool()>& decide) {
+    std::lock_guard g(m_);
+    if (!decide()) return false;
+    calledOff_ = true;
+    for (const std::string& name : names_) unlink(name.c_str());
+    names_.clear();
+    return true;
+}
+
+NewFiles& newFiles() {
+    static NewFiles* f = new NewFiles;
+    return *f;
+}
 
 std::string TempName(const std::string& Dir, const std::string& Base, int k) {
     return Dir + "." + Base + "." + std::to_string(getpid()) + "." + std::to_string(k);
@@ -130,8 +175,11 @@ bool NewFile::OpenNamed(const std::string& Dir, const std::string& Base) {
     for (int k = 0; k < TempNames; ++k) {
         std::string name = TempName(Dir, Base, k);
         // O_EXCL: a name that is there, a link included, is never opened.
-        fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
+        const bool made = newFiles().Name(name, [&] {
+            fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            return fd_ >= 0;
+        });
+        if (made) {
             dir_ = Dir;
             base_ = Base;
             name_ = name;
@@ -158,9 +206,12 @@ bool NewFile::Link() {
         std::string name = TempName(dir_, base_, k);
         // A link never follows a link at its new name: one that is there
         // gives EEXIST and the next name is tried.
-        int r = linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
-        if (r != 0 && errno == ENOENT) r = linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
-        if (r == 0) {
+        const bool linked = newFiles().Name(name, [&] {
+            int r = linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+            if (r != 0 && errno == ENOENT) r = linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+            return r == 0;
+        });
+        if (linked) {
             name_ = name;
             return true;
         }
@@ -181,7 +232,7 @@ bool NewFile::Commit() {
     }
     int fd = fd_;
     fd_ = -1;
-    if (close(fd) != 0 || rename(name_.c_str(), (dir_ + base_).c_str()) != 0) {
+    if (close(fd) != 0 || !newFiles().Replace(name_, dir_ + base_)) {
         KeepErrno keep;
         Discard();
         return false;
@@ -199,7 +250,7 @@ bool NewFile::Commit() {
 void NewFile::Discard() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
-    if (!name_.empty()) unlink(name_.c_str());
+    if (!name_.empty()) newFiles().Remove(name_);
     name_.clear();
 }
 

@@ -9,10 +9,14 @@
 // through a link: a name that is there, link or not, is skipped) and then
 // renamed over the file it replaces. A program killed between the naming
 // and the rename leaves its file under that name; the next new file beside
-// the same file removes it.
+// the same file removes it. A run that ends at once calls the new files
+// off (NewFiles), so that it leaves no such name behind.
 #pragma once
 #include <sys/types.h>
 
+#include <functional>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace pc::dos {
@@ -33,6 +37,36 @@ bool FollowLinks(const std::string& Path, std::string& Target);
 // TempName whose process no longer runs. Links and the files of running
 // programs are left alone.
 void RemoveStaleNewFiles(const std::string& Dir, const std::string& Base);
+
+// The new files of this run that have a name but are not yet renamed over
+// the file they replace. Their naming, renaming and removal are done under
+// its lock, so that a run that has to end at once (a second close of the
+// window) can call them off: their names are removed, and from then on no
+// new file gets a name or replaces a file. Every file then either is in
+// its place or has left nothing behind. It lives until the process ends.
+class NewFiles {
+public:
+    // Gives a new file its name: make() creates it, false with errno when it
+    // cannot. False with ECANCELED, without calling make, once called off.
+    bool Name(const std::string& name, const std::function<bool()>& make);
+    // Renames the new file name over target and tells the run's save
+    // (pc::SaveState). False with errno, ECANCELED once called off.
+    bool Replace(const std::string& name, const std::string& target);
+    // Removes the new file name.
+    void Remove(const std::string& name);
+    // Calls the new files off when decide(), asked under the lock, says so;
+    // true then.
+    bool CallOffIf(const std::function<bool()>& decide);
+    void CallOff() {
+        CallOffIf([] { return true; });
+    }
+
+private:
+    std::mutex m_;
+    bool calledOff_ = false;
+    std::set<std::string> names_;
+};
+NewFiles& newFiles();
 
 class NewFile {
 public:

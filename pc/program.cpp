@@ -2,94 +2,126 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <mutex>
-#include <string>
 
 #include "pc/adapter.h"
 #include "pc/heap.h"
+#include "pc/program_state.h"
 #include "pc/timer.h"
 
 namespace pc {
 
-namespace {
-std::atomic<int> statusOverride{-1};
-Finalizer finalizer = nullptr;
-EndHook endHook = nullptr;
-std::mutex pathMutex;
-std::string programPath;
-const char* faultText = nullptr;
-std::string unsavedLine;
+int RunEnd::StatusFor(int code) const {
+    int s = status_.load();
+    return s >= 0 ? s : code;
+}
 
-[[noreturn]] void Finish(int status) {
+void RunEnd::KeysRanOut() {
+    int expected = -1;
+    status_.compare_exchange_strong(expected, 3);
+}
+
+void RunEnd::Unsaved(const std::string& line) {
+    unsavedLine_ = line;
+    int s = status_.load();
+    while (s != 70 && !status_.compare_exchange_weak(s, 1)) {
+    }
+}
+
+void RunEnd::Fault(const char* what) {
+    status_.store(70);
+    size_t i = 0;
+    for (; what && what[i] && i + 1 < sizeof faultText_; ++i) faultText_[i] = what[i];
+    faultText_[i] = 0;
+    fault_ = faultText_;
+}
+
+void RunEnd::Finish(int status) {
     // A fault is reported after the handlers have put the display back.
-    if (faultText) std::fprintf(stderr, "internal fault: %s\n", faultText);
-    else if (!unsavedLine.empty()) std::fprintf(stderr, "%s\n", unsavedLine.c_str());
-    if (endHook) endHook(status);
+    if (fault_) std::fprintf(stderr, "internal fault: %s\n", fault_);
+    else if (!unsavedLine_.empty()) std::fprintf(stderr, "%s\n", unsavedLine_.c_str());
+    if (endHook_) endHook_(status);
 #ifndef NDEBUG
     heap::Report();
 #endif
     std::fflush(stdout);
     std::fflush(stderr);
-    if (finalizer) finalizer(status);
+    if (finalizer_) finalizer_(status);
     std::_Exit(status);
 }
-}  // namespace
 
-void SetFinalizer(Finalizer f) { finalizer = f; }
-void SetEndHook(EndHook h) { endHook = h; }
+RunEnd& runEnd() {
+    static RunEnd* e = new RunEnd;
+    return *e;
+}
+
+const std::string& ProgramPlace::StartDirectory() {
+    std::call_once(startOnce_, [this] {
+        char buf[4096];
+        start_ = getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+    });
+    return start_;
+}
+
+std::string ProgramPlace::Path() {
+    std::lock_guard g(pathMutex_);
+    if (path_.empty()) {
+        char buf[4096];
+        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n > 0) path_.assign(buf, size_t(n));
+    }
+    return path_;
+}
+
+void ProgramPlace::SetPath(const std::string& path) {
+    std::lock_guard g(pathMutex_);
+    path_ = path;
+}
+
+ProgramPlace& programPlace() {
+    static ProgramPlace* p = new ProgramPlace;
+    return *p;
+}
+
+void SetFinalizer(Finalizer f) { runEnd().SetFinalizer(f); }
+void SetEndHook(EndHook h) { runEnd().SetEndHook(h); }
 
 void Halt(int code) {
     ExitCode = code;
     while (ExitProc) {
+        // Taken out before it runs: it may install the next handler, and
+        // what it is bound to stays alive while it runs. A move neither
+        // allocates nor copies that (Halt may run in a signal handler).
         ExitHandler p = std::move(ExitProc);
         ExitProc = nullptr;
         p();
     }
-    int o = statusOverride.load();
-    Finish(o >= 0 ? o : ExitCode);
+    runEnd().Finish(runEnd().StatusFor(ExitCode));
 }
 
 void KeysExhausted() {
-    int expected = -1;
-    statusOverride.compare_exchange_strong(expected, 3);
+    runEnd().KeysRanOut();
     Halt(ExitCode);
 }
 
-void KeysEndedAsClose() {
-    int expected = -1;
-    statusOverride.compare_exchange_strong(expected, 3);
-}
+void KeysEndedAsClose() { runEnd().KeysRanOut(); }
 
 void HaltUnsaved(const std::string& line) {
-    unsavedLine = line;
-    // Status 1 wins over the 3 of a key script that ran out, not over a fault.
-    int o = statusOverride.load();
-    while (o != 70 && !statusOverride.compare_exchange_weak(o, 1)) {
-    }
+    runEnd().Unsaved(line);
     Halt(1);
 }
 
 void InternalFault(const char* what) {
-    static std::atomic<bool> once{false};
-    if (once.exchange(true)) {
+    if (!runEnd().FirstFault()) {
         // A fault while ending after a fault: leave at once.
         static const char msg[] = "internal fault while ending after an internal fault\n";
         ssize_t r = write(2, msg, sizeof msg - 1);
         (void)r;
         std::_Exit(70);
     }
-    statusOverride.store(70);
-    // Kept in a buffer of its own: the text may live on a stack that Halt
-    // never returns to, and no allocation is made here.
-    static char text[256];
-    size_t i = 0;
-    for (; what && what[i] && i + 1 < sizeof text; ++i) text[i] = what[i];
-    text[i] = 0;
-    faultText = text;
+    runEnd().Fault(what);
     // The fault may have interrupted a drawing operation that holds the
     // drawing lock, and the handlers need it to put the display back. Stop
     // the cursor tick, give a tick in progress time to let go, then take the
@@ -112,33 +144,15 @@ void RunProgram(const ProgramMain& programMain) {
     Halt(0);
 }
 
-std::string StartDirectory() {
-    static const std::string dir = [] {
-        char buf[4096];
-        return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
-    }();
-    return dir;
-}
+std::string StartDirectory() { return programPlace().StartDirectory(); }
 
 std::string FromStartDirectory(const std::string& path) {
     if (path.empty() || path[0] == '/') return path;
     return StartDirectory() + "/" + path;
 }
 
-std::string ProgramPath() {
-    std::lock_guard g(pathMutex);
-    if (programPath.empty()) {
-        char buf[4096];
-        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-        if (n > 0) programPath.assign(buf, size_t(n));
-    }
-    return programPath;
-}
-
-void SetProgramPath(const std::string& path) {
-    std::lock_guard g(pathMutex);
-    programPath = path;
-}
+std::string ProgramPath() { return programPlace().Path(); }
+void SetProgramPath(const std::string& path) { programPlace().SetPath(path); }
 
 void WriteStdout(char c) {
     std::fputc(c, stdout);

@@ -1,29 +1,32 @@
 // The program environment of the emulated PC: the chain of termination
 // handlers that every end of a program runs, the program's own path, the
-// standard output (for the bell) and the ways a run ends.
+// standard output (for the bell) and the ways a run ends. The state behind
+// it is in the objects of pc/program_state.h.
 #pragma once
 #include <functional>
 #include <string>
 
 namespace pc {
 
-// A termination handler; it may carry the objects of the program it ends.
+// A termination handler: a function, or a lambda bound to the objects of
+// the program that installs it.
 using ExitHandler = std::function<void()>;
-// A program's main routine, with whatever it was given.
+// A program's main routine: a function, or a lambda bound to what the
+// program was given (its own options).
 using ProgramMain = std::function<void()>;
 
 // The installed termination handler. A unit that installs its own keeps the
 // previous one and puts it back here before it returns, so that the chain
 // runs to its end.
-inline ExitHandler ExitProc = nullptr;
+inline ExitHandler ExitProc;
 // The code given to the last Halt.
 inline int ExitCode = 0;
 
-// Ends the program: runs the termination handlers in turn (a handler that
-// calls Halt itself sets the code and the chain goes on), then ends the
-// process. The exit status is the code, unless the machine decided otherwise
-// (a key script that ran out: 3; work left unsaved, HaltUnsaved: 1; an
-// internal fault: 70).
+// Ends the program: runs the termination handlers in turn, each once (a
+// handler that calls Halt itself sets the code and the chain goes on), then
+// ends the process. The exit status is the code, unless the machine decided
+// otherwise (a key script that ran out: 3; work left unsaved, HaltUnsaved:
+// 1; an internal fault: 70).
 [[noreturn]] void Halt(int code = 0);
 
 // The program waits for a key that will never come (the key script ran out,

@@ -23,8 +23,11 @@
 #include "pc/keyboard.h"
 #include "pc/keywords.h"
 #include "pc/machine.h"
+#include "pc/machine_state.h"
+#include "pc/new_file.h"
 #include "pc/presenter.h"
 #include "pc/program.h"
+#include "pc/program_state.h"
 #include "pc/timer.h"
 #include "pc/window_keys.h"
 #include "pc/window_x11.h"
@@ -33,29 +36,87 @@ namespace pc {
 
 namespace {
 
-std::atomic<int> finishStatus{-1};
-std::thread::id mainThread;
-Uint32 finishEvent = 0;
-const char* program = "";
-WindowKeys windowKeys;
+// How the end of the run comes to the main thread, which alone may shut
+// SDL down: the thread, the event that tells it, and the status to end
+// with. Set up by TakeOverEnd; FinalizeWindow (Halt's last step, on any
+// thread) hands the status over.
+class WindowEnd {
+public:
+    void TakeOver() {
+        event_ = SDL_RegisterEvents(1);
+        mainThread_ = std::this_thread::get_id();
+    }
+    bool OnMainThread() const { return std::this_thread::get_id() == mainThread_; }
+    bool IsFinish(const SDL_Event& e) const { return e.type == event_; }
+    // Asks the main thread to end the run with status.
+    void Ask(int status) {
+        status_.store(status);
+        SDL_Event e = {};
+        e.type = event_;
+        SDL_PushEvent(&e);
+    }
+    int Status() const { return status_.load(); }
 
-// The window was destroyed or the display went away: nothing is shown any
-// more and no key can come. After the display went, the main thread is
-// stuck in Xlib and SDL cannot be called.
-std::atomic<bool> windowLost{false}, displayGone{false};
+private:
+    std::atomic<int> status_{-1};
+    std::thread::id mainThread_;
+    Uint32 event_ = 0;
+};
+
+WindowEnd& windowEnd() {
+    static WindowEnd* e = new WindowEnd;
+    return *e;
+}
+
+// The closes of the window and its loss, as the main thread meets them:
+// how many closes came, whether the loss was told, and whether the window
+// or the whole display is gone (the thread that ends the run asks that
+// too). After the display went, the main thread is stuck in Xlib and SDL
+// cannot be called.
+class WindowCloses {
+public:
+    // How long a close that ends the run during a save lets the save go on.
+    static constexpr std::chrono::milliseconds SaveGrace{2000};
+
+    void Close();
+    // The loss of the window is a close, told once.
+    void TellLost();
+    // The X11 watch met the loss; connection: the display is gone.
+    void Lost(bool connection);
+    bool WindowLost() const { return windowLost_.load(); }
+    bool DisplayGone() const { return displayGone_.load(); }
+    // The program's name, for the line a close may write.
+    const char* program = "";
+
+private:
+    void EndIfSaving();
+
+    int closes_ = 0;
+    bool lossTold_ = false;
+    std::atomic<bool> windowLost_{false}, displayGone_{false};
+};
+
+WindowCloses& windowCloses() {
+    static WindowCloses* c = new WindowCloses;
+    return *c;
+}
+
+// The window's keyboard (see pc/window_keys.h): filled by the main
+// thread's events, read by the program's.
+WindowKeys& windowKeys() {
+    static WindowKeys* k = new WindowKeys;
+    return *k;
+}
 
 // Halt's last step on the window: the main thread shuts SDL down and ends
 // the process; the calling thread waits for that.
 void FinalizeWindow(int status) {
-    if (std::this_thread::get_id() == mainThread || displayGone.load()) {
+    if (windowEnd().OnMainThread() || windowCloses().DisplayGone()) {
         std::fflush(stdout);
         std::fflush(stderr);
         std::_Exit(status);  // a fault on the event thread, or no display left
     }
-    finishStatus.store(status);
-    SDL_Event e = {};
-    e.type = finishEvent;
-    SDL_PushEvent(&e);
+    windowEnd().Ask(status);
     for (;;) pause();
 }
 
@@ -129,43 +190,50 @@ bool InitVideoQuietly() {
 }
 
 // A close of the window, or its loss. While the program takes it as Esc,
-// the first one asks it to end, and a further one ends at once only during
+// the first one asks it to end, and a further one ends the run only during
 // a save (the program is finishing). Otherwise the first close ends the
 // program through its termination handlers and a second one at once.
-void OnClose() {
-    static int closes = 0;
-    ++closes;
+void WindowCloses::Close() {
+    ++closes_;
     if (CloseActsAsEsc()) {
-        const std::string saving = FileBeingSaved();
-        if (CloseRequested() && !saving.empty()) {
-            std::fprintf(stderr, "%s: ended by a second close during the save of %s, which may still hold what was saved before\n",
-                         program, saving.c_str());
-            std::fflush(stderr);
-            std::_Exit(1);
-        }
+        if (CloseRequested()) EndIfSaving();
         RequestClose();
-        windowKeys.Close();
-    } else if (closes >= 2) {
+        windowKeys().Close();
+    } else if (closes_ >= 2) {
+        dos::newFiles().CallOff();  // no new file is left behind half-way
         std::_Exit(0);
     } else {
-        windowKeys.RequestHalt();
+        windowKeys().RequestHalt();
     }
 }
 
-// The loss of the window is a close, told once.
-void TellLost() {
-    static bool told = false;
-    if (!told) OnClose();
-    told = true;
+// During a save the run ends: the save has SaveGrace to finish (writing a
+// map takes milliseconds) and is then called off where it stands; the
+// status says whether the file was saved (see pc::BeginSave). A save that
+// ended meanwhile leaves the end to the program.
+void WindowCloses::EndIfSaving() {
+    const SaveState::CallOffResult r = saveState().CallOff(SaveGrace);
+    if (!r.during) return;
+    if (!r.saved)
+        std::fprintf(stderr, "%s: ended by a second close during the save of %s: not saved, the file is as it was\n",
+                     program, r.file.c_str());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(r.saved ? runEnd().StatusFor(0) : 1);
+}
+
+void WindowCloses::TellLost() {
+    if (!lossTold_) Close();
+    lossTold_ = true;
 }
 
 // Called by the X11 watch, on the main thread, from inside an SDL call: the
 // main loop tells the program, unless the display is gone, after which the
 // main loop never runs again.
-void OnLost(bool connection) {
-    windowLost.store(true);
+void WindowCloses::Lost(bool connection) {
+    windowLost_.store(true);
     if (connection) {
-        displayGone.store(true);
+        displayGone_.store(true);
         TellLost();
     }
 }
@@ -221,9 +289,8 @@ bool OpenScreen(Screen& screen, int scale, const char* programName) {
 // come to this thread.
 void TakeOverEnd(Screen& screen) {
     SDL_ShowWindow(screen.window);
-    WatchX11Window(screen.window, OnLost);
-    finishEvent = SDL_RegisterEvents(1);
-    mainThread = std::this_thread::get_id();
+    WatchX11Window(screen.window, [](bool connection) { windowCloses().Lost(connection); });
+    windowEnd().TakeOver();
     SetFinalizer(FinalizeWindow);
 }
 
@@ -232,11 +299,11 @@ void TakeOverEnd(Screen& screen) {
 void InstallKeys(std::unique_ptr<ScriptSource> script) {
     static std::unique_ptr<ScriptSource> scriptSource;
     scriptSource = std::move(script);
-    windowKeys.SetScript(scriptSource.get());
-    windowKeys.onRead = [](uint16_t w) {
+    windowKeys().SetScript(scriptSource.get());
+    windowKeys().onRead = [](uint16_t w) {
         if (ScreenLog* log = ActiveScreenLog()) log->Frame("key " + keys::NameOfWord(w));
     };
-    keyboard().SetSource(&windowKeys);
+    keyboard().SetSource(&windowKeys());
     SDL_StartTextInput();
 }
 
@@ -248,10 +315,10 @@ struct EventState {
 
 // The end of the run, asked for by FinalizeWindow on another thread.
 [[noreturn]] void Finish(Screen& screen) {
-    if (!windowLost.load()) screen.Close();
+    if (!windowCloses().WindowLost()) screen.Close();
     std::fflush(stdout);
     std::fflush(stderr);
-    std::_Exit(finishStatus.load());
+    std::_Exit(windowEnd().Status());
 }
 
 // A key press: a key word into the buffer, or the scan code for the text
@@ -259,7 +326,7 @@ struct EventState {
 void OnKeyDown(const SDL_KeyboardEvent& key, EventState& state) {
     int w = WordOfKeyEvent(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
     state.typedScan = 0;
-    if (w >= 0) windowKeys.Push(uint16_t(w));
+    if (w >= 0) windowKeys().Push(uint16_t(w));
     else if (w == TypedKey) state.typedScan = PcScanCode(key.keysym.scancode);
 }
 
@@ -271,14 +338,14 @@ void OnTextInput(const SDL_TextInputEvent& text, EventState& state) {
     for (uint32_t cp : cps) {
         int w = WordOfTypedChar(cp, state.typedScan);
         state.typedScan = 0;
-        if (w >= 0) windowKeys.Push(uint16_t(w));
+        if (w >= 0) windowKeys().Push(uint16_t(w));
     }
 }
 
 void HandleEvent(const SDL_Event& e, Screen& screen, EventState& state) {
-    if (e.type == finishEvent) Finish(screen);
+    if (windowEnd().IsFinish(e)) Finish(screen);
     switch (e.type) {
-    case SDL_QUIT: OnClose(); break;
+    case SDL_QUIT: windowCloses().Close(); break;
     case SDL_KEYDOWN: OnKeyDown(e.key, state); break;
     case SDL_TEXTINPUT: OnTextInput(e.text, state); break;
     case SDL_WINDOWEVENT: state.exposed = true; break;
@@ -334,8 +401,8 @@ void PresentIfDue(Screen& screen, FrameClock& clock, EventState& state) {
             do HandleEvent(e, screen, state);
             while (SDL_PollEvent(&e));
         }
-        if (windowLost.load()) {
-            TellLost();  // nothing can be shown any more
+        if (windowCloses().WindowLost()) {
+            windowCloses().TellLost();  // nothing can be shown any more
             continue;
         }
         PresentIfDue(screen, clock, state);
@@ -346,7 +413,7 @@ void PresentIfDue(Screen& screen, FrameClock& clock, EventState& state) {
 
 int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char* programName, const ProgramMain& programMain) {
     if (!OpenVideo(programName)) return 1;
-    program = programName;
+    windowCloses().program = programName;
     static Screen screen;
     if (!OpenScreen(screen, o.scale, programName)) return 1;
     TakeOverEnd(screen);

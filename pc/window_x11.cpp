@@ -10,19 +10,28 @@ namespace pc {
 
 namespace {
 
-WindowLostFn onLost = nullptr;
-::Window watched = 0;
+// The window watched and whom to tell of its loss: set once by
+// WatchX11Window, read by Xlib's handlers.
+struct Watch {
+    WindowLostFn onLost = nullptr;
+    ::Window window = 0;
+};
+
+Watch& watch() {
+    static Watch w;
+    return w;
+}
 
 int OnXError(Display*, XErrorEvent* e) {
     // Requests that name the window fail from the moment it was destroyed;
     // other errors are not worth ending the program for.
-    if (e->resourceid == watched) onLost(false);
+    if (e->resourceid == watch().window) watch().onLost(false);
     return 0;
 }
 
 int OnXioError(Display*) {
     // Xlib ends the process when this returns: it must not.
-    onLost(true);
+    watch().onLost(true);
     for (;;) pause();
 }
 
@@ -39,8 +48,8 @@ void WatchX11Window(SDL_Window* window, WindowLostFn lost) {
     auto setError = reinterpret_cast<SetError>(dlsym(lib, "XSetErrorHandler"));
     auto setIOError = reinterpret_cast<SetIOError>(dlsym(lib, "XSetIOErrorHandler"));
     if (setError && setIOError) {
-        onLost = lost;
-        watched = info.info.x11.window;
+        watch().onLost = lost;
+        watch().window = info.info.x11.window;
         setError(OnXError);
         setIOError(OnXioError);
     }

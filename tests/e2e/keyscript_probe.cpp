@@ -7,10 +7,12 @@
 //   d  change into the directory "sub"          q  end (main returns)
 //   x  throw an exception                       s  raise SIGSEGV
 //   e  closing the window acts as Esc from now on
+//   r  the save below renames its new file over probe.map before it waits
 // Once the machine asks it to end (pc::CloseRequested), the next key it
-// reads (an Esc) starts a "save" of probe.map that takes 10 s, after which
-// main returns. Its termination handler puts text mode back and says so on
-// stderr.
+// reads (an Esc) starts a save of probe.map that takes 10 s: it writes a
+// new file, named from the start, waits, and renames it over probe.map
+// (with r: renames, then waits); then main returns. Its termination handler
+// puts text mode back and says so on stderr.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include "pc/adapter.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/new_file.h"
 #include "pc/program.h"
 #include "pc/timer.h"
 
@@ -33,6 +36,7 @@ pc::ExitHandler savedExit = nullptr;
 uint8_t graphicsCells[pc::TextPageBytes];
 std::string typed;
 int line = 3;
+bool renameFirst = false;
 
 uint8_t* cells() { return pc::adapter().Mode() == 3 ? pc::adapter().TextMemory() : graphicsCells; }
 
@@ -92,6 +96,19 @@ void onExit() {
     pc::ExitProc = savedExit;
 }
 
+void save() {
+    pc::BeginSave("probe.map");
+    const std::string bytes = "saved by the probe\n";
+    pc::dos::NewFile f;
+    bool ok = f.CreateNamed("", "probe.map") && f.Write(bytes.data(), bytes.size());
+    if (renameFirst) ok = ok && f.Commit();
+    say("saving");
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    if (!renameFirst) ok = ok && f.Commit();
+    pc::EndSave();
+    say(ok ? "saved" : "not saved");
+}
+
 void probeMain() {
     savedExit = pc::ExitProc;
     pc::ExitProc = onExit;
@@ -102,11 +119,7 @@ void probeMain() {
         std::snprintf(buf, sizeof buf, "key 0x%04X", unsigned(w));
         say(buf);
         if (pc::CloseRequested()) {
-            pc::BeginSave("probe.map");
-            say("saving");
-            std::this_thread::sleep_for(std::chrono::seconds(10));
-            pc::EndSave();
-            say("saved");
+            save();
             return;
         }
         char ch = char(w & 0xFF);
@@ -134,6 +147,7 @@ void probeMain() {
             if (chdir("sub") != 0) say("no sub");
             break;
         case 'e': pc::SetCloseActsAsEsc(true); break;
+        case 'r': renameFirst = true; break;
         case 'q': return;
         case 'x': throw std::runtime_error("probe exception");
         case 's': raise(SIGSEGV); break;

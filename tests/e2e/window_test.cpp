@@ -4,12 +4,14 @@
 // window ends the program as it should; Teacher, closed, destroyed or cut
 // off from its display while it trains, saves its map first. Skipped
 // (status 77) without Xvfb or xdotool.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "tests/pc/png_read.h"
@@ -215,11 +217,10 @@ TEST_F(WindowFrontEnd, ShowsTheSnapshotsPixelsAndTakesKeys) {
     ASSERT_TRUE(waitFor([&] { return Slurp(dir + "/stdout.txt").find("key 0x1265") != std::string::npos; }));
     sendClose(w);  // the probe's read gives Esc now, and it starts to save
     ASSERT_TRUE(waitFor([&] { return Slurp(dir + "/stdout.txt").find("saving\n") != std::string::npos; }));
-    sendClose(w);  // a second close during the save ends at once, without the handlers
+    sendClose(w);  // a second close during the save calls it off, without the handlers
     ProbeRun r = finish();
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Probe: ended by a second close during the save of probe.map, which may still hold what was saved "
-                     "before\n");
+    EXPECT_EQ(r.err, "Probe: ended by a second close during the save of probe.map: not saved, the file is as it was\n");
     std::vector<std::string> lines;
     std::stringstream ss(r.out);
     std::string l;
@@ -238,6 +239,57 @@ TEST_F(WindowFrontEnd, ShowsTheSnapshotsPixelsAndTakesKeys) {
     ASSERT_GE(lines.size(), 18u) << r.out;
     EXPECT_EQ(lines[17], "saving");
     EXPECT_EQ(lines.size(), 18u) << "the save never ended";
+}
+
+// The names in dir that begin with "." (but for "." and "..").
+std::vector<std::string> HiddenNames(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] == '.' && std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// A second close during the save ends the run without the handlers, and
+// its status says whether the file was saved. The probe's save waits 10 s:
+// before its new file is renamed over the old one the close calls it off
+// once the save's grace is over: status 1, the old file as it was; after
+// the rename the file is saved: status 0 at once. Either way no new file
+// is left beside it, and the probe never gets to the end of its save.
+TEST_F(WindowFrontEnd, ASecondCloseDuringTheSaveTellsWhetherTheFileWasSaved) {
+    struct Case {
+        const char* keys;      // typed before the closes (e: a close acts as Esc; r: rename first)
+        const char* lastRead;  // the probe's line for the last of them
+        int status;
+        const char* file;  // probe.map at the end
+        const char* err;
+    };
+    const Case cases[] = {
+        {"e", "key 0x1265", 1, "old\n",
+         "Probe: ended by a second close during the save of probe.map: not saved, the file is as it was\n"},
+        {"e r", "key 0x1372", 0, "saved by the probe\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        WriteText(dir + "/probe.map", "old\n");
+        Window w = start(1);
+        ASSERT_NE(w, 0u);
+        ASSERT_EQ(xdotool("windowfocus --sync " + std::to_string(w)), 0);
+        ASSERT_EQ(xdotool(std::string("key --delay 30 ") + c.keys), 0);
+        ASSERT_TRUE(waitFor([&] { return Slurp(dir + "/stdout.txt").find(c.lastRead) != std::string::npos; }));
+        sendClose(w);
+        ASSERT_TRUE(waitFor([&] { return Slurp(dir + "/stdout.txt").find("saving\n") != std::string::npos; }));
+        sendClose(w);
+        ProbeRun r = finish();
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(Slurp(dir + "/probe.map"), c.file);
+        EXPECT_EQ(HiddenNames(dir), std::vector<std::string>{}) << "a new file was left behind";
+        EXPECT_EQ(r.out.find("saved"), std::string::npos) << "the save was to be cut off: " << r.out;
+    }
 }
 
 TEST_F(WindowFrontEnd, CloseEndsThroughTheTerminationHandlers) {
@@ -323,6 +375,33 @@ protected:
     }
     std::string original;
 };
+
+// Closes one behind the other while Teacher trains: the first saves the
+// map as Esc does, one that comes during that save ends the run (the save
+// writes and syncs a file, so the closes meet it). Whichever way it ends,
+// the status tells the truth: 0 with the trained map saved, 1 with the old
+// one as it was and a line naming it; no new file is left beside the map.
+TEST_F(TeacherWindow, ClosesDuringTheSaveLeaveTheMapTheStatusSays) {
+    Window w = startTeacher();
+    startTraining(w);
+    for (int i = 0; i < 100; ++i) {
+        sendClose(w);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    ProbeRun r = finish();
+    const std::string map = Slurp(dir + "/separable.map");
+    EXPECT_EQ(map.size(), original.size());
+    if (r.status == 0) {
+        EXPECT_NE(map, original) << "status 0, but the map was not saved";
+        EXPECT_EQ(r.err, "");
+    } else {
+        EXPECT_EQ(r.status, 1) << "-1: it did not end";
+        EXPECT_EQ(map, original) << "status 1, but the map was saved";
+        EXPECT_EQ(r.err, "teacher: ended by a second close during the save of " + dir +
+                             "/separable.map: not saved, the file is as it was\n");
+    }
+    EXPECT_EQ(HiddenNames(dir), std::vector<std::string>{}) << "a new file was left behind";
+}
 
 TEST_F(TeacherWindow, ACloseDuringTheHelpEndsItAndSaves) {
     Window w = startTeacher();
