@@ -53,6 +53,8 @@ private:
 
 class TPage {
 public:
+    // A page without examples. nullptr when it does not fit (err says so).
+    static TPage* Make(Error& err);
     // One page header and its examples of EntrySize entries read from f.
     // nullptr after a failure (err).
     static TPage* Load(text::TextFile& f, int16_t EntrySize, Error& err);
@@ -116,6 +118,18 @@ struct Book {
 // failures come back in the order they happened (the book's, then the
 // previous book's); none when the book was read.
 std::vector<Error> GetProblBook(Book& book, const std::string& PathName, int16_t EntrySize);
+// An example given in memory: its entries and its class.
+struct ExampleValues {
+    std::vector<RealType> Ex;  // entries 1..EntrySize (fewer: the rest are 0)
+    bool ExType = false;       // false = Red, true = Blue
+};
+// Replaces the loaded book by these examples, held as the reader holds a
+// book read from a file: in their order, chained through all pages, a page
+// ending where the next example would be one more than PageSize of its
+// class on it (so a page may hold one class only, which no file can give).
+// The book has no file. A shortage of memory leaves it without pages and
+// comes back.
+Error MakeProblBook(Book& book, const std::vector<ExampleValues>& examples, int16_t EntrySize);
 // Destroys every page, closes ProblFile; PblPath and PageNum stay.
 void DisposePbl(Book& book);
 // The following page, or from the last page the first.

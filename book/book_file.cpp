@@ -148,13 +148,23 @@ void TExample::Done() {
 
 // --- TPage ----------------------------------------------------------------------------
 
-TPage* TPage::Load(text::TextFile& f, int16_t EntrySize, Error& err) {
+TPage* TPage::Make(Error& err) {
     void* mem = NewBlock<TPage>();
     if (!mem) {
-        err = OutOfMemory(f.Here());
+        err = OutOfMemory(Place{0, 0});
         return nullptr;
     }
-    TPage* p = new (mem) TPage;
+    return new (mem) TPage;
+}
+
+TPage* TPage::Load(text::TextFile& f, int16_t EntrySize, Error& err) {
+    TPage* p = Make(err);
+    if (!p) {
+        const Place at = f.Here();
+        err.Line = at.Line;
+        err.Column = at.Column;
+        return nullptr;
+    }
     const auto failed = [p, &err](Error why) {
         err = std::move(why);
         p->Done();
@@ -298,6 +308,40 @@ std::vector<Error> GetProblBook(Book& book, const std::string& PathName, int16_t
     book.CurrPage = book.FirstPage;
     book.PblPath = PathName;
     return errors;
+}
+
+Error MakeProblBook(Book& book, const std::vector<ExampleValues>& examples, int16_t EntrySize) {
+    DisposePbl(book);
+    book.PblPath.clear();
+    book.EntrySize = EntrySize;
+    const auto failed = [&book](Error e) {
+        DisposePbl(book);
+        return e;
+    };
+    TExample* last = nullptr;
+    for (const ExampleValues& v : examples) {
+        Error err;
+        TPage* page = book.CurrPage;
+        if (!page || (v.ExType ? page->NBlue : page->NRed) == PageSize) {
+            if (!(page = TPage::Make(err))) return failed(std::move(err));
+            if (book.CurrPage) book.CurrPage->Next = page;
+            else book.FirstPage = page;
+            book.CurrPage = page;
+        }
+        TExample* e = TExample::Make(EntrySize, err);
+        if (!e) return failed(std::move(err));
+        for (size_t i = 0; i < v.Ex.size() && i < size_t(EntrySize); ++i) e->Ex[i] = v.Ex[i];
+        e->ExType = v.ExType;
+        ++page->NEx;
+        ++(e->ExType ? page->NBlue : page->NRed);
+        if (!page->FirstEx) page->FirstEx = e;
+        page->LastEx = e;
+        if (last) last->Next = e;
+        last = e;
+    }
+    book.PageNum = 1;
+    book.CurrPage = book.FirstPage;
+    return {};
 }
 
 void Done(Book& book) {
