@@ -8,8 +8,8 @@
 #include "book/book.h"
 #include "problem/ptn.h"
 #include "tests/booktool/booktool_fixture.h"
-#include "tools/booktool/split.h"
-#include "tools/booktool/task_text.h"
+#include "tools/booktool/import/split.h"
+#include "tools/booktool/import/task_text.h"
 #include "tools/booktool/teacher_files.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/booktool/score_walk.h"
+#include "tools/booktool/score/score_walk.h"
 
 #include <cmath>
 

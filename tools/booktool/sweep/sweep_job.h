@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/booktool/sweep_plan.h"
+#include "tools/booktool/sweep/sweep_plan.h"
 
 namespace booktool {
 

@@ -1,4 +1,4 @@
-#include "tools/booktool/task_text.h"
+#include "tools/booktool/import/task_text.h"
 
 #include <algorithm>
 #include <cstdio>

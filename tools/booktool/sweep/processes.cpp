@@ -1,4 +1,4 @@
-#include "tools/booktool/processes.h"
+#include "tools/booktool/sweep/processes.h"
 
 #include <fcntl.h>
 #include <signal.h>

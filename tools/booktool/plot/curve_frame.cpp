@@ -1,4 +1,4 @@
-#include "tools/booktool/curve_frame.h"
+#include "tools/booktool/plot/curve_frame.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tools/booktool/train_log.h"
+#include "tools/booktool/plot/train_log.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,10 +12,10 @@
 #include "problem/ptn.h"
 #include "tools/booktool/columns.h"
 #include "tools/booktool/commands.h"
-#include "tools/booktool/import_task.h"
+#include "tools/booktool/import/import_task.h"
 #include "tools/booktool/output_files.h"
-#include "tools/booktool/score_book.h"
-#include "tools/booktool/score_walk.h"
+#include "tools/booktool/score/score_book.h"
+#include "tools/booktool/score/score_walk.h"
 #include "tools/booktool/teacher_files.h"
 
 namespace booktool {

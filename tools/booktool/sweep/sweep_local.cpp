@@ -1,4 +1,4 @@
-#include "tools/booktool/sweep_local.h"
+#include "tools/booktool/sweep/sweep_local.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,9 +8,9 @@
 #include <ctime>
 #include <map>
 
-#include "tools/booktool/processes.h"
-#include "tools/booktool/sweep_job.h"
-#include "tools/booktool/sweep_rows.h"
+#include "tools/booktool/sweep/processes.h"
+#include "tools/booktool/sweep/sweep_job.h"
+#include "tools/booktool/sweep/sweep_rows.h"
 
 namespace booktool {
 

@@ -1,5 +1,5 @@
 // booktool sweep-job: one training of a sweep (see sweep_job.h).
-#include "tools/booktool/sweep_job.h"
+#include "tools/booktool/sweep/sweep_job.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,10 +15,10 @@
 #include "pc/program.h"
 #include "tools/booktool/commands.h"
 #include "tools/booktool/output_files.h"
-#include "tools/booktool/processes.h"
-#include "tools/booktool/score_book.h"
-#include "tools/booktool/sweep_options.h"
-#include "tools/booktool/sweep_rows.h"
+#include "tools/booktool/sweep/processes.h"
+#include "tools/booktool/score/score_book.h"
+#include "tools/booktool/sweep/sweep_options.h"
+#include "tools/booktool/sweep/sweep_rows.h"
 
 namespace booktool {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/booktool/train_log.h"
+#include "tools/booktool/plot/train_log.h"
 
 namespace booktool {
 

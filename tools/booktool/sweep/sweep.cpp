@@ -11,11 +11,11 @@
 #include "pc/program.h"
 #include "tools/booktool/commands.h"
 #include "tools/booktool/output_files.h"
-#include "tools/booktool/processes.h"
-#include "tools/booktool/sweep_job.h"
-#include "tools/booktool/sweep_local.h"
-#include "tools/booktool/sweep_options.h"
-#include "tools/booktool/sweep_rows.h"
+#include "tools/booktool/sweep/processes.h"
+#include "tools/booktool/sweep/sweep_job.h"
+#include "tools/booktool/sweep/sweep_local.h"
+#include "tools/booktool/sweep/sweep_options.h"
+#include "tools/booktool/sweep/sweep_rows.h"
 
 namespace booktool {
 

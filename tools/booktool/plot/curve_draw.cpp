@@ -1,4 +1,4 @@
-#include "tools/booktool/curve_draw.h"
+#include "tools/booktool/plot/curve_draw.h"
 
 #include <plplot.h>
 
@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/booktool/curve_frame.h"
-#include "tools/booktool/isolated_draw.h"
+#include "tools/booktool/plot/curve_frame.h"
+#include "tools/booktool/plot/isolated_draw.h"
 
 namespace booktool {
 

@@ -1,4 +1,4 @@
-#include "tools/booktool/import_task.h"
+#include "tools/booktool/import/import_task.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include "tools/booktool/columns.h"
 #include "tools/booktool/csv_table.h"
-#include "tools/booktool/split.h"
+#include "tools/booktool/import/split.h"
 
 namespace booktool {
 

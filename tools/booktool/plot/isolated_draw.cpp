@@ -1,4 +1,4 @@
-#include "tools/booktool/isolated_draw.h"
+#include "tools/booktool/plot/isolated_draw.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

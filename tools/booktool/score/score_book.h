@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tools/booktool/failure.h"
-#include "tools/booktool/score_walk.h"
+#include "tools/booktool/score/score_walk.h"
 
 namespace booktool {
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "tools/booktool/commands.h"
-#include "tools/booktool/curve_draw.h"
+#include "tools/booktool/plot/curve_draw.h"
 #include "tools/booktool/output_files.h"
-#include "tools/booktool/png_rgb.h"
-#include "tools/booktool/train_log.h"
+#include "tools/booktool/plot/png_rgb.h"
+#include "tools/booktool/plot/train_log.h"
 
 namespace booktool {
 

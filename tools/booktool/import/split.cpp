@@ -1,4 +1,4 @@
-#include "tools/booktool/split.h"
+#include "tools/booktool/import/split.h"
 
 #include <cmath>
 #include <random>

@@ -1,4 +1,4 @@
-#include "tools/booktool/score_book.h"
+#include "tools/booktool/score/score_book.h"
 
 #include "net/net.h"
 #include "problem/ptn.h"

@@ -1,4 +1,4 @@
-#include "tools/booktool/sweep_plan.h"
+#include "tools/booktool/sweep/sweep_plan.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "tools/booktool/sweep_rows.h"
+#include "tools/booktool/sweep/sweep_rows.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "tools/booktool/png_rgb.h"
+#include "tools/booktool/plot/png_rgb.h"
 
 #include <png.h>
 

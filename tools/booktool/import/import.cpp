@@ -5,7 +5,7 @@
 #include "book/book.h"
 #include "problem/ptn.h"
 #include "tools/booktool/commands.h"
-#include "tools/booktool/import_task.h"
+#include "tools/booktool/import/import_task.h"
 #include "tools/booktool/output_files.h"
 #include "tools/booktool/teacher_files.h"
 

@@ -1,4 +1,4 @@
-#include "tools/booktool/sweep_options.h"
+#include "tools/booktool/sweep/sweep_options.h"
 
 #include <climits>
 #include <cmath>

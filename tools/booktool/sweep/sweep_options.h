@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "tools/booktool/sweep_plan.h"
+#include "tools/booktool/sweep/sweep_plan.h"
 
 namespace booktool {
 
