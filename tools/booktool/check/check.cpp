@@ -2,10 +2,8 @@
 // own readers and says whether Teacher takes them, or where and why not.
 #include <cstdio>
 
-#include "book/book.h"
-#include "problem/ptn.h"
 #include "tools/booktool/commands.h"
-#include "tools/booktool/teacher_files.h"
+#include "tools/booktool/task_files.h"
 
 namespace booktool {
 
@@ -13,28 +11,29 @@ namespace {
 
 int RunCheck(const std::string& ptn, const std::string& pbl) {
     Failure f;
-    if (!LoadTask(ptn, f) || !LoadBook(pbl, f)) {
+    const Task task = LoadTask(ptn, f);
+    vesk::Book book;
+    if (!task || !LoadBook(book, pbl, task->EntrySize, f)) {
         Report(f);
-        ReleaseAll();
         return 1;
     }
     int pages = 0, red = 0, blue = 0;
-    for (const vesk::TPage* p = vesk::book.FirstPage; p; p = p->Next) {
+    for (const vesk::TPage* p = book.FirstPage; p; p = p->Next) {
         ++pages;
         red += p->NRed;
         blue += p->NBlue;
     }
-    std::printf("ok: %d pages, %d red, %d blue, entry size %d, hole-able %d\n", pages, red, blue,
-                probl::state.Ptn->EntrySize, probl::state.Ptn->HardNeurons);
-    ReleaseAll();
+    std::printf("ok: %d pages, %d red, %d blue, entry size %d, hole-able %d\n", pages, red, blue, task->EntrySize,
+                task->HardNeurons);
     return 0;
 }
 
 }  // namespace
 
 void AddCheck(CLI::App& app, int& status) {
-    CLI::App* c = app.add_subcommand("check", "Read a pattern file and a problem book as Teacher does: \"ok: ...\", "
-                                              "or the first fault as FILE:LINE:COLUMN: what is wrong");
+    CLI::App* c = app.add_subcommand("check",
+                                     "Read a pattern file and a problem book as Teacher does: \"ok: ...\", "
+                                     "or the first fault as FILE:LINE:COLUMN: what is wrong");
     auto ptn = std::make_shared<std::string>(), pbl = std::make_shared<std::string>();
     c->add_option("task", *ptn, "the pattern file (.ptn)")->required();
     c->add_option("book", *pbl, "the problem book (.pbl)")->required();

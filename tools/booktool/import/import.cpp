@@ -2,12 +2,10 @@
 // test book) and the scaling of its values.
 #include <cstdio>
 
-#include "book/book.h"
-#include "problem/ptn.h"
 #include "tools/booktool/commands.h"
 #include "tools/booktool/import/import_task.h"
 #include "tools/booktool/output_files.h"
-#include "tools/booktool/teacher_files.h"
+#include "tools/booktool/task_files.h"
 
 namespace booktool {
 
@@ -31,23 +29,23 @@ Names OutputNames(const ImportRequest& request, std::string name) {
 bool ReadBack(const std::string& ptn, const std::vector<std::string>& books, const ImportedTask& task,
               std::string& err) {
     Failure f;
-    if (!LoadTask(ptn, f)) {
+    const Task read = LoadTask(ptn, f);
+    if (!read) {
         err = "the pattern file written is not read back: " + f.Text();
         return false;
     }
-    if (size_t(probl::state.Ptn->EntrySize) != task.EntrySize()) {
-        err = "the pattern file written is read back with " + std::to_string(probl::state.Ptn->EntrySize) +
-              " entries, not " + std::to_string(task.EntrySize());
-        ReleaseAll();
+    if (size_t(read->EntrySize) != task.EntrySize()) {
+        err = "the pattern file written is read back with " + std::to_string(read->EntrySize) + " entries, not " +
+              std::to_string(task.EntrySize());
         return false;
     }
-    for (const std::string& b : books)
-        if (!LoadBook(b, f)) {
+    for (const std::string& b : books) {
+        vesk::Book book;
+        if (!LoadBook(book, b, read->EntrySize, f)) {
             err = "the book written is not read back: " + f.Text();
-            ReleaseAll();
             return false;
         }
-    ReleaseAll();
+    }
     return true;
 }
 

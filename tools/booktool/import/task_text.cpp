@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tools/booktool/teacher_files.h"
+#include "tools/booktool/codepage.h"
 
 namespace booktool {
 

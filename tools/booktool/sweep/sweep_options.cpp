@@ -9,8 +9,7 @@
 
 #include "net/net.h"
 #include "pc/numtext.h"
-#include "problem/ptn.h"
-#include "tools/booktool/teacher_files.h"
+#include "tools/booktool/task_files.h"
 
 namespace booktool {
 
@@ -81,10 +80,11 @@ std::string Absolute(const std::string& path) {
 // The task's entry size; the books read against it. False after the message.
 bool ReadTaskFiles(const SweepOptions& o, int& entries) {
     Failure f;
-    const bool ok = LoadTask(o.task, f) && LoadBook(o.book, f) && LoadBook(o.test, f);
-    if (ok) entries = probl::state.Ptn->EntrySize;
+    const Task task = LoadTask(o.task, f);
+    vesk::Book book, test;
+    const bool ok = task && LoadBook(book, o.book, task->EntrySize, f) && LoadBook(test, o.test, task->EntrySize, f);
+    if (ok) entries = task->EntrySize;
     else Report(f);
-    ReleaseAll();
     return ok;
 }
 
@@ -138,8 +138,8 @@ bool MakePlan(const SweepOptions& o, const std::string& command, Plan& plan) {
         if (sizes[i] < entries) {
             Report(Failure{o.task, 1, 1,
                            "its " + std::to_string(entries) + " entries do not fit a net of " +
-                               std::to_string(sizes[i]) + " neurons (--size " + sizeTexts[i] +
-                               "; Teacher: \"Problem and Net Sizes are in conflict.\")"});
+                               std::to_string(sizes[i]) + " neurons (--size " + sizeTexts[i] + "; Teacher: \"" +
+                               SizesInConflict + "\")"});
             return false;
         }
 
