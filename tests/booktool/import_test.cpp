@@ -8,6 +8,7 @@
 #include "tests/booktool/booktool_fixture.h"
 #include "tools/booktool/import/split.h"
 #include "tools/booktool/import/task_text.h"
+#include "tools/booktool/scaled_values.h"
 #include "tools/booktool/task_files.h"
 
 namespace {

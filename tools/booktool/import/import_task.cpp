@@ -1,20 +1,18 @@
 #include "tools/booktool/import/import_task.h"
 
-#include <cmath>
-#include <cstdio>
 #include <limits>
 #include <set>
 
 #include "tools/booktool/columns.h"
 #include "tools/booktool/csv_table.h"
 #include "tools/booktool/import/split.h"
+#include "tools/booktool/scaled_values.h"
 
 namespace booktool {
 
 namespace {
 
 constexpr size_t MaxEntries = 64;
-constexpr double Largest = 1e30;  // beyond this a scaled value is surely a mistake
 
 struct Work {
     const ImportRequest& request;
@@ -32,14 +30,6 @@ struct Work {
         return false;
     }
 };
-
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
-
-std::string Number(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
-}
 
 bool FindFeatures(Work& w) {
     const ImportRequest& request = w.request;
@@ -196,38 +186,6 @@ bool FillBooks(Work& w, const std::vector<bool>& held) {
 }
 
 }  // namespace
-
-bool ScaledEntries(const CsvTable& t, const CsvRow& row, const std::vector<size_t>& columns, const Scale& s,
-                   std::vector<double>& out, Failure& failure) {
-    out.clear();
-    for (size_t k = 0; k < columns.size(); ++k) {
-        const ScaledFeature& f = s.features[k];
-        const std::string& cell = row.fields[columns[k]];
-        failure = Failure{t.path, row.line, int(columns[k]) + 1, ""};
-        double v = 0;
-        if (IsMissing(cell)) {
-            if (!f.holeable) {
-                failure.message = "a missing value; expected a number (only a hole-able column may miss one)";
-                return false;
-            }
-            out.push_back(0);
-            continue;
-        }
-        if (!ParseNumber(cell, v)) {
-            failure.message = Quote(cell) + " is not a number; expected a decimal number such as -0.25 or 3e-2";
-            return false;
-        }
-        const double x = Scaled(v, f.minimum, f.maximum);
-        if (!(std::fabs(x) <= Largest)) {
-            failure.message = Quote(cell) + " scales to " + Number(x) + ", too far beyond the range " +
-                              Number(f.minimum) + " to " + Number(f.maximum) + " of the training rows";
-            return false;
-        }
-        out.push_back(x);
-    }
-    if (s.bias) out.push_back(1);
-    return true;
-}
 
 bool ImportTask(const ImportRequest& request, ImportedTask& task, Failure& failure) {
     task = ImportedTask{};

@@ -45,11 +45,4 @@ inline const std::string RestName = "other";
 
 bool ImportTask(const ImportRequest& request, ImportedTask& task, Failure& failure);
 
-// The entries of one CSV row as the book holds them: each feature scaled
-// by s, a missing value of a hole-able feature as 0, then the bias. False
-// with the failure (a value that is not a number, a missing value, a value
-// scaled beyond what a book holds).
-bool ScaledEntries(const CsvTable& t, const CsvRow& row, const std::vector<size_t>& columns, const Scale& s,
-                   std::vector<double>& out, Failure& failure);
-
 }  // namespace booktool

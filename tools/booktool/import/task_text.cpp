@@ -1,9 +1,9 @@
 #include "tools/booktool/import/task_text.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "tools/booktool/codepage.h"
+#include "tools/booktool/scaled_values.h"
 
 namespace booktool {
 
@@ -12,23 +12,6 @@ constexpr size_t NameLength = 10;   // characters of a class name the reader kee
 constexpr size_t LineLength = 80;   // characters of a pattern line the reader keeps
 constexpr size_t PageSize = 20;     // examples of a class on a page at most
 }  // namespace
-
-double Scaled(double x, double minimum, double maximum) {
-    if (!(maximum > minimum)) return 0;
-    return 2 * (x - minimum) / (maximum - minimum) - 1;
-}
-
-std::string ValueText(double v) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.10f", v);
-    std::string s = buf;
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    if (s == "-0") s = "0";
-    return s;
-}
 
 std::string PatternText(const std::string& red, const std::string& blue, const std::vector<PatternField>& fields,
                         bool bias) {

@@ -1,20 +1,11 @@
 // The texts booktool writes for Teacher: the pattern file and the problem
-// book of an imported task, and the scaling of its values.
+// book of an imported task.
 #pragma once
 #include <cstddef>
 #include <string>
 #include <vector>
 
 namespace booktool {
-
-// x mapped linearly from [minimum, maximum] onto [-1, 1]; 0 for a constant
-// column (minimum = maximum). A value beyond the range lands beyond [-1, 1].
-double Scaled(double x, double minimum, double maximum);
-
-// A value as the book holds it: plain decimal with at most 10 decimals,
-// trailing zeros dropped ("-0.25", "1", "0.0000000001"), so that it reads
-// back within 1e-9 of the value.
-std::string ValueText(double v);
 
 // One field of the pattern file: a column of the CSV file.
 struct PatternField {
