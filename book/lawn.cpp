@@ -121,7 +121,7 @@ void DrawExample(const Book& book, const Tally& tally, TExample& Sample, int32_t
     count[n] = ' ';
     TWriteString({count, n + 1}, 24, 68, 11);
     DrawCross(Sample.Xp, Sample.Yp, LawnColour);
-    const uint16_t xp = MarkPixel(X, 120), yp = MarkPixel(Y, 130);
+    const uint16_t xp = MarkPixel(X, MarkX0), yp = MarkPixel(Y, MarkY0);
     DrawCross(xp, yp, ExColor[t]);
     Sample.Xp = xp;
     Sample.Yp = yp;

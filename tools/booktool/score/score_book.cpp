@@ -1,31 +1,37 @@
 #include "tools/booktool/score/score_book.h"
 
-#include "net/net.h"
-#include "problem/ptn.h"
-#include "tools/booktool/teacher_files.h"
-
 namespace booktool {
 
-bool LoadNetAndTask(const std::string& map, const std::string& task, Failure& failure) {
-    if (!LoadNet(map, failure) || !LoadTask(task, failure)) return false;
-    if (probl::state.Ptn->EntrySize <= net::state.Size) return true;
-    failure = Failure{task, 1, 1,
-                      "its " + std::to_string(probl::state.Ptn->EntrySize) + " entries do not fit the net of " +
-                          std::to_string(net::state.Size) +
-                          " neurons (Teacher: \"Problem and Net Sizes are in conflict.\")"};
+namespace {
+
+bool LoadNet(net::Net6& net, const std::string& path, Failure& failure) {
+    const net::Error e = net::BUILDNET(net, path);
+    if (net.X) return true;
+    failure = Failure{path, 1, 1, "Teacher's map reader refuses the file: not a map of 2 to 64 neurons"};
+    if (e) failure.message += TeacherSays(e.Plain());
     return false;
+}
+
+}  // namespace
+
+Task LoadNetAndTask(net::Net6& net, const std::string& map, const std::string& task, Failure& failure) {
+    if (!LoadNet(net, map, failure)) return nullptr;
+    Task t = LoadTask(task, failure);
+    if (!t || t->EntrySize <= net.Size) return t;
+    failure = Failure{task, 1, 1,
+                      "its " + std::to_string(t->EntrySize) + " entries do not fit the net of " +
+                          std::to_string(net.Size) + " neurons" + TeacherSays(SizesInConflict)};
+    return nullptr;
 }
 
 bool ScoreBook(const std::string& map, const std::string& task, const std::string& book, WalkResult& result,
                Failure& failure) {
-    const bool ok = LoadNetAndTask(map, task, failure) && LoadBook(book, failure);
-    if (ok) {
-        StartWalk(false);
-        result = WalkBook();
-        EndWalk();
-    }
-    ReleaseAll();
-    return ok;
+    net::Net6 net;
+    const Task t = LoadNetAndTask(net, map, task, failure);
+    vesk::Book b;
+    if (!t || !LoadBook(b, book, t->EntrySize, failure)) return false;
+    result = WalkBook(net, *t, b);
+    return true;
 }
 
 }  // namespace booktool

@@ -1,16 +1,21 @@
-// One walk of Teacher's over the examples to score: every example
-// presented once, holes off, the class targets at their start positions,
-// with Teacher's forward pass, error and wrong-side rule; what Teacher's
-// totals row shows for it, and each example's answer.
+// One walk of Teacher's over the examples to score, by the library's walk:
+// every example presented once, holes off, the class targets at their
+// start positions. What Teacher's totals row shows comes from the walk's
+// statistics, each answer from the presentation the walk reports.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "book/book.h"
+#include "net/net.h"
+#include "problem/ptn.h"
+#include "problem/walk_observer.h"
+
 namespace booktool {
 
-// An example to present that is not in a book: its entries (as the book
-// reader would hold them: each value read from its text) and its class.
-struct LooseExample {
+// A row of a CSV file to score: its entries as the book would hold them
+// (each value as book text) and its class.
+struct RowExample {
     std::vector<std::string> values;  // the entries as book text
     int cls = -1;                     // 0 Red, 1 Blue, -1 none: answered only
 };
@@ -22,25 +27,20 @@ struct Answer {
 };
 
 struct WalkResult {
-    std::vector<Answer> answers;  // in the order presented
-    int errors = 0;               // Teacher's wrong answers (ErrCount)
-    int count[2] = {0, 0};        // examples of each class
-    int table[2][2] = {};         // table[class][answer]
+    std::vector<Answer> answers;   // in the order of the book, or of the rows
+    vesk::Tally tally;             // of the examples with a class: Teacher's wrong answers and errors
+    int table[2][2] = {};          // table[class][answer]
     std::string total, red, blue;  // the average errors, 7 decimals ("" over no example)
-    std::string row23;            // Teacher's totals row, columns 13 .. 77 ("" when no example has a class)
-    bool outOfMemory = false;     // an example could not be made: nothing was walked
+    std::string totals;            // Teacher's totals row from column 13 ("" when no example has a class)
+    bool outOfMemory = false;      // the rows' books could not be made: nothing was walked
 };
 
-// Prepares the walk: the start-up of the book unit and of the walk, Example
-// cleared, and with graphics the training screen drawn (the font must be
-// there).
-void StartWalk(bool graphics);
-// The book of unit Vesk, walked by Teacher's walk.
-WalkResult WalkBook();
-// Examples outside a book: each presented by the walk's own steps.
-WalkResult WalkLoose(const std::vector<LooseExample>& examples);
-// Back to text mode, the font given back; the blocks the units reserved go
-// back with ReleaseAll.
-void EndWalk();
+// The book walked once; others (Teacher's screen) watch the walk as well.
+WalkResult WalkBook(net::Net6& net, const probl::TPtn& task, vesk::Book& book,
+                    const std::vector<probl::WalkObserver*>& others = {});
+
+// The rows walked: those with a class as one book, the others as one of
+// their own, answered but not counted; the answers in the rows' order.
+WalkResult WalkRows(net::Net6& net, const probl::TPtn& task, const std::vector<RowExample>& rows);
 
 }  // namespace booktool

@@ -141,9 +141,9 @@ bool Train(const Job& job, Row& row) {
         row.status = "map not scored: " + f.Text();
         return true;
     }
-    row.trainWrong = std::to_string(train.errors);
+    row.trainWrong = std::to_string(train.tally.ErrCount);
     row.trainAverage = train.total;
-    row.testWrong = std::to_string(test.errors);
+    row.testWrong = std::to_string(test.tally.ErrCount);
     row.testAverage = test.total;
     row.status = StatusOk;
     return true;
