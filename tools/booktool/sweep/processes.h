@@ -32,7 +32,7 @@ std::string StatusText(int status);
 // Whether the child ended by a signal that asks for a stop.
 bool EndedByStop(int status);
 
-// The directory of this program, where its companions teacher and mkmap are.
+// The directory of this program, where its companion teacher is.
 std::string ProgramDirectory();
 
 // A word for a shell: in single quotes unless it is plain.

@@ -12,6 +12,8 @@
 #include <memory>
 #include <sstream>
 
+#include "generator/creation.h"
+#include "generator/gener_texts.h"
 #include "pc/program.h"
 #include "tools/booktool/commands.h"
 #include "tools/booktool/output_files.h"
@@ -27,7 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Teacher() { return ProgramDirectory() + "/teacher"; }
-std::string Mkmap() { return ProgramDirectory() + "/mkmap"; }
 
 std::string Base(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -72,6 +73,19 @@ struct Job {
     std::string dir;
 };
 
+// The training's map made at path as mkmap makes it from the same answers:
+// the plan's texts read as Mapsmith reads its answers, by Mapsmith's own
+// code.
+net::Error MakeTrainingMap(const Plan& plan, const Training& t, const std::string& path) {
+    mapsmith::NetParams P;
+    P.Size = int16_t(t.size);
+    P.Time = int16_t(t.time);
+    if (!mapsmith::ReadSingle(t.characteristic, P.Char) || !mapsmith::ReadSingle(plan.low, P.Low) ||
+        !mapsmith::ReadSingle(plan.high, P.High))
+        return net::Failure("the answers are not Mapsmith's", "", path);
+    return mapsmith::MakeMap(P, uint32_t(t.start), path);
+}
+
 // Trains the map; the row says how it went. False when the job was
 // stopped or its row could not be made (a message says why).
 bool Train(const Job& job, Row& row) {
@@ -92,23 +106,22 @@ bool Train(const Job& job, Row& row) {
         return false;
     }
 
-    const std::string made = scratch.path() + "/mkmap.out";
-    int status = WaitFor(Spawn({Mkmap(), "--size", std::to_string(job.t.size), "--time", std::to_string(job.t.time),
-                                "--characteristic", job.t.characteristic, "--low", job.plan.low, "--high",
-                                job.plan.high, "--start", std::to_string(job.t.start), "-o", map},
-                               "", made, true));
-    if (StopRequested() || EndedByStop(status)) return false;
-    if (status != 0) {
-        row.status = "mkmap " + StatusText(status);
-        std::fprintf(stderr, "booktool sweep-job: %s: %s: %s\n", name.c_str(), row.status.c_str(),
-                     FirstLine(made).c_str());
+    const net::Error made = MakeTrainingMap(job.plan, job.t, map);
+    if (StopRequested()) return false;
+    if (made) {
+        // The row and the message of a map not made are those mkmap's
+        // failure gave, as the sweep's results name it.
+        row.status = "mkmap exit 1";
+        std::fprintf(stderr, "booktool sweep-job: %s: %s: mkmap: %s: %s\n", name.c_str(), row.status.c_str(),
+                     map.c_str(), made.Plain().c_str());
         return true;
     }
     const std::string fresh = Whole(map);
 
     const std::string keys = scratch.path() + "/train.keys", said = scratch.path() + "/teacher.out";
     std::ofstream(keys) << "Enter Enter Enter\nwait " << job.plan.polls << "\nEsc\n";
-    status = WaitFor(Spawn({Teacher(), "--video", "headless", "--keys", keys, "--threads", "1"}, run, said, true));
+    const int status =
+        WaitFor(Spawn({Teacher(), "--video", "headless", "--keys", keys, "--threads", "1"}, run, said, true));
     if (StopRequested() || EndedByStop(status)) return false;
     // Esc ends the training and saves the map: exit 0 (3 when the script is
     // taken to have run out as the program ends).
@@ -183,18 +196,15 @@ std::vector<std::string> JobCommand(const Plan& plan, const Training& t, const s
 }
 
 bool CompanionsThere(const std::string& command) {
-    for (const std::string& p : {Teacher(), Mkmap()})
-        if (access(p.c_str(), X_OK) != 0) {
-            std::fprintf(stderr, "booktool %s: %s is missing: the sweep runs it from beside booktool\n",
-                         command.c_str(), p.c_str());
-            return false;
-        }
-    return true;
+    if (access(Teacher().c_str(), X_OK) == 0) return true;
+    std::fprintf(stderr, "booktool %s: %s is missing: the sweep runs it from beside booktool\n", command.c_str(),
+                 Teacher().c_str());
+    return false;
 }
 
 void AddSweepJob(CLI::App& app, int& status) {
     CLI::App* c = app.add_subcommand(
-        "sweep-job", "One training of a sweep, as the lines of sweep --emit-jobs run it: makes the map with mkmap, "
+        "sweep-job", "One training of a sweep, as the lines of sweep --emit-jobs run it: makes the map as mkmap does, "
                      "trains it with Teacher headless, scores it on both books and writes DIR/rows/NAME.csv and "
                      "DIR/maps/NAME.map (nothing when DIR has its row already)");
     auto o = std::make_shared<SweepOptions>();
