@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "problem/train_log.h"
 #include "tools/booktool/csv_table.h"
 
 namespace booktool {
 
 namespace {
 
-const char* const Header = "seconds,count,walk,error,wrong,average,average_red,average_blue,page,holes,event";
+using probl::trainlog::Header;
 
 // The columns the plot reads, in the order of Column.
 const char* const Needed[] = {"seconds", "count", "walk", "error", "wrong", "event"};
