@@ -76,16 +76,14 @@ int RunScore(const ScoreRequest& request) {
 
 void AddScore(CLI::App& app, int& status) {
     CLI::App* c = app.add_subcommand(
-        "score",
-        "Answer every example of a book, or every row of a CSV file, with a trained map as one walk of "
-        "Teacher's does: the confusion table, the wrong answers and the average errors of its totals row");
+        "score", "Answer every example of a book, or every row of a CSV file, with a trained map as one walk of "
+                 "Teacher's does: the confusion table, the wrong answers and the average errors of its totals row");
     auto request = std::make_shared<ScoreRequest>();
     c->add_option("map", request->net, "the trained map (.map)")->required();
     c->add_option("task", request->task, "the pattern file (.ptn)")->required();
     c->add_option("data", request->data, "a problem book (.pbl), or a CSV file with --scale")->required();
-    c->add_option("--scale", request->scale,
-                  "the NAME.scale import wrote: data is a CSV file, scaled the same way "
-                  "(rows without a class value are only answered)");
+    c->add_option("--scale", request->scale, "the NAME.scale import wrote: data is a CSV file, scaled the same way "
+                                          "(rows without a class value are only answered)");
     c->add_option("--out", request->out, "write every answer: example,class,x,y,answer");
     c->add_option("--png", request->png,
                   "draw Teacher's screen after the walk, 640 x 350: a cross per example in its class colour (white "

@@ -1,12 +1,10 @@
 #include "tools/booktool/sweep/sweep_options.h"
 
-#include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <set>
 
+#include "generator/gener_texts.h"
 #include "net/net.h"
 #include "pc/numtext.h"
 #include "tools/booktool/task_files.h"
@@ -43,22 +41,17 @@ bool Entries(const std::string& option, const std::string& list, std::vector<std
 
 // A whole number as Mapsmith reads one, in lo .. hi.
 bool Whole(const std::string& option, const std::string& text, int lo, int hi, int& v, const Refusal& no) {
-    int64_t n = 0;
-    if (!pc::ValInteger(text, INT16_MIN, INT16_MAX, n) || n < lo || n > hi)
+    int16_t n = 0;
+    if (!mapsmith::ReadWhole(text, n) || n < lo || n > hi)
         return no.Say(option + " \"" + text + "\": expected a whole number " + std::to_string(lo) + " .. " +
                       std::to_string(hi));
-    v = int(n);
+    v = n;
     return true;
 }
 
 // A real as Mapsmith reads one: rounded to a single, too large refused,
 // too small read as 0.
-bool Single(const std::string& text, float& v) {
-    float f = 0;
-    if (!pc::ValSingle(text, f) || !std::isfinite(f)) return false;
-    v = std::fabs(f) < std::numeric_limits<float>::min() ? std::copysign(0.0f, f) : f;
-    return true;
-}
+bool Single(const std::string& text, float& v) { return mapsmith::ReadSingle(text, v); }
 
 template <class T>
 bool Unique(const std::string& option, const std::vector<T>& values, const std::vector<std::string>& texts,
