@@ -8,8 +8,8 @@
 
 #include "tools/booktool/csv_table.h"
 #include "tools/booktool/failure.h"
-#include "tools/booktool/scale_file.h"
 #include "tools/booktool/import/task_text.h"
+#include "tools/booktool/scale_file.h"
 
 namespace booktool {
 

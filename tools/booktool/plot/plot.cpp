@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "tools/booktool/commands.h"
-#include "tools/booktool/plot/curve_draw.h"
 #include "tools/booktool/output_files.h"
+#include "tools/booktool/plot/curve_draw.h"
 #include "tools/booktool/plot/png_rgb.h"
 #include "tools/booktool/plot/train_log.h"
 

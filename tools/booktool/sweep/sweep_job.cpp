@@ -17,8 +17,8 @@
 #include "pc/program.h"
 #include "tools/booktool/commands.h"
 #include "tools/booktool/output_files.h"
-#include "tools/booktool/sweep/processes.h"
 #include "tools/booktool/score/score_book.h"
+#include "tools/booktool/sweep/processes.h"
 #include "tools/booktool/sweep/sweep_options.h"
 #include "tools/booktool/sweep/sweep_rows.h"
 
