@@ -53,12 +53,11 @@ private:
 
 class TPage {
 public:
+    // A page without examples. nullptr when it does not fit (err says so).
+    static TPage* Make(Error& err);
     // One page header and its examples of EntrySize entries read from f.
     // nullptr after a failure (err).
     static TPage* Load(text::TextFile& f, int16_t EntrySize, Error& err);
-    // An empty page, for a book made in memory. nullptr when memory is
-    // short (err).
-    static TPage* Make(Error& err);
     // Adds e behind the page's last example (and counts it by its class).
     void Append(TExample* e);
     // Destroys the page's NEx examples from FirstEx on, then the page.
@@ -121,27 +120,31 @@ struct Book {
 // failures come back in the order they happened (the book's, then the
 // previous book's); none when the book was read.
 std::vector<Error> GetProblBook(Book& book, const std::string& PathName, int16_t EntrySize);
-// An example of a book made in memory: its entries (the book's EntrySize
-// values, as the reader would hold them), its class and its weight digit.
+// An example given in memory: its entries, its class and its weight.
 struct ExampleValues {
-    const RealType* Entries = nullptr;
-    bool Blue = false;
-    char Weight = '1';
+    std::vector<RealType> Ex;  // entries 1..EntrySize (fewer: the rest are 0)
+    bool ExType = false;       // false = Red, true = Blue
+    char Weight = '1';         // "0" .. "9"
 };
-// The pages for examples of these classes (blue[i]), as a book's file lays
-// them out: as few pages as hold at most PageSize examples of a class each,
-// every class spread evenly over them, each page the indices of its
-// examples in their order. Empty, with why in err, when a class has no
-// example or too few to stand on every page.
+// The pages of examples kept in their order: a page ends where the next
+// example would be one more than PageSize of its class on it (so a page may
+// hold one class only, which no file can give).
+std::vector<std::vector<size_t>> PagesInOrder(const std::vector<ExampleValues>& examples);
+// The pages for examples of these classes (blue[i]) as booktool import lays
+// a book's file out: as few pages as hold at most PageSize examples of a
+// class each, every class spread evenly over them and on every page, each
+// page the indices of its examples in their order. Empty, with why in err,
+// when a class has no example or too few to stand on every page.
 std::vector<std::vector<size_t>> LayOutPages(const std::vector<bool>& blue, std::string& err);
-// Makes book hold the examples on those pages (each page at least one and
-// at most PageSize examples of each class), replacing its pages: the book
-// as GetProblBook would read it from the same values, with no file. A
-// failure (a page of the wrong shape, a shortage of memory) leaves the book
-// empty and comes back.
+// Replaces the loaded book by the examples on those pages (at most PageSize
+// of a class on a page), held as the reader holds a book read from a file:
+// chained through all pages in page order, the current page the first. The
+// book has no file. A page of the wrong shape or a shortage of memory
+// leaves the book without pages and comes back.
 Error MakeBook(Book& book, int16_t EntrySize, const std::vector<ExampleValues>& examples,
                const std::vector<std::vector<size_t>>& pages);
-
+// MakeBook with the examples' pages in their order (PagesInOrder).
+Error MakeProblBook(Book& book, const std::vector<ExampleValues>& examples, int16_t EntrySize);
 // Destroys every page, closes ProblFile; PblPath and PageNum stay.
 void DisposePbl(Book& book);
 // The following page, or from the last page the first.

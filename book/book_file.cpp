@@ -148,13 +148,23 @@ void TExample::Done() {
 
 // --- TPage ----------------------------------------------------------------------------
 
-TPage* TPage::Load(text::TextFile& f, int16_t EntrySize, Error& err) {
+TPage* TPage::Make(Error& err) {
     void* mem = NewBlock<TPage>();
     if (!mem) {
-        err = OutOfMemory(f.Here());
+        err = OutOfMemory(Place{0, 0});
         return nullptr;
     }
-    TPage* p = new (mem) TPage;
+    return new (mem) TPage;
+}
+
+TPage* TPage::Load(text::TextFile& f, int16_t EntrySize, Error& err) {
+    TPage* p = Make(err);
+    if (!p) {
+        const Place at = f.Here();
+        err.Line = at.Line;
+        err.Column = at.Column;
+        return nullptr;
+    }
     const auto failed = [p, &err](Error why) {
         err = std::move(why);
         p->Done();

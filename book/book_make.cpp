@@ -8,15 +8,6 @@
 
 namespace vesk {
 
-TPage* TPage::Make(Error& err) {
-    void* mem = pc::heap::GetMem(sizeof(TPage));
-    if (!mem) {
-        err = net::Failure(PblOutOfMemory, "out of memory");
-        return nullptr;
-    }
-    return new (mem) TPage;
-}
-
 void TPage::Append(TExample* e) {
     ++NEx;
     ++(e->ExType ? NBlue : NRed);
@@ -53,6 +44,21 @@ std::vector<std::vector<size_t>> LayOutPages(const std::vector<bool>& blue, std:
     return out;
 }
 
+std::vector<std::vector<size_t>> PagesInOrder(const std::vector<ExampleValues>& examples) {
+    std::vector<std::vector<size_t>> pages;
+    int16_t count[2] = {0, 0};
+    for (size_t i = 0; i < examples.size(); ++i) {
+        const bool t = examples[i].ExType;
+        if (pages.empty() || count[t] == PageSize) {
+            pages.emplace_back();
+            count[0] = count[1] = 0;
+        }
+        pages.back().push_back(i);
+        ++count[t];
+    }
+    return pages;
+}
+
 Error MakeBook(Book& book, int16_t EntrySize, const std::vector<ExampleValues>& examples,
                const std::vector<std::vector<size_t>>& pages) {
     DisposePbl(book);
@@ -62,16 +68,15 @@ Error MakeBook(Book& book, int16_t EntrySize, const std::vector<ExampleValues>& 
         DisposePbl(book);
         return e;
     };
-    TPage* last = nullptr;
+    TPage* lastPage = nullptr;
+    TExample* lastExample = nullptr;
     for (const std::vector<size_t>& indices : pages) {
         Error err;
         TPage* page = TPage::Make(err);
         if (!page) return failed(std::move(err));
-        if (last) {
-            last->Next = page;
-        } else {
-            book.FirstPage = page;
-        }
+        if (lastPage) lastPage->Next = page;
+        else book.FirstPage = page;
+        lastPage = page;
         for (size_t i : indices) {
             if (i >= examples.size())
                 return failed(net::Failure(IncorrectPbl, "a page names example " + std::to_string(i + 1) + " of " +
@@ -79,22 +84,23 @@ Error MakeBook(Book& book, int16_t EntrySize, const std::vector<ExampleValues>& 
             TExample* e = TExample::Make(EntrySize, err);
             if (!e) return failed(std::move(err));
             const ExampleValues& v = examples[i];
-            std::copy(v.Entries, v.Entries + EntrySize, e->Ex);
-            e->ExType = v.Blue;
+            for (size_t k = 0; k < v.Ex.size() && k < size_t(EntrySize); ++k) e->Ex[k] = v.Ex[k];
+            e->ExType = v.ExType;
             e->Weight = v.Weight;
-            if (page->LastEx == nullptr && last) last->LastEx->Next = e;
+            if (lastExample) lastExample->Next = e;
+            lastExample = e;
             page->Append(e);
+            if ((e->ExType ? page->NBlue : page->NRed) > PageSize)
+                return failed(net::Failure(IncorrectPbl, "a page holds more than 20 examples of a class"));
         }
-        if (page->NRed < 1 || page->NBlue < 1 || page->NRed > PageSize || page->NBlue > PageSize)
-            return failed(net::Failure(IncorrectPbl, "a page holds " + std::to_string(page->NRed) + " Red and " +
-                                                         std::to_string(page->NBlue) +
-                                                         " Blue examples; expected 1 to 20 of each"));
-        last = page;
     }
-    if (!book.FirstPage) return failed(net::Failure(IncorrectPbl, "the book holds no page"));
-    book.CurrPage = book.FirstPage;
     book.PageNum = 1;
+    book.CurrPage = book.FirstPage;
     return {};
+}
+
+Error MakeProblBook(Book& book, const std::vector<ExampleValues>& examples, int16_t EntrySize) {
+    return MakeBook(book, EntrySize, examples, PagesInOrder(examples));
 }
 
 }  // namespace vesk

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "book/totals_row.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/numtext.h"
@@ -33,12 +34,6 @@ void DrawFrame() {
 void DrawCursor(const Book& book, bool t, uint16_t colour) {
     Bar(uint16_t(book.Cx[t] + 7), uint16_t(book.Cy[t] + 17), uint16_t(book.Cx[t] + 13), uint16_t(book.Cy[t] + 23),
         colour);
-}
-
-// An average with 7 decimals, or a blank field when nothing was counted.
-std::string Average(RealType sum, int count, int width) {
-    if (count == 0) return std::string(size_t(width), ' ');
-    return StrFixed((sum / RealType(count)).value(), width, 7);
 }
 }  // namespace
 
@@ -126,7 +121,7 @@ void DrawExample(const Book& book, const Tally& tally, TExample& Sample, int32_t
     count[n] = ' ';
     TWriteString({count, n + 1}, 24, 68, 11);
     DrawCross(Sample.Xp, Sample.Yp, LawnColour);
-    const uint16_t xp = MarkPixel(X, 120), yp = MarkPixel(Y, 130);
+    const uint16_t xp = MarkPixel(X, MarkX0), yp = MarkPixel(Y, MarkY0);
     DrawCross(xp, yp, ExColor[t]);
     Sample.Xp = xp;
     Sample.Yp = yp;
@@ -138,15 +133,8 @@ void WritePage(const Book& book) { TWriteString(" Page " + StrInt(book.PageNum, 
 void ShowHTotal(Book& book, const Tally& tally) {
     DrawLawnMarks(book);
     if (book.PageOn) WritePage(book);
-    tograph::TPgClearWindow(uint8_t(tograph::screen.CurrPg), 23, 13, 24, 78, 3, ' ');
-    TWriteString(" Errors:", 23, 13, 3);
-    TWriteString(StrInt(tally.ErrCount, 3), 23, 21, 14);
-    TWriteString(" Average:", 23, 27, 3);
-    TWriteString(Average(tally.HTotal[0] + tally.HTotal[1], tally.ExCount[0] + tally.ExCount[1], 11), 23, 36, 11);
-    TWriteString(" : ", 23, 47, 3);
-    TWriteString(Average(tally.HTotal[0], tally.ExCount[0], 10), 23, 50, 12);
-    TWriteString(" ; ", 23, 60, 3);
-    TWriteString(Average(tally.HTotal[1], tally.ExCount[1], 10), 23, 63, 3);
+    tograph::TPgClearWindow(uint8_t(tograph::screen.CurrPg), TotalsRow, TotalsFrom, TotalsRow + 1, TotalsTo, 3, ' ');
+    for (const TotalsField& f : TotalsFields(tally)) TWriteString(f.Text, TotalsRow, f.Column, f.Attribute);
 }
 
 void MoveCursor(Book& book, const Tally& tally) {

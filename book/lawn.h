@@ -25,9 +25,10 @@ void DrawLawnMarks(Book& book);
 void ShiftCursor(Book& book, int16_t DeltaX, int16_t DeltaY, bool Class);
 // One example mark: a cross of 11 pixels each way.
 void DrawCross(uint16_t X, uint16_t Y, uint16_t Colour);
-// The pixel of the plot that marks an output coordinate v (offset 120 for
-// x, 130 for y): round(100 v) + offset, halves away from zero.
+// The pixel of the plot that marks an output coordinate v (offset MarkX0
+// for x, MarkY0 for y): round(100 v) + offset, halves away from zero.
 uint16_t MarkPixel(RealType v, int offset);
+inline constexpr int MarkX0 = 120, MarkY0 = 130;  // the pixel of the output (0, 0)
 // One example's estimate in its class column on text row Row + 1 (page mode).
 void ShowEst(const Book& book, int16_t Row, const TExample* Sample, uint8_t Attribute);
 // The estimates of the current page and the totals (page mode).

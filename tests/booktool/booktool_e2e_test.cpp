@@ -14,7 +14,7 @@
 #include "tests/generator/e2e_support.h"
 #include "tests/pc/png_read.h"
 #include "tests/support/bad_task_files.h"
-#include "tools/booktool/curve_draw.h"
+#include "tools/booktool/plot/curve_draw.h"
 
 namespace {
 

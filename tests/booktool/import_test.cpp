@@ -5,12 +5,12 @@
 
 #include <cmath>
 
-#include "book/book.h"
-#include "problem/ptn.h"
 #include "tests/booktool/booktool_fixture.h"
-#include "tools/booktool/split.h"
-#include "tools/booktool/task_text.h"
-#include "tools/booktool/teacher_files.h"
+#include "tools/booktool/import/split.h"
+#include "book/book.h"
+#include "tools/booktool/import/task_text.h"
+#include "tools/booktool/scaled_values.h"
+#include "tools/booktool/task_files.h"
 
 namespace {
 
@@ -102,9 +102,11 @@ TEST(Import, TheBookIsReadBackAsTheScaledValues) {
     EXPECT_NE(r.out.find("booktool check t.ptn t.pbl"), std::string::npos) << r.out;
 
     booktool::Failure f;
-    ASSERT_TRUE(booktool::LoadTask(dir.Path("t.ptn"), f)) << f.Text();
-    ASSERT_TRUE(booktool::LoadBook(dir.Path("t.pbl"), f)) << f.Text();
-    const probl::TPtn& p = *probl::state.Ptn;
+    const booktool::Task task = booktool::LoadTask(dir.Path("t.ptn"), f);
+    ASSERT_TRUE(task) << f.Text();
+    vesk::Book book;
+    ASSERT_TRUE(booktool::LoadBook(book, dir.Path("t.pbl"), task->EntrySize, f)) << f.Text();
+    const probl::TPtn& p = *task;
     EXPECT_EQ(p.RedName, "a");  // the first value in sorted order
     EXPECT_EQ(p.BlueName, "b");
     EXPECT_EQ(p.EntrySize, 4);
@@ -118,18 +120,17 @@ TEST(Import, TheBookIsReadBackAsTheScaledValues) {
     const double third = 1.0 / 3;
     const double want[4][4] = {{-1, -1, 0, 1}, {-third, 0, 0, 1}, {third, third, 0, 1}, {1, 1, 0, 1}};
     const bool blue[4] = {false, true, false, true};
-    ASSERT_NE(vesk::book.FirstPage, nullptr);
-    EXPECT_EQ(vesk::book.FirstPage->Next, nullptr);
-    EXPECT_EQ(vesk::book.FirstPage->NRed, 2);
-    EXPECT_EQ(vesk::book.FirstPage->NBlue, 2);
+    ASSERT_NE(book.FirstPage, nullptr);
+    EXPECT_EQ(book.FirstPage->Next, nullptr);
+    EXPECT_EQ(book.FirstPage->NRed, 2);
+    EXPECT_EQ(book.FirstPage->NBlue, 2);
     int k = 0;
-    for (const vesk::TExample* e = vesk::book.FirstPage->FirstEx; e; e = e->Next, ++k) {
+    for (const vesk::TExample* e = book.FirstPage->FirstEx; e; e = e->Next, ++k) {
         ASSERT_LT(k, 4);
         EXPECT_EQ(e->ExType, blue[k]) << k;
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(e->Ex[i].value(), want[k][i], 1e-9) << k << "," << i;
     }
     EXPECT_EQ(k, 4);
-    booktool::ReleaseAll();
 
     EXPECT_EQ(Text(dir.Path("t.scale")),
               "role,number,column,minimum,maximum,value\n"
@@ -197,7 +198,7 @@ TEST(Import, PagesHoldBothClassesAtMost20OfEachSpreadEvenly) {
     for (int i = 0; i < 45; ++i) blue.push_back(false);
     for (int i = 0; i < 7; ++i) blue.push_back(true);
     std::string err;
-    const auto pages = booktool::LayOutPages(blue, err);
+    const auto pages = vesk::LayOutPages(blue, err);
     ASSERT_EQ(pages.size(), 3u) << err;
     const int red[3] = {15, 15, 15}, bl[3] = {3, 2, 2};
     size_t seen = 0;
@@ -216,7 +217,7 @@ TEST(Import, PagesHoldBothClassesAtMost20OfEachSpreadEvenly) {
     EXPECT_EQ(seen, blue.size());
     // Three pages for 45 Red need at least 3 Blue.
     blue.resize(47);
-    EXPECT_TRUE(booktool::LayOutPages(blue, err).empty());
+    EXPECT_TRUE(vesk::LayOutPages(blue, err).empty());
     EXPECT_NE(err.find("2 Blue examples cannot stand on each of the 3 pages"), std::string::npos) << err;
 }
 

@@ -1,6 +1,6 @@
 // Drawing in a child process: the picture comes back, and whatever the
 // child says or however it ends is a message, never booktool's end.
-#include "tools/booktool/isolated_draw.h"
+#include "tools/booktool/plot/isolated_draw.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

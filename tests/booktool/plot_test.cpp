@@ -10,9 +10,9 @@
 
 #include "tests/booktool/booktool_fixture.h"
 #include "tests/booktool/train_logs.h"
-#include "tools/booktool/curve_draw.h"
-#include "tools/booktool/curve_frame.h"
-#include "tools/booktool/train_log.h"
+#include "tools/booktool/plot/curve_draw.h"
+#include "tools/booktool/plot/curve_frame.h"
+#include "tools/booktool/plot/train_log.h"
 
 namespace {
 

@@ -3,8 +3,10 @@
 // and refusals that write nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "book/lawn.h"
 #include "tests/booktool/booktool_fixture.h"
 #include "tests/pc/png_read.h"
 
@@ -116,6 +118,45 @@ TEST_F(Score, ThePlotIsTeachersScreenAfterTheWalk) {
     EXPECT_EQ(at(120, 130), 9) << "the crosses at the centre, the Blue one drawn last";
     EXPECT_EQ(at(115, 130), 9);
     EXPECT_EQ(at(20, 230), 12) << "Red's target square at the lower left";
+}
+
+// The rows of a CSV file are drawn as the book of the same rows is drawn
+// (between the counters of the top row and the bottom row), and a row
+// without a class has a white mark.
+TEST_F(Score, TheRowsPictureIsTheBooksAndARowWithoutAClassIsWhite) {
+    std::string csv = "u,v,k\n";
+    for (int i = 0; i < 24; ++i)
+        csv += std::to_string(std::sin(i)) + "," + std::to_string(i % 5) + (i % 3 ? ",p\n" : ",q\n");
+    dir.Write("d.csv", csv);
+    ASSERT_EQ(Booktool(dir.path(), {"import", "d.csv", "--class", "k", "-o", "d"}).status, 0);
+    std::vector<double> w;
+    for (int k = 0; k < 25; ++k) w.push_back(std::cos(3.0 * k) * 0.5);
+    dir.Write("n.map", SixByteMap(5, 3, 0.5, w));
+    ASSERT_EQ(Booktool(dir.path(), {"score", "n.map", "d.ptn", "d.pbl", "--png", "b.png"}).status, 0);
+    ASSERT_EQ(Booktool(dir.path(), {"score", "n.map", "d.ptn", "d.csv", "--scale", "d.scale", "--png", "c.png"}).status,
+              0);
+    const IndexedPng book = ReadIndexedPng(dir.Path("b.png")), rows = ReadIndexedPng(dir.Path("c.png"));
+    ASSERT_TRUE(book.ok && rows.ok);
+    const size_t from = 14 * 640, to = 24 * 14 * 640;
+    EXPECT_TRUE(std::equal(book.pixels.begin() + long(from), book.pixels.begin() + long(to),
+                           rows.pixels.begin() + long(from)))
+        << "the pictures differ between rows 1 and 23";
+
+    dir.Write("new.csv", "k,v,u\np,2,-0.5\n,3,0.25\n");
+    ASSERT_EQ(Booktool(dir.path(), {"score", "n.map", "d.ptn", "new.csv", "--scale", "d.scale", "--out", "a.csv",
+                                    "--png", "p.png"})
+                  .status,
+              0);
+    // The last row's answer: x and y are the third and fourth fields.
+    const std::string answers = Text(dir.Path("a.csv"));
+    const std::string last = answers.substr(answers.rfind("\n2,,") + 1);
+    const size_t x = last.find(',', 2) + 1, y = last.find(',', x) + 1;
+    const auto px = vesk::MarkPixel(net::RealType(std::stod(last.substr(x))), vesk::MarkX0);
+    const auto py = vesk::MarkPixel(net::RealType(std::stod(last.substr(y))), vesk::MarkY0);
+    const IndexedPng p = ReadIndexedPng(dir.Path("p.png"));
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.pixels[size_t(py) * 640 + px], 15) << last;
+    EXPECT_EQ(p.pixels[size_t(py) * 640 + px - 5], 15) << "the cross's left end";
 }
 
 TEST_F(Score, RefusalsNameTheirFileAndWriteNothing) {

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "tests/booktool/booktool_fixture.h"
-#include "tools/booktool/sweep_plan.h"
-#include "tools/booktool/sweep_rows.h"
+#include "tools/booktool/sweep/sweep_plan.h"
+#include "tools/booktool/sweep/sweep_rows.h"
 
 namespace {
 

@@ -2,11 +2,8 @@
 #include <cstdio>
 
 #include "tools/booktool/commands.h"
-#include "tools/booktool/failure.h"
 
 namespace booktool {
-
-void Report(const Failure& f) { std::fprintf(stderr, "%s\n", f.Text().c_str()); }
 
 int Main(int argc, char** argv) {
     CLI::App app{"Brings your own data to Teacher: import a CSV file as a task, check a task as Teacher reads it,\n"

@@ -18,4 +18,8 @@ struct Failure {
 // Writes the failure to standard error.
 void Report(const Failure& f);
 
+// A text in quotes, and a number as %g, as the messages show them.
+std::string Quote(const std::string& s);
+std::string Number(double v);
+
 }  // namespace booktool
