@@ -16,6 +16,7 @@
 
 namespace bfgs {
 
+struct Training;
 using net::RealType;
 using net::SynapsMap;
 
@@ -43,6 +44,18 @@ protected:
     ~Commands() = default;
 };
 
+// Told at every point where a key that has come would end the training as
+// Esc ends it (after the walk and the line search in progress): there the
+// net is the net a training stopped by that key saves. A caller can take
+// snapshots of one training for several lengths.
+class Pauses {
+public:
+    virtual void AtPause(const Training& tr) = 0;
+
+protected:
+    ~Pauses() = default;
+};
+
 struct Training {
     explicit Training(probl::Walk& walk) : walk(walk) {
         walk.interrupt = &interrupt;
@@ -63,6 +76,7 @@ struct Training {
     probl::Interrupt interrupt;
     Stages* stages = nullptr;      // none: nothing shown
     Commands* commands = nullptr;  // none: a key ends the training
+    Pauses* pauses = nullptr;      // none: nobody is told
     // The last Teach ended because the error sum became exactly 0 (not by
     // Esc, nor short of memory).
     bool ReachedZero = false;

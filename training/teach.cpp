@@ -46,6 +46,14 @@ bool Correction(Training& tr) {
 
 enum class Outcome { Restart, Finish };
 
+// Whether a key (or a close, or a search that gave up) has come: the
+// training then starts afresh through the key's command. Where a key would
+// end the training, those who take snapshots are told first.
+bool Interrupted(Training& tr) {
+    if (tr.pauses) tr.pauses->AtPause(tr);
+    return tr.interrupt.Pending();
+}
+
 // One run from a fresh gradient step until an interruption or the end.
 Outcome Run(Training& tr) {
     net::Net6& net = tr.walk.net;
@@ -53,12 +61,12 @@ Outcome Run(Training& tr) {
     RealType FCur, FNew, NewStep;
     Label(tr, " Gradient 1  ");
     FCur = tr.walk.TotalG(tr.G);
-    if (interrupt.Pending()) return Outcome::Restart;
+    if (Interrupted(tr)) return Outcome::Restart;
     if (FCur == RealType(0)) return Outcome::Finish;
     std::swap(net.X, tr.XOld);
     LineSearch(tr, tr.XOld, net.Step, FCur, SearchEps, NewStep, FNew);
     if (NewStep > RealType(0)) net.Step = NewStep;
-    if (interrupt.Pending()) return Outcome::Restart;
+    if (Interrupted(tr)) return Outcome::Restart;
     if (FNew == RealType(0)) return Outcome::Finish;
     std::swap(tr.G, tr.GOld);
 
@@ -76,7 +84,7 @@ Outcome Run(Training& tr) {
         Label(tr, " BFGS        ");
         LineSearch(tr, tr.XOld, net.Step, FCur, SearchEps, NewStep, FNew);
         if (NewStep > RealType(0)) net.Step = NewStep;
-        if (interrupt.Pending()) return Outcome::Restart;
+        if (Interrupted(tr)) return Outcome::Restart;
         if (FNew == RealType(0)) return Outcome::Finish;
     }
 }

@@ -20,9 +20,29 @@ net::Error Train(net::Net6& net, const probl::TPtn& ptn, vesk::Book& book, const
     walk.threads = how.threads;
     walk.observers = how.observers;
     Training training(walk);
+    training.pauses = how.pauses;
     net::Error e = Teach(training);
     if (trained) trained->reachedZero = training.ReachedZero;
     return e;
+}
+
+Snapshots::Snapshots(const probl::PollsThenEsc& keys, std::vector<long> polls, Take take)
+    : keys_(keys), polls_(std::move(polls)), taken_(polls_.size(), false), take_(std::move(take)) {}
+
+void Snapshots::AtPause(const Training& tr) {
+    for (size_t i = 0; i < polls_.size(); ++i) {
+        if (taken_[i] || keys_.Tests() <= polls_[i]) continue;
+        taken_[i] = true;
+        take_(i, tr.walk.net);
+    }
+}
+
+void Snapshots::Finish(const net::Net6& net) {
+    for (size_t i = 0; i < polls_.size(); ++i) {
+        if (taken_[i]) continue;
+        taken_[i] = true;
+        take_(i, net);
+    }
 }
 
 }  // namespace bfgs

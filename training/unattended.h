@@ -5,6 +5,7 @@
 // book (the walk and the line search in progress finish, then the
 // training stops as Esc stops it).
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "book/book.h"
@@ -12,6 +13,7 @@
 #include "problem/keyboard.h"
 #include "problem/ptn.h"
 #include "problem/walk_observer.h"
+#include "training/bfgs.h"
 
 namespace bfgs {
 
@@ -20,6 +22,30 @@ struct Unattended {
     int threads = 1;                  // threads of the walks of a large enough net
     int16_t holes = 0;                // the most entries blanked out at once (Teacher's F7)
     std::vector<probl::WalkObserver*> observers;  // told of every walk (a training log, ...)
+    Pauses* pauses = nullptr;         // told where a key would end the training (Snapshots)
+};
+
+// Snapshots of one training for several lengths: with PollsThenEsc(N) as
+// the training's keyboard (N the longest), take(i, net) gets the net as a
+// training of polls[i] polls (PollsThenEsc(polls[i])) would end it: where
+// the Esc of that training, seen at its test polls[i] + 1, has been noticed
+// and the walk and the line search in progress have finished. Lengths the
+// training does not reach (its error became 0 before) get the net it ends
+// with, from Finish.
+class Snapshots final : public Pauses {
+public:
+    using Take = std::function<void(size_t index, const net::Net6& net)>;
+    Snapshots(const probl::PollsThenEsc& keys, std::vector<long> polls, Take take);
+
+    void AtPause(const Training& tr) override;
+    // After the training: the lengths not yet taken.
+    void Finish(const net::Net6& net);
+
+private:
+    const probl::PollsThenEsc& keys_;
+    std::vector<long> polls_;
+    std::vector<bool> taken_;
+    Take take_;
 };
 
 // What an unattended training gives besides the net.

@@ -1,7 +1,5 @@
 #include "tools/booktool/import/task_text.h"
 
-#include <algorithm>
-
 #include "tools/booktool/codepage.h"
 #include "tools/booktool/scaled_values.h"
 
