@@ -129,11 +129,12 @@ struct ExampleValues {
     char Weight = '1';
 };
 // The pages for examples of these classes (blue[i]), as a book's file lays
-// them out: as few pages as hold at most PageSize examples of a class each,
-// every class spread evenly over them, each page the indices of its
-// examples in their order. Empty, with why in err, when a class has no
-// example or too few to stand on every page.
-std::vector<std::vector<size_t>> LayOutPages(const std::vector<bool>& blue, std::string& err);
+// them out: as few pages as hold at most pageSize (1 .. PageSize) examples
+// of a class each, every class spread evenly over them, each page the
+// indices of its examples in their order. Empty, with why in err, when a
+// class has no example or too few to stand on every page.
+std::vector<std::vector<size_t>> LayOutPages(const std::vector<bool>& blue, std::string& err,
+                                             size_t pageSize = PageSize);
 // Makes book hold the examples on those pages (each page at least one and
 // at most PageSize examples of each class), replacing its pages: the book
 // as GetProblBook would read it from the same values, with no file. A
