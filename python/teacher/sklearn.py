@@ -197,7 +197,7 @@ class TeacherClassifier(ClassifierMixin, BaseEstimator):
 
     @staticmethod
     def _class_index(classes, label):
-        found = np.flatnonzero(classes == label)
+        found = [i for i, c in enumerate(classes.tolist()) if c == label]
         if len(found) != 1:
             raise ValueError(f"red {label!r} is not one of the classes {list(classes)}")
         return int(found[0])
