@@ -58,12 +58,13 @@ ScratchDir::ScratchDir() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/teacher-XXXXXX";
     if (!mkdtemp(pattern.data())) RaiseErrno(errno, "cannot make a scratch directory", pattern);
-    path_ = pattern;
+    dir_ = std::make_unique<Removed>();
+    dir_->path = pattern;
 }
 
-ScratchDir::~ScratchDir() {
+ScratchDir::Removed::~Removed() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(path, ignored);
 }
 
 std::string ReadFile(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "net/error.h"
@@ -41,15 +42,15 @@ private:
 class ScratchDir {
 public:
     ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
     // The path of a file of that name in the directory.
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    std::string File(const std::string& name) const { return dir_->path + "/" + name; }
 
 private:
-    std::string path_;
+    struct Removed {
+        std::string path;
+        ~Removed();
+    };
+    std::unique_ptr<Removed> dir_;
 };
 
 // The bytes of a file, and a file of these bytes; an OSError when it fails.

@@ -233,14 +233,21 @@ private:
     net::RealType* kept_;
 };
 
-void CheckSizes(const net::Net6& net, const probl::TPtn& ptn, const vesk::Book& book) {
-    if (ptn.EntrySize > net.Size || ptn.EntrySize > book.EntrySize)
-        Raise(net::Failure(" Problem and Net Sizes are in conflict.",
-                           "the task has " + std::to_string(ptn.EntrySize) + " entries, the net " +
-                               std::to_string(net.Size) + " neurons and the book " + std::to_string(book.EntrySize) +
-                               " entries an example"),
-              "");
-}
+// A walk's map and book, held for the time of the call, once the task is
+// found to fit both as Teacher checks it.
+struct Walked {
+    Walked(Map& m, const Task& task, Book& book) : map(m.busy, "the map"), book(book.busy, "the book") {
+        const net::Net6& net = *m.net;
+        const probl::TPtn& ptn = *task.ptn;
+        if (ptn.EntrySize > net.Size || ptn.EntrySize > book.book.EntrySize)
+            Raise(net::Failure(" Problem and Net Sizes are in conflict.",
+                               "the task has " + std::to_string(ptn.EntrySize) + " entries, the net " +
+                                   std::to_string(net.Size) + " neurons and the book " +
+                                   std::to_string(book.book.EntrySize) + " entries an example"),
+                  "");
+    }
+    Busy map, book;
+};
 
 }  // namespace
 
@@ -252,11 +259,8 @@ py::object Train(Map& m, Task& task, Book& book, long polls, int holes, int thre
     if (threads < 1 || threads > net::MaxSize)
         throw py::value_error("threads " + std::to_string(threads) + ": 1 .. 64");
     if (!log.is_none() && !PyCallable_Check(log.ptr())) throw py::type_error("log: None or a callable");
-    const Busy holdMap(m.busy, "the map");
-    const Busy holdBook(book.busy, "the book");
+    const Walked held(m, task, book);
     net::Net6& net = *m.net;
-    CheckSizes(net, *task.ptn, book.book);
-
     PendingException pending;
     StopKeyboard keys(polls, pending, OnMainThread());
     Rows rows(keys, log);
@@ -281,11 +285,8 @@ py::object Train(Map& m, Task& task, Book& book, long polls, int holes, int thre
 }
 
 py::dict Score(Map& m, Task& task, Book& book) {
-    const Busy holdMap(m.busy, "the map");
-    const Busy holdBook(book.busy, "the book");
+    const Walked held(m, task, book);
     net::Net6& net = *m.net;
-    CheckSizes(net, *task.ptn, book.book);
-
     // Each presentation: its class, the answer and the outputs.
     struct Answers final : probl::WalkObserver {
         std::vector<double> x, y;
