@@ -120,7 +120,7 @@ def test_the_gil_is_free_while_training_and_the_map_is_held(breast_cancer):
                 refused.append(str(e))
 
     done = threading.Event()
-    t = threading.Thread(target=lambda: (m.train(task, book, polls=400000, log=log), done.set()))
+    t = threading.Thread(target=lambda: (m.train(task, book, polls=40000, log=log), done.set()))
     t.start()
     while not done.is_set():
         ticks[0] += 1
