@@ -97,11 +97,19 @@ def test_a_log_that_raises_stops_the_training_as_esc_and_the_map_is_whole(breast
     assert m.score(task, book)["wrong"] < 248
 
 
-def test_ctrl_c_stops_the_training_as_esc_and_the_map_is_whole(breast_cancer):
+@pytest.fixture
+def ctrl_c_raises():
+    """Python's own Ctrl-C handler, also where the run started with SIGINT ignored."""
+    before = signal.signal(signal.SIGINT, signal.default_int_handler)
+    yield
+    signal.signal(signal.SIGINT, before)
+
+
+def test_ctrl_c_stops_the_training_as_esc_and_the_map_is_whole(breast_cancer, ctrl_c_raises):
     m, task, book = breast_cancer
     threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT)).start()
     with pytest.raises(KeyboardInterrupt):
-        m.train(task, book, polls=10**10)
+        m.train(task, book, polls=10**9)
     assert m.count > 0 and np.all(np.isfinite(m.weights))
     assert teacher.Map.from_bytes(m.to_bytes()).to_bytes() == m.to_bytes()
     assert m.score(task, book)["wrong"] < 248
