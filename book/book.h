@@ -131,11 +131,13 @@ struct ExampleValues {
 // hold one class only, which no file can give).
 std::vector<std::vector<size_t>> PagesInOrder(const std::vector<ExampleValues>& examples);
 // The pages for examples of these classes (blue[i]) as booktool import lays
-// a book's file out: as few pages as hold at most PageSize examples of a
-// class each, every class spread evenly over them and on every page, each
-// page the indices of its examples in their order. Empty, with why in err,
-// when a class has no example or too few to stand on every page.
-std::vector<std::vector<size_t>> LayOutPages(const std::vector<bool>& blue, std::string& err);
+// a book's file out: as few pages as hold at most pageSize (1 .. PageSize)
+// examples of a class each, every class spread evenly over them and on
+// every page, each page the indices of its examples in their order. Empty,
+// with why in err, when a class has no example or too few to stand on every
+// page.
+std::vector<std::vector<size_t>> LayOutPages(const std::vector<bool>& blue, std::string& err,
+                                             size_t pageSize = PageSize);
 // Replaces the loaded book by the examples on those pages (at most PageSize
 // of a class on a page), held as the reader holds a book read from a file:
 // chained through all pages in page order, the current page the first. The

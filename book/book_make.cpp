@@ -16,7 +16,7 @@ void TPage::Append(TExample* e) {
     LastEx = e;
 }
 
-std::vector<std::vector<size_t>> LayOutPages(const std::vector<bool>& blue, std::string& err) {
+std::vector<std::vector<size_t>> LayOutPages(const std::vector<bool>& blue, std::string& err, size_t pageSize) {
     std::vector<size_t> of[2];
     for (size_t i = 0; i < blue.size(); ++i) of[blue[i]].push_back(i);
     const size_t nr = of[0].size(), nb = of[1].size();
@@ -24,12 +24,16 @@ std::vector<std::vector<size_t>> LayOutPages(const std::vector<bool>& blue, std:
         err = std::string("no ") + (nr == 0 ? "Red" : "Blue") + " example; every page of a book holds both classes";
         return {};
     }
-    const size_t pages = std::max((nr + PageSize - 1) / PageSize, (nb + PageSize - 1) / PageSize);
+    if (pageSize < 1 || pageSize > size_t(PageSize)) {
+        err = "a page holds 1 to 20 examples of a class, not " + std::to_string(pageSize);
+        return {};
+    }
+    const size_t pages = std::max((nr + pageSize - 1) / pageSize, (nb + pageSize - 1) / pageSize);
     if (nr < pages || nb < pages) {
         const bool few = nr < pages;  // the class too small to stand on every page
         err = std::to_string(few ? nr : nb) + (few ? " Red" : " Blue") + " examples cannot stand on each of the " +
               std::to_string(pages) + " pages that " + std::to_string(few ? nb : nr) + (few ? " Blue" : " Red") +
-              " examples need (at most 20 of a class on a page, both classes on every page)";
+              " examples need (at most " + std::to_string(pageSize) + " of a class on a page, both classes on every page)";
         return {};
     }
     std::vector<std::vector<size_t>> out(pages);
