@@ -109,45 +109,30 @@ Bench& TheBench() {
 // Argument 0: all cores (pc::Threads()); otherwise that many threads.
 int ThreadsOf(const benchmark::State& state) { return state.range(0) == 0 ? pc::Threads() : int(state.range(0)); }
 
-void BM_TotalG(benchmark::State& state) {
+// Walks of w, with gradient or without, on the threads of the argument.
+void Walks(benchmark::State& state, probl::Walk& w, bool gradient) {
     Bench& b = TheBench();
     const int threads = ThreadsOf(state);
-    for (auto _ : state) benchmark::DoNotOptimize(b.walk.TotalGOn(b.G, threads));
+    for (auto _ : state) benchmark::DoNotOptimize(gradient ? w.TotalGOn(b.G, threads) : w.TotalHOn(threads));
     state.counters["threads"] = threads;
     state.SetItemsProcessed(state.iterations() * Examples);
 }
+
+void BM_TotalG(benchmark::State& state) { Walks(state, TheBench().walk, true); }
 BENCHMARK(BM_TotalG)
     ->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)
     ->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_TotalH(benchmark::State& state) {
-    Bench& b = TheBench();
-    const int threads = ThreadsOf(state);
-    for (auto _ : state) benchmark::DoNotOptimize(b.walk.TotalHOn(threads));
-    state.counters["threads"] = threads;
-    state.SetItemsProcessed(state.iterations() * Examples);
-}
+void BM_TotalH(benchmark::State& state) { Walks(state, TheBench().walk, false); }
 BENCHMARK(BM_TotalH)
     ->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)
     ->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same walks without a screen: no observer is told of the walk.
-void BM_TotalG_NoScreen(benchmark::State& state) {
-    Bench& b = TheBench();
-    const int threads = ThreadsOf(state);
-    for (auto _ : state) benchmark::DoNotOptimize(b.bare.TotalGOn(b.G, threads));
-    state.counters["threads"] = threads;
-    state.SetItemsProcessed(state.iterations() * Examples);
-}
+void BM_TotalG_NoScreen(benchmark::State& state) { Walks(state, TheBench().bare, true); }
 BENCHMARK(BM_TotalG_NoScreen)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_TotalH_NoScreen(benchmark::State& state) {
-    Bench& b = TheBench();
-    const int threads = ThreadsOf(state);
-    for (auto _ : state) benchmark::DoNotOptimize(b.bare.TotalHOn(threads));
-    state.counters["threads"] = threads;
-    state.SetItemsProcessed(state.iterations() * Examples);
-}
+void BM_TotalH_NoScreen(benchmark::State& state) { Walks(state, TheBench().bare, false); }
 BENCHMARK(BM_TotalH_NoScreen)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A walk with gradient and a trial, as the training calls them (all
