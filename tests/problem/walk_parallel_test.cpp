@@ -418,3 +418,25 @@ TEST_F(ParallelWalkTest, SecondKeyAtTheEndOfABlock) {
         for (bool gradient : {true, false}) Compare(gradient, false, BrokenOff(second));
     }
 }
+
+// A second key at the walk's last presentation, at the one before it, and
+// one that would come after the end: the walk ends broken off at its last
+// presentation (and shows no totals), at the one before, or whole with the
+// key left waiting.
+TEST_F(ParallelWalkTest, SecondKeyAtTheLastPresentation) {
+    Net(12, 4, 0.5, 0.7);
+    TaskAndBook(6, 3, 4);
+    u.book.MaxNumbOfHoles = 1;
+    for (bool pageMode : {false, true}) {
+        Prepare(pageMode);
+        const int presentations = Run(false, 0, {}, -1).tests;  // one poll a presentation
+        ASSERT_GT(presentations, 7);
+        for (int at : {presentations - 1, presentations, presentations + 1}) {
+            SCOPED_TRACE("second key at presentation " + std::to_string(at));
+            // The first key comes at presentation 6, the second b polls later.
+            for (bool gradient : {true, false}) Compare(gradient, pageMode, BrokenOff(at - 6));
+            EXPECT_EQ(last.state, at <= presentations ? State::SecondKey : State::FirstKey);
+            EXPECT_EQ(last.pending, at <= presentations ? 0u : 1u);
+        }
+    }
+}
