@@ -216,8 +216,8 @@ TEST_F(BookTest, FileThatCannotBeOpenedLeavesTheBook) {
     // at once instead of blocking in the open or reading forever.
     ASSERT_EQ(mkfifo(dir.Path("fifo.pbl").c_str(), 0644), 0);
     ASSERT_EQ(symlink("/dev/zero", dir.Path("zero.pbl").c_str()), 0);
-    for (const std::string& path : {dir.Path("missing.pbl"), dir.Path("fifo.pbl"), std::string("/dev/zero"),
-                                    dir.Path("zero.pbl")}) {
+    for (const std::string& path :
+         {dir.Path("missing.pbl"), dir.Path("fifo.pbl"), std::string("/dev/zero"), dir.Path("zero.pbl")}) {
         GetBook(path);
         EXPECT_EQ(Messages(), std::vector<std::string>{vesk::CantOpenPbl}) << path;
         EXPECT_EQ(errors[0].Line, 1) << path;

@@ -139,10 +139,8 @@ bool Walk::LastExample() {
     NextExample();
     bool over = false;
     if (NumberOfHoles == 0) {
-        if (book.PageOn)
-            over = tally.ExCount[0] + tally.ExCount[1] == book.CurrPage->NRed + book.CurrPage->NBlue;
-        else
-            over = CurrEx == nullptr;
+        if (book.PageOn) over = tally.ExCount[0] + tally.ExCount[1] == book.CurrPage->NRed + book.CurrPage->NBlue;
+        else over = CurrEx == nullptr;
     }
     // (A walk broken off has answered above, without totals.)
     if (over && draws_) vesk::ShowHTotal(book, tally);

@@ -1,10 +1,10 @@
-// The example walk of the tests, written from the system's description of
-// it and nothing else: StartExample, then presentation by presentation the
-// forward pass, Est, the backward pass (with gradient) and LastExample,
-// with the net's own Forw and Back, until LastExample says the walk is
-// over. It keeps the statistics with vesk::TallyExample, draws what
-// Teacher's training screen draws in the order the system draws it, and
-// polls the keyboard after every presentation. The tests hold the
+// The example walk of the tests, written out as the system walks, step by
+// step and apart from the library's walk: StartExample, then presentation
+// by presentation the forward pass, Est, the backward pass (with gradient)
+// and LastExample, with the net's own Forw and Back, until LastExample says
+// the walk is over. It keeps the statistics with vesk::TallyExample, draws
+// what Teacher's training screen draws in the order the system draws it,
+// and polls the keyboard after every presentation. The tests hold the
 // library's walk, on any number of threads, against it.
 #pragma once
 #include <cstdint>
@@ -30,7 +30,7 @@ public:
 
     net::Net6& net;
     vesk::Book& book;
-    const probl::TPtn* ptn;          // none: every example is presented once
+    const probl::TPtn* ptn;           // none: every example is presented once
     probl::Keyboard* keys = nullptr;  // none: never interrupted
     probl::Interrupt* interrupt = nullptr;
 
