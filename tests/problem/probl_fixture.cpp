@@ -61,14 +61,6 @@ std::vector<std::string> ShownRows() {
     return rows;
 }
 
-MessageKeys::MessageKeys() { pc::keyboard().SetSource(this); }
-MessageKeys::~MessageKeys() { pc::keyboard().SetSource(nullptr); }
-
-uint16_t MessageKeys::Read() {
-    messages.push_back(BoxText(ShownRows()[9]));
-    return pc::keys::Enter;
-}
-
 TimedKeys::TimedKeys() { pc::keyboard().SetSource(this); }
 TimedKeys::~TimedKeys() { pc::keyboard().SetSource(nullptr); }
 

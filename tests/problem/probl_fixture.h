@@ -28,10 +28,6 @@ using testsupport::TempDir;
 // The screen layer in text mode (graphics: mode 16), the font in place.
 void StartScreen(bool graphics = false);
 
-// The training screen the walk draws on: no heap limit, graphics mode, both
-// units back at their start and started, the lawn drawn.
-void StartTrainingScreen();
-
 // The text of the message box shown at row 9 of a screen, trimmed; "" when
 // the row holds no box.
 std::string BoxText(const std::string& row);
@@ -48,18 +44,6 @@ public:
     bool Test() override { return true; }
     uint16_t Read() override;
     void WaitAvailable() override {}
-};
-
-// A key source with a key always waiting (Enter); it keeps the message box
-// text of every screen at which a key was read.
-class MessageKeys : public pc::KeySource {
-public:
-    MessageKeys();
-    ~MessageKeys() override;
-    bool Test() override { return true; }
-    uint16_t Read() override;
-    void WaitAvailable() override {}
-    std::vector<std::string> messages;
 };
 
 // Keys that each become visible after the keyboard has been tested a
