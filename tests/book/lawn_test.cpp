@@ -52,28 +52,30 @@ protected:
         pc::heap::SetBudget(pc::heap::Unlimited);
         // As at start-up: the help screen is composed in text mode.
         StartScreen();
-        ResetUnits();
-        vesk::Init();
+        vesk::Init(book);
         tograph::TSetGraphMode(tograph::GraphMode);
     }
-    void TearDown() override { ResetUnits(); }
     void Book(const std::string& entries, const std::string& text) {
-        SetPtn(dir, "A\nB\n\n" + entries);
-        ASSERT_NE(probl::state.Ptn, nullptr);
-        GetBook(dir.Write("b.pbl", text));
-        ASSERT_NE(vesk::book.CurrPage, nullptr);
+        u.SetPtn(dir, "A\nB\n\n" + entries);
+        ASSERT_NE(u.ptn, nullptr);
+        u.GetBook(dir.Write("b.pbl", text));
+        ASSERT_NE(book.CurrPage, nullptr);
     }
     std::vector<vesk::TExample*> Examples() const {
         std::vector<vesk::TExample*> v;
-        for (vesk::TExample* e = vesk::book.FirstPage->FirstEx; e; e = e->Next) v.push_back(e);
+        for (vesk::TExample* e = book.FirstPage->FirstEx; e; e = e->Next) v.push_back(e);
         return v;
     }
     TempDir dir;
     TimedKeys k;
+    Units u;
+    vesk::Book& book = u.book;
+    // The statistics the screen shows.
+    vesk::Tally tally;
 };
 
 TEST_F(LawnTest, LawnFrameDiagonalCursorsAndHint) {
-    vesk::LawnDraw();
+    vesk::LawnDraw(book);
     auto rows = ShownRows();
     EXPECT_EQ(rows[24].substr(27, 23), "     F1 - for HELP     ");
     EXPECT_EQ(ShownAttr(24, 30), 3);
@@ -126,19 +128,19 @@ TEST_F(LawnTest, LawnFrameDiagonalCursorsAndHint) {
 }
 
 TEST_F(LawnTest, CursorsStopAtTheBorders) {
-    vesk::LawnDraw();
+    vesk::LawnDraw(book);
     for (int i = 0; i < 60; ++i) k.Key(keys::Right);
     for (int i = 0; i < 60; ++i) k.Key(keys::Up);
     k.Key(keys::WordOfChar('x')).Key(keys::F(1)).Key(keys::Tab);
     for (int i = 0; i < 60; ++i) k.Key(keys::Down);
     for (int i = 0; i < 60; ++i) k.Key(keys::Left);
     k.Key(keys::Enter);
-    vesk::MoveCursor();
+    vesk::MoveCursor(book, tally);
     EXPECT_EQ(k.Pending(), 0u);
-    EXPECT_EQ(vesk::book.Cx[0], 210);
-    EXPECT_EQ(vesk::book.Cy[0], 10);
-    EXPECT_EQ(vesk::book.Cx[1], 10);
-    EXPECT_EQ(vesk::book.Cy[1], 210);
+    EXPECT_EQ(book.Cx[0], 210);
+    EXPECT_EQ(book.Cy[0], 10);
+    EXPECT_EQ(book.Cx[1], 10);
+    EXPECT_EQ(book.Cy[1], 210);
     // Drawn once each, at most 3 pixels outside the frame (20 .. 220, 30 .. 230).
     const Found red = Find(RedC), blue = Find(BlueC);
     EXPECT_EQ(red.count, 36);
@@ -158,10 +160,10 @@ TEST_F(LawnTest, CursorsStopAtTheBorders) {
 }
 
 TEST_F(LawnTest, ShiftCursorMovesAndErases) {
-    vesk::LawnDraw();
-    vesk::ShiftCursor(50, -20, false);
-    EXPECT_EQ(vesk::book.Cx[0], 60);
-    EXPECT_EQ(vesk::book.Cy[0], 190);
+    vesk::LawnDraw(book);
+    vesk::ShiftCursor(book, 50, -20, false);
+    EXPECT_EQ(book.Cx[0], 60);
+    EXPECT_EQ(book.Cy[0], 190);
     const Found red = Find(RedC);
     EXPECT_EQ(red.count, 36);
     EXPECT_EQ(red.x0, 67);
@@ -171,7 +173,7 @@ TEST_F(LawnTest, ShiftCursorMovesAndErases) {
 
 TEST_F(LawnTest, CrossesAndTheMarkOfAPresentation) {
     Book(" 1 a\n", "1 1\n1\nR\n2\nL\n");
-    vesk::LawnDraw();
+    vesk::LawnDraw(book);
     vesk::DrawCross(120, 130, vesk::ExColor[1]);
     Found c = Find(BlueC, 100, 110, 140, 150);
     EXPECT_EQ(c.count, 21);
@@ -183,16 +185,14 @@ TEST_F(LawnTest, CrossesAndTheMarkOfAPresentation) {
     // A presentation of the Blue example: the old mark erased, the new one at
     // (round(100 X) + 120, round(100 Y) + 130), halves away from zero.
     const auto ex = Examples();
-    vesk::book.CurrEx = ex[1];
-    vesk::book.ErrCount = 0;
-    vesk::book.HTotal[1] = 1;
-    net::state.Count = 1234567;
-    vesk::DisplayExample(RealType(-0.125), RealType(0.375), RealType(0.5));
+    tally.ErrCount = 0;
+    tally.HTotal[1] = 1;
+    vesk::DisplayExample(book, tally, *ex[1], 1234567, RealType(-0.125), RealType(0.375), RealType(0.5));
     EXPECT_EQ(ex[1]->Xp, 107);
     EXPECT_EQ(ex[1]->Yp, 168);
     EXPECT_EQ(ex[1]->H, RealType(0.5));
-    EXPECT_EQ(vesk::book.HTotal[1], RealType(1.5));
-    EXPECT_EQ(vesk::book.ErrCount, 1);  // Blue below the diagonal: X < Y
+    EXPECT_EQ(tally.HTotal[1], RealType(1.5));
+    EXPECT_EQ(tally.ErrCount, 1);  // Blue below the diagonal: X < Y
     EXPECT_EQ(Find(BlueC, 100, 110, 140, 150).count, 0);
     c = Find(BlueC, 95, 155, 120, 180);
     EXPECT_EQ(c.count, 21);
@@ -203,7 +203,7 @@ TEST_F(LawnTest, CrossesAndTheMarkOfAPresentation) {
     EXPECT_EQ(ShownAttr(24, 60), 3);
     EXPECT_EQ(ShownAttr(24, 70), 11);
 
-    vesk::DisplayExample(RealType(0.125), RealType(-0.125), RealType(0.25));
+    vesk::DisplayExample(book, tally, *ex[1], 1234567, RealType(0.125), RealType(-0.125), RealType(0.25));
     EXPECT_EQ(ex[1]->Xp, 133);
     EXPECT_EQ(ex[1]->Yp, 117);
     EXPECT_EQ(ex[1]->H, RealType(0.75));
@@ -221,10 +221,9 @@ TEST_F(LawnTest, OutputOnTheDiagonal) {
         {0, 0.5, 0.25, 1},  {0, 0.25, 0.5, 0},  {1, 0.5, 0.25, 0}, {1, 0.25, 0.5, 1},
     };
     for (const Case& c : cases) {
-        vesk::book.CurrEx = ex[size_t(c.example)];
-        vesk::book.ErrCount = 0;
-        vesk::DisplayExample(RealType(c.x), RealType(c.y), RealType(0));
-        EXPECT_EQ(vesk::book.ErrCount, c.wrong) << c.example << " " << c.x << " " << c.y;
+        tally.ErrCount = 0;
+        vesk::DisplayExample(book, tally, *ex[size_t(c.example)], 0, RealType(c.x), RealType(c.y), RealType(0));
+        EXPECT_EQ(tally.ErrCount, c.wrong) << c.example << " " << c.x << " " << c.y;
     }
 }
 
@@ -236,13 +235,13 @@ TEST_F(LawnTest, EstimateColumnsInPageMode) {
     ex[2]->H = 1.0 / 3;
     ex[3]->H = 2;
     ex[3]->Weight = '7';
-    vesk::book.PageOn = true;
-    vesk::book.ExCount[0] = 2;
-    vesk::book.ExCount[1] = 3;
-    vesk::book.HTotal[0] = 3;
-    vesk::book.HTotal[1] = 1.5;
-    vesk::book.ErrCount = 4;
-    vesk::EstDraw();
+    book.PageOn = true;
+    tally.ExCount[0] = 2;
+    tally.ExCount[1] = 3;
+    tally.HTotal[0] = 3;
+    tally.HTotal[1] = 1.5;
+    tally.ErrCount = 4;
+    vesk::EstDraw(book, tally);
     const auto rows = ShownRows();
     // Red: the k-th on row k + 1, columns 43 .. 55; Blue 57 .. 69.
     EXPECT_EQ(rows[2].substr(43, 13), "112345.67800 ");
@@ -281,48 +280,45 @@ TEST_F(LawnTest, EstimateColumnsInPageMode) {
     EXPECT_EQ(Find(BlueC, 100, 110, 140, 150).count, 21);
     ex[5]->Xp = 60;
     ex[5]->Yp = 70;
-    vesk::DrawLawnMarks();
+    vesk::DrawLawnMarks(book);
     EXPECT_EQ(Find(RedC, 50, 60, 75, 85).count, 0);
 }
 
 TEST_F(LawnTest, WholeBookModeDrawsNoEstimates) {
     Book(" 1 a\n", "1 1\n1\nR\n2\nL\n\n1 1\n6\nR\n7\nL\n");
-    vesk::LawnDraw();
+    vesk::LawnDraw(book);
     const auto before = ShownRows();
     const auto ex = Examples();
     ex[3]->Xp = 60;  // a Blue mark of the second page
     ex[3]->Yp = 70;
-    vesk::ShowEst(1, ex[0], 12);
-    vesk::EstDraw();
+    vesk::ShowEst(book, 1, ex[0], 12);
+    vesk::EstDraw(book, tally);
     EXPECT_EQ(ShownRows(), before);
-    vesk::ShowHTotal();
+    vesk::ShowHTotal(book, tally);
     EXPECT_EQ(Find(BlueC, 50, 60, 75, 85).count, 21);  // every example's mark
 }
 
 TEST_F(LawnTest, AverageOverNoExamplesIsBlank) {
-    vesk::book.ExCount[0] = vesk::book.ExCount[1] = 0;
-    vesk::book.HTotal[0] = vesk::book.HTotal[1] = 0;
-    vesk::book.ErrCount = 0;
-    vesk::ShowHTotal();
+    vesk::ShowHTotal(book, tally);
     const std::string blank11(11, ' '), blank10(10, ' ');
     EXPECT_EQ(ShownRows()[23].substr(13, 65),
               " Errors:  0    Average:" + blank11 + " : " + blank10 + " ; " + blank10 + std::string(5, ' '));
-    vesk::book.ExCount[1] = 2;
-    vesk::book.HTotal[1] = 1;
-    vesk::ShowHTotal();
+    tally.ExCount[1] = 2;
+    tally.HTotal[1] = 1;
+    vesk::ShowHTotal(book, tally);
     EXPECT_EQ(ShownRows()[23].substr(36, 37), "  0.5000000 :            ;  0.5000000");
 }
 
 TEST_F(LawnTest, PageNumber) {
-    vesk::book.PageNum = 12;
-    vesk::WritePage();
+    book.PageNum = 12;
+    vesk::WritePage(book);
     EXPECT_EQ(ShownRows()[0].substr(70, 9), " Page 12 ");
     EXPECT_EQ(ShownAttr(0, 72), 3);
 }
 
 TEST_F(LawnTest, HelpScreenIsComposedOnPageOne) {
-    ASSERT_NE(vesk::book.HelpScreen, nullptr);
-    const auto* cells = static_cast<const uint8_t*>(vesk::book.HelpScreen);
+    ASSERT_NE(book.HelpScreen, nullptr);
+    const auto* cells = static_cast<const uint8_t*>(book.HelpScreen);
     const auto text = [cells](int row, int col, int n) {
         std::string s;
         for (int i = 0; i < n; ++i) s.push_back(char(cells[(row * 80 + col + i) * 2]));
@@ -349,10 +345,10 @@ TEST_F(LawnTest, HelpScreenIsComposedOnPageOne) {
 
 TEST_F(LawnTest, ShowHelpRoundTrip) {
     Book(" 1 a\n", "1 1\n1\nR\n2\nL\n");
-    vesk::book.PageOn = true;
-    vesk::book.PageNum = 1;
+    book.PageOn = true;
+    book.PageNum = 1;
     k.Key(keys::F(1), 3);
-    vesk::ShowHelp();
+    vesk::ShowHelp(book, tally);
     // The help was shown in text mode while the program waited.
     ASSERT_EQ(k.screens.size(), 1u);
     EXPECT_EQ(k.modes[0], 3);

@@ -2,13 +2,15 @@
 // entry size (0 .. 64) and whether a good book is loaded first, so that a
 // failing book brings it back. Afterwards the book must be consistent: pages
 // of 1 .. 20 examples per class, one chain through all pages, the previous
-// book back or none; and every heap block is given back when it is disposed of.
+// book back or none, every refusal returned with its place; and every heap
+// block is given back when the book goes.
 #include <map>
+#include <vector>
 
-#include "book/vesk.h"
+#include "book/book.h"
 #include "pc/heap.h"
 #include "problem/ptn.h"
-#include "tests/fuzz/fuzz_keys.h"
+#include "tests/fuzz/fuzz_files.h"
 
 using fuzzsupport::Check;
 
@@ -20,16 +22,16 @@ probl::TPtn* Task(int n) {
     auto& t = tasks[n];
     if (!t) {
         const std::string text = "A\nB\n\nx " + std::to_string(n) + "\n";
+        net::Error err;
         t = probl::TPtn::Load(
-            fuzzsupport::WriteFile("t.ptn", reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+            fuzzsupport::WriteFile("t.ptn", reinterpret_cast<const uint8_t*>(text.data()), text.size()), err);
     }
     return t;
 }
 
 // The book in memory agrees with itself.
-void CheckBook() {
+void CheckBook(const vesk::Book& b) {
     using namespace vesk;
-    const Book& b = book;
     if (!b.FirstPage) {
         Check(b.CurrPage == nullptr);
         return;
@@ -58,20 +60,13 @@ void CheckBook() {
     Check(current);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzsupport::Ready();
-    if (size == 0) return 0;
-
-    const int entries = data[0] % 65;
-    const bool previous = data[0] & 0x80;
-    probl::state.Ptn = Task(entries);
-    Check(probl::state.Ptn != nullptr);
-    const size_t used = pc::heap::Used(), mismatches = pc::heap::Mismatches();
-
+// Reads the bytes as a book, after the good book of two pages when
+// previous, and checks what the reading left.
+void ReadBook(const uint8_t* data, size_t size, const probl::TPtn& ptn, bool previous) {
+    vesk::Book book;
     std::string good;
     if (previous) {
+        const int entries = ptn.EntrySize;
         std::string text = "1 1\n";
         for (int cls = 0; cls < 2; ++cls) {
             for (int i = 0; i < entries; ++i) text += "0.5 ";
@@ -80,23 +75,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         text += "\n" + text;  // two pages
         good = fuzzsupport::WriteFile("good.pbl", reinterpret_cast<const uint8_t*>(text.data()), text.size());
-        vesk::GetProblBook(good, probl::state.Ptn->EntrySize);
-        Check(vesk::book.FirstPage && vesk::book.FirstPage->Next && vesk::book.PblPath == good);
-        vesk::NextPage();
+        Check(vesk::GetProblBook(book, good, ptn.EntrySize).empty());
+        Check(book.FirstPage && book.FirstPage->Next && book.PblPath == good);
+        vesk::NextPage(book);
     }
-    const std::string path = fuzzsupport::WriteFile("in.pbl", data + 1, size - 1);
-    vesk::GetProblBook(path, probl::state.Ptn->EntrySize);
-    CheckBook();
-    if (vesk::book.PblPath == path) {
-        Check(vesk::book.PageNum == 1 && vesk::book.CurrPage == vesk::book.FirstPage);
+    const std::string path = fuzzsupport::WriteFile("in.pbl", data, size);
+    const std::vector<net::Error> errors = vesk::GetProblBook(book, path, ptn.EntrySize);
+    CheckBook(book);
+    // Every refusal has its message and its place in the file.
+    for (const net::Error& e : errors) Check(bool(e) && e.Line >= 1 && e.Column >= 1 && !e.Path.empty());
+    if (book.PblPath == path) {
+        Check(book.PageNum == 1 && book.CurrPage == book.FirstPage);
+        Check(errors.empty() == (book.FirstPage != nullptr));
     } else if (previous) {
         // The failed book brought the good one back, on its second page.
-        Check(vesk::book.PblPath == good && vesk::book.PageNum == 2 &&
-              vesk::book.CurrPage == vesk::book.FirstPage->Next);
+        Check(!errors.empty() && errors.front().Path == path);
+        Check(book.PblPath == good && book.PageNum == 2 && book.CurrPage == book.FirstPage->Next);
     } else {
-        Check(vesk::book.PblPath.empty() && vesk::book.FirstPage == nullptr);
+        Check(!errors.empty());
+        Check(book.PblPath.empty() && book.FirstPage == nullptr);
     }
-    vesk::Done();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+
+    const probl::TPtn* ptn = Task(data[0] % 65);
+    Check(ptn != nullptr);
+    const size_t used = pc::heap::Used(), mismatches = pc::heap::Mismatches();
+    ReadBook(data + 1, size - 1, *ptn, data[0] & 0x80);
+    // The book gave every block back when it went.
     Check(pc::heap::Used() == used);
     Check(pc::heap::Mismatches() == mismatches);
     return 0;

@@ -1,20 +1,23 @@
 // libFuzzer target: any bytes as a pattern file. The reader must refuse (with
-// a message) or build a description whose totals, offsets and hole list agree,
-// and give every heap block back with its size when it is destroyed.
+// a message and the place of the refusal) or build a description whose
+// totals, offsets and hole list agree, and give every heap block back with
+// its size when it is destroyed.
 #include <algorithm>
 
 #include "pc/heap.h"
 #include "problem/ptn.h"
-#include "tests/fuzz/fuzz_keys.h"
+#include "tests/fuzz/fuzz_files.h"
 
 using fuzzsupport::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzsupport::Ready();
-
     const std::string path = fuzzsupport::WriteFile("in.ptn", data, size);
     const size_t used = pc::heap::Used(), mismatches = pc::heap::Mismatches();
-    probl::TPtn* p = probl::TPtn::Load(path);
+    net::Error err;
+    probl::TPtn* p = probl::TPtn::Load(path, err);
+    // Refused with the message and its place in the file, or built.
+    Check(!p == bool(err));
+    if (!p) Check(err.Line >= 1 && err.Column >= 1 && err.Path == path);
     if (p) {
         Check(p->RedName.size() <= 10 && p->BlueName.size() <= 10);
         Check(p->EntrySize >= 0 && p->EntrySize <= probl::MaxEntries);

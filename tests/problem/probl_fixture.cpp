@@ -15,7 +15,6 @@
 #include "pc/keys.h"
 #include "pc/program.h"
 #include "problem/ptn.h"
-#include "problem/walk.h"
 #include "screen/tograph.h"
 
 namespace probltest {
@@ -42,14 +41,6 @@ void StartScreen(bool graphics) {
     if (graphics) tograph::TSetGraphMode(tograph::GraphMode);
 }
 
-void StartTrainingScreen() {
-    pc::heap::SetBudget(pc::heap::Unlimited);
-    StartScreen(true);
-    ResetUnits();
-    probl::Init();
-    vesk::LawnDraw();
-}
-
 std::string BoxText(const std::string& row) {
     const size_t a = row.find('\xB3'), b = row.rfind('\xB3');
     if (a == std::string::npos || b <= a) return {};
@@ -70,24 +61,12 @@ std::vector<std::string> ShownRows() {
     return rows;
 }
 
-MessageKeys::MessageKeys() { pc::keyboard().SetSource(this); }
-MessageKeys::~MessageKeys() { pc::keyboard().SetSource(nullptr); }
-
-uint16_t MessageKeys::Read() {
-    messages.push_back(BoxText(ShownRows()[9]));
-    return pc::keys::Enter;
-}
-
 TimedKeys::TimedKeys() { pc::keyboard().SetSource(this); }
 TimedKeys::~TimedKeys() { pc::keyboard().SetSource(nullptr); }
 
-TimedKeys& TimedKeys::Key(uint16_t key, int after) {
-    keys_.push_back({key, after});
-    return *this;
-}
+void KeySchedule::Add(uint16_t key, int after) { keys_.push_back({key, after}); }
 
-bool TimedKeys::Test() {
-    ++tests;
+bool KeySchedule::Test() {
     if (keys_.empty()) return false;
     if (keys_.front().after > 0) {
         --keys_.front().after;
@@ -96,9 +75,7 @@ bool TimedKeys::Test() {
     return true;
 }
 
-uint16_t TimedKeys::Read() {
-    screens.push_back(ShownRows());
-    modes.push_back(pc::adapter().Mode());
+uint16_t KeySchedule::Take() {
     if (keys_.empty()) {
         ADD_FAILURE() << "a key was read but none was left";
         return pc::keys::Enter;
@@ -108,14 +85,55 @@ uint16_t TimedKeys::Read() {
     return k;
 }
 
-void TimedKeys::WaitAvailable() {
-    screens.push_back(ShownRows());
-    modes.push_back(pc::adapter().Mode());
+void KeySchedule::Now() {
     if (keys_.empty()) ADD_FAILURE() << "the program waits for a key but none is left";
     else keys_.front().after = 0;
 }
 
-void LoadNet(int n, int time, double c, const std::vector<double>& weights) {
+bool TimedKeys::Test() {
+    ++tests;
+    return keys_.Test();
+}
+
+uint16_t TimedKeys::Read() {
+    screens.push_back(ShownRows());
+    modes.push_back(pc::adapter().Mode());
+    return keys_.Take();
+}
+
+void TimedKeys::WaitAvailable() {
+    screens.push_back(ShownRows());
+    modes.push_back(pc::adapter().Mode());
+    keys_.Now();
+}
+
+bool ScriptKeys::KeyPressed() {
+    ++tests;
+    return keys_.Test();
+}
+
+uint16_t ScriptKeys::ReadKey() {
+    screens.push_back(ShownRows());
+    return keys_.Take();
+}
+
+bool ScriptKeys::TakeClose() {
+    ++closeTakes;
+    return closeAfter_ >= 0 && tests >= closeAfter_;
+}
+
+Units::Units() {
+    walk.keys = &keys;
+    walk.interrupt = &interrupt;
+    walk.observers = {&screen};
+}
+
+Units::~Units() {
+    Reset();
+    net::DisposeMap(net, G);
+}
+
+void Units::LoadNet(int n, int time, double c, const std::vector<double>& weights) {
     static TempDir dir;
     std::string bytes;
     const auto put = [&bytes](double v) {
@@ -130,26 +148,49 @@ void LoadNet(int n, int time, double c, const std::vector<double>& weights) {
     for (int k = 0; k < n * n; ++k) put(k < int(weights.size()) ? weights[size_t(k)] : 0.0);
     bytes.append(4, '\0');
     // G has the size of the net it was made for.
-    net::DisposeMap(net::state.G);
-    net::state.G = nullptr;
-    net::state.Locked = false;
-    net::BUILDNET(dir.Write("net.map", bytes));
-    ASSERT_NE(net::state.X, nullptr);
-    net::NewMap(net::state.G);
-    ASSERT_NE(net::state.G, nullptr);
-    net::state.Count = 0;
+    net::DisposeMap(net, G);
+    G = nullptr;
+    net.Locked = false;
+    const net::Error e = net::BUILDNET(net, dir.Write("net.map", bytes));
+    ASSERT_NE(net.X, nullptr) << e.Text();
+    net::NewMap(net, G);
+    ASSERT_NE(G, nullptr);
+    net.Count = 0;
 }
 
-void SetPtn(const TempDir& dir, const std::string& text) {
-    if (probl::state.Ptn) probl::state.Ptn->Done();
-    probl::state.Ptn = probl::TPtn::Load(dir.Write("task.ptn", text));
+void Units::SetPtn(const TempDir& dir, const std::string& text) {
+    if (ptn) ptn->Done();
+    net::Error e;
+    ptn = probl::TPtn::Load(dir.Write("task.ptn", text), e);
+    walk.ptn = ptn;
 }
 
-void GetBook(const std::string& path) { vesk::GetProblBook(path, probl::state.Ptn ? probl::state.Ptn->EntrySize : 0); }
+std::vector<net::Error> Units::GetBook(const std::string& path) {
+    return vesk::GetProblBook(book, path, ptn ? ptn->EntrySize : 0);
+}
 
-void ResetUnits() {
-    vesk::Done();
-    probl::Done();
+void Units::StartTrainingScreen() {
+    pc::heap::SetBudget(pc::heap::Unlimited);
+    StartScreen(true);
+    Reset();
+    screen.Init();
+    vesk::LawnDraw(book);
+}
+
+void Units::Reset() {
+    if (ptn) ptn->Done();
+    ptn = nullptr;
+    walk.ptn = nullptr;
+    vesk::Done(book);
+    screen.Done();
+    walk.tally = vesk::Tally{};
+    interrupt.Clear();
+}
+
+std::vector<std::string> Messages(const std::vector<net::Error>& errors) {
+    std::vector<std::string> m;
+    for (const net::Error& e : errors) m.push_back(e.Message);
+    return m;
 }
 
 HeapGuard::HeapGuard()

@@ -1,7 +1,8 @@
 // Shared set-up of the tests of units Probl and Vesk: temporary files, the
 // screen layer with a small font, key sources that record what was shown
-// while the program waited, a small net from a map file, and a check that
-// every heap block was given back with its size.
+// while the program waited, the net, task, book and walk of a training with
+// a small net from a map file, and a check that every heap block was given
+// back with its size.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,7 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "book/book.h"
+#include "net/error.h"
+#include "net/net.h"
 #include "pc/keyboard.h"
+#include "problem/interrupt.h"
+#include "problem/keyboard.h"
+#include "problem/walk.h"
+#include "problem/walk_screen.h"
 #include "tests/support/files.h"
 
 namespace probltest {
@@ -19,10 +27,6 @@ using testsupport::TempDir;
 
 // The screen layer in text mode (graphics: mode 16), the font in place.
 void StartScreen(bool graphics = false);
-
-// The training screen the walk draws on: no heap limit, graphics mode, both
-// units back at their start and started, the lawn drawn.
-void StartTrainingScreen();
 
 // The text of the message box shown at row 9 of a screen, trimmed; "" when
 // the row holds no box.
@@ -42,34 +46,18 @@ public:
     void WaitAvailable() override {}
 };
 
-// A key source with a key always waiting (Enter); it keeps the message box
-// text of every screen at which a key was read.
-class MessageKeys : public pc::KeySource {
+// Keys that each become visible after the keyboard has been tested a
+// given number of times since the previous key was read.
+class KeySchedule {
 public:
-    MessageKeys();
-    ~MessageKeys() override;
-    bool Test() override { return true; }
-    uint16_t Read() override;
-    void WaitAvailable() override {}
-    std::vector<std::string> messages;
-};
-
-// A key source whose keys each become visible after the keyboard has been
-// tested a given number of times since the previous key was read; it keeps
-// the shown rows and the video mode at every read and every wait for a key,
-// and counts the tests.
-class TimedKeys : public pc::KeySource {
-public:
-    TimedKeys();
-    ~TimedKeys() override;
     // key after `after` more tests of the keyboard (0: at once).
-    TimedKeys& Key(uint16_t key, int after = 0);
-    bool Test() override;
-    uint16_t Read() override;
-    void WaitAvailable() override;
-    std::vector<std::vector<std::string>> screens;
-    std::vector<uint8_t> modes;
-    int tests = 0;
+    void Add(uint16_t key, int after);
+    // One test: whether a key is visible.
+    bool Test();
+    // The visible key, taken (a failure of the test when none is left).
+    uint16_t Take();
+    // The next key becomes visible now.
+    void Now();
     size_t Pending() const { return keys_.size(); }
 
 private:
@@ -80,20 +68,96 @@ private:
     std::deque<Timed> keys_;
 };
 
-// Builds the net from a map file of the 6-byte encoding: n neurons, time
-// steps, characteristic c, weights row by row (n*n values, missing ones 0),
-// and a gradient map G for it; Count 0.
-void LoadNet(int n, int time, double c, const std::vector<double>& weights);
+// A key source of the machine with a schedule of keys; it keeps the shown
+// rows and the video mode at every read and every wait for a key, and
+// counts the tests.
+class TimedKeys : public pc::KeySource {
+public:
+    TimedKeys();
+    ~TimedKeys() override;
+    TimedKeys& Key(uint16_t key, int after = 0) {
+        keys_.Add(key, after);
+        return *this;
+    }
+    bool Test() override;
+    uint16_t Read() override;
+    void WaitAvailable() override;
+    std::vector<std::vector<std::string>> screens;
+    std::vector<uint8_t> modes;
+    int tests = 0;
+    size_t Pending() const { return keys_.Pending(); }
 
-// Loads the pattern description from text (nullptr on failure) into Ptn,
-// destroying the previous one.
-void SetPtn(const TempDir& dir, const std::string& text);
-// Reads the book at path with the entry size of Ptn (0 without one), as
-// the task selection reads it.
-void GetBook(const std::string& path);
-// Frees Ptn, the book and the units' buffers and puts both units back to
-// their state at program start.
-void ResetUnits();
+private:
+    KeySchedule keys_;
+};
+
+// The walk's keyboard with a schedule of keys, and a close of the machine
+// asked for from a given test of the keyboard on; it keeps the shown rows
+// at every read, and counts the tests and the takes of the close.
+class ScriptKeys : public probl::Keyboard {
+public:
+    ScriptKeys& Key(uint16_t key, int after = 0) {
+        keys_.Add(key, after);
+        return *this;
+    }
+    // The close is there once the keyboard has been tested `tests` times.
+    ScriptKeys& CloseAfter(int tests) {
+        closeAfter_ = tests;
+        return *this;
+    }
+    bool KeyPressed() override;
+    uint16_t ReadKey() override;
+    bool TakeClose() override;
+    std::vector<std::vector<std::string>> screens;
+    int tests = 0, closeTakes = 0;
+    size_t Pending() const { return keys_.Pending(); }
+
+private:
+    KeySchedule keys_;
+    int closeAfter_ = -1;
+};
+
+// The objects Teacher's main holds while it trains, owned by a test: the
+// net and a gradient map for it, the task, the book, the walk over them
+// with Teacher's training screen and the screen layer's keyboard on it, and
+// the interrupt the walk raises. The walk's observers are the screen alone.
+struct Units {
+    Units();
+    ~Units();
+    Units(const Units&) = delete;
+    Units& operator=(const Units&) = delete;
+
+    // Builds the net from a map file of the 6-byte encoding: n neurons, time
+    // steps, characteristic c, weights row by row (n*n values, missing ones
+    // 0), and G for it; Count 0.
+    void LoadNet(int n, int time, double c, const std::vector<double>& weights);
+    // Loads the pattern description from text (nullptr on failure) into ptn,
+    // destroying the previous one; the walk takes it.
+    void SetPtn(const TempDir& dir, const std::string& text);
+    // Reads the book at path with the entry size of ptn (0 without one), as
+    // the task selection reads it; the failures in order.
+    std::vector<net::Error> GetBook(const std::string& path);
+    // The training screen the walk draws on: no heap limit, graphics mode,
+    // the book and the screen back at their start and started, the lawn
+    // drawn.
+    void StartTrainingScreen();
+    // Frees ptn, the book and the screen's buffer and puts both back to
+    // their state at program start; the walk's statistics and the interrupt
+    // cleared. The net stays.
+    void Reset();
+
+    net::Net6 net;
+    net::SynapsMap G = nullptr;
+    probl::TPtn* ptn = nullptr;
+    vesk::Book book;
+    probl::Walk walk{net, book};
+    probl::WalkScreen screen{book};
+    probl::ScreenKeyboard keys;
+    probl::Interrupt interrupt;
+};
+
+// The messages of a book's reading, in order.
+std::vector<std::string> Messages(const std::vector<net::Error>& errors);
 
 // Records the heap at construction; at the end of the test every block
 // allocated since must have been given back, each with its own size.

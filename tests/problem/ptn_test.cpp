@@ -1,17 +1,13 @@
 // The pattern file: both header forms, the pattern lines, the hole list,
-// every message and the memory thresholds.
+// every refusal with its message and place, and the memory thresholds.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "pc/heap.h"
-#include "pc/program.h"
 #include "problem/ptn.h"
 #include "tests/problem/probl_fixture.h"
 #include "tests/support/bad_task_files.h"
-#include "text/read_fault.h"
 
 namespace {
 
@@ -28,10 +24,11 @@ protected:
     void TearDown() override {
         if (ptn) ptn->Done();
     }
-    // Loads text as a pattern file.
+    // Loads text as a pattern file; err gets the refusal.
     TPtn* Load(const std::string& text) {
         if (ptn) ptn->Done();
-        ptn = TPtn::Load(dir.Write("t.ptn", text));
+        err = {};
+        ptn = TPtn::Load(dir.Write("t.ptn", text), err);
         return ptn;
     }
     std::vector<TPattrn*> Lines() const {
@@ -42,9 +39,9 @@ protected:
     std::vector<int> Holes() const { return std::vector<int>(ptn->HoleList, ptn->HoleList + ptn->HardNeurons); }
 
     TempDir dir;
-    MessageKeys keys;
     HeapGuard heap;
     TPtn* ptn = nullptr;
+    net::Error err;
 };
 
 TEST_F(PtnTest, TwoNameHeaderThenPatternLines) {
@@ -69,7 +66,7 @@ TEST_F(PtnTest, TwoNameHeaderThenPatternLines) {
     EXPECT_EQ(lines[2]->NVal, 0);
     EXPECT_EQ(lines[2]->NValBeg, 5);
     EXPECT_EQ(lines[2]->Label(), " nothing");
-    EXPECT_TRUE(keys.messages.empty());
+    EXPECT_FALSE(err) << err.Text();
 }
 
 TEST_F(PtnTest, FileOfTwoLinesIsTwoNames) {
@@ -111,7 +108,7 @@ TEST_F(PtnTest, EmptyFileIsAnEmptyTask) {
     EXPECT_EQ(ptn->EntrySize, 0);
     EXPECT_EQ(ptn->HardNeurons, 0);
     EXPECT_EQ(ptn->FirstPattrn, nullptr);
-    EXPECT_TRUE(keys.messages.empty());
+    EXPECT_FALSE(err) << err.Text();
 }
 
 TEST_F(PtnTest, CountsAndMarkers) {
@@ -132,13 +129,13 @@ TEST_F(PtnTest, CountsAndMarkers) {
         {"  * 2 blank first", 0, 0, nullptr},  // the count is "*": fails
     };
     for (const Case& c : cases) {
-        keys.messages.clear();
         Load(std::string("A\nB\n\n") + c.line + "\n");
         if (!c.label) {
             EXPECT_EQ(ptn, nullptr) << c.line;
-            EXPECT_EQ(keys.messages, std::vector<std::string>{probl::IncorrectPtn}) << c.line;
+            EXPECT_EQ(err.Message, probl::IncorrectPtn) << c.line;
             continue;
         }
+        EXPECT_FALSE(err) << c.line;
         ASSERT_NE(ptn, nullptr) << c.line;
         ASSERT_NE(ptn->FirstPattrn, nullptr);
         EXPECT_EQ(ptn->FirstPattrn->NVal, c.nval) << c.line;
@@ -150,13 +147,12 @@ TEST_F(PtnTest, CountsAndMarkers) {
 
 TEST_F(PtnTest, EveryRefusedLineSaysIncorrectAndWhere) {
     for (const badfiles::BadFile& bad : badfiles::Patterns) {
-        keys.messages.clear();
-        text::ClearFault();
         EXPECT_EQ(Load(bad.text), nullptr) << bad.why;
-        EXPECT_EQ(keys.messages, std::vector<std::string>{probl::IncorrectPtn}) << bad.why;
-        EXPECT_EQ(text::LastFault.Line, bad.line) << bad.why;
-        EXPECT_EQ(text::LastFault.Column, bad.column) << bad.why;
-        EXPECT_FALSE(text::LastFault.What.empty()) << bad.why;
+        EXPECT_EQ(err.Message, probl::IncorrectPtn) << bad.why;
+        EXPECT_EQ(err.Line, bad.line) << bad.why;
+        EXPECT_EQ(err.Column, bad.column) << bad.why;
+        EXPECT_FALSE(err.What.empty()) << bad.why;
+        EXPECT_EQ(err.Path, dir.Path("t.ptn")) << bad.why;
     }
     // 64 entries exactly are accepted.
     ASSERT_NE(Load("A\nB\n\nx 60\ny 4\nz 0\n"), nullptr);
@@ -172,9 +168,8 @@ TEST_F(PtnTest, LongLinesAreCutTo80Characters) {
     EXPECT_EQ(ptn->NPtrns, 2);
     EXPECT_EQ(ptn->EntrySize, 3);
     // A count standing behind column 80 is lost with the tail.
-    keys.messages.clear();
     EXPECT_EQ(Load("A\nB\n\n" + std::string(80, 'y') + " 5\n"), nullptr);
-    EXPECT_EQ(keys.messages, std::vector<std::string>{probl::IncorrectPtn});
+    EXPECT_EQ(err.Message, probl::IncorrectPtn);
 }
 
 TEST_F(PtnTest, LineEndsOfBothKinds) {
@@ -193,26 +188,32 @@ TEST_F(PtnTest, UnreadableFileIsAnIOError) {
     const std::string paths[] = {dir.Path("missing.ptn"), dir.path(), dir.Path("fifo.ptn"), "/dev/zero",
                                  dir.Path("zero.ptn")};
     for (const std::string& path : paths) {
-        keys.messages.clear();
-        EXPECT_EQ(TPtn::Load(path), nullptr) << path;
-        EXPECT_EQ(keys.messages, std::vector<std::string>{probl::PtnIOError}) << path;
-        EXPECT_EQ(text::LastFault.Line, 1) << path;
-        EXPECT_EQ(text::LastFault.Column, 1) << path;
+        net::Error e;
+        EXPECT_EQ(TPtn::Load(path, e), nullptr) << path;
+        EXPECT_EQ(e.Message, probl::PtnIOError) << path;
+        EXPECT_EQ(e.Line, 1) << path;
+        EXPECT_EQ(e.Column, 1) << path;
+        EXPECT_EQ(e.Path, path);
     }
 }
 
 TEST_F(PtnTest, FailedLineLeavesTheOwnerAsItWas) {
     ASSERT_NE(Load("A\nB\n\n* 60 x\n"), nullptr);
     for (const char* line : {"* 5 too many", "* -2", "noblank"}) {
-        EXPECT_EQ(TPattrn::MkPtnLine(line, *ptn), nullptr) << line;
+        net::Error e;
+        EXPECT_EQ(TPattrn::MkPtnLine(line, *ptn, e), nullptr) << line;
+        EXPECT_EQ(e.Message, probl::IncorrectPtn) << line;
+        EXPECT_GT(e.Column, 0) << line;
         EXPECT_EQ(ptn->EntrySize, 60);
         EXPECT_EQ(ptn->HardNeurons, 60);
         EXPECT_EQ(ptn->NeuFieldLeng, 6);
         EXPECT_EQ(ptn->HoleList[60], 0);
     }
     // A line that fits is built but not linked.
-    TPattrn* p = TPattrn::MkPtnLine("* 4 the rest of them", *ptn);
+    net::Error e;
+    TPattrn* p = TPattrn::MkPtnLine("* 4 the rest of them", *ptn, e);
     ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(e);
     EXPECT_EQ(p->NValBeg, 60);
     EXPECT_EQ(ptn->EntrySize, 64);
     EXPECT_EQ(ptn->HoleList[63], 64);
@@ -222,43 +223,50 @@ TEST_F(PtnTest, FailedLineLeavesTheOwnerAsItWas) {
 }
 
 // --- memory ------------------------------------------------------------------------
-// Under these budgets the message box itself cannot save the screen, so the
-// program shows the message on a plain screen and ends (status 0). The child
-// writes what it showed to standard error.
 
-// Loads text with a budget that leaves `spare` bytes beyond what is in use
-// plus `reserved`.
-void LoadWithSpare(const std::string& path, size_t reserved, size_t spare) {
-    StderrKeys k;
+// Loads path with a budget that leaves `spare` bytes beyond what is in use
+// plus `reserved`; whether it loaded, and the refusal.
+struct Spared {
+    bool loaded = false;
+    net::Error err;
+};
+Spared LoadWithSpare(const std::string& path, size_t reserved, size_t spare) {
+    Spared r;
     pc::heap::SetBudget(pc::heap::Used() + reserved + spare);
-    TPtn* p = TPtn::Load(path);
-    std::fprintf(stderr, "loaded: %s\n", p ? "yes" : "no");
-    pc::Halt(0);
+    TPtn* p = TPtn::Load(path, r.err);
+    pc::heap::SetBudget(pc::heap::Unlimited);
+    r.loaded = p != nullptr;
+    if (p) p->Done();
+    return r;
 }
 
-using PtnMemoryDeathTest = PtnTest;
-
-TEST_F(PtnMemoryDeathTest, OneLineHeaderNeeds108Bytes) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(PtnTest, OneLineHeaderNeeds108Bytes) {
     const std::string path = dir.Write("m.ptn", "A B\n 1 a\n 1 b\n");
-    EXPECT_EXIT(LoadWithSpare(path, sizeof(TPtn), 107), ::testing::ExitedWithCode(0), "shown: \\[Out of memory!\\]");
+    const Spared short1 = LoadWithSpare(path, sizeof(TPtn), 107);
+    EXPECT_FALSE(short1.loaded);
+    EXPECT_EQ(short1.err.Message, probl::PtnOutOfMemory);
+    EXPECT_EQ(short1.err.Line, 2) << "before the two lines of the header";
     // With 108 bytes both lines fit.
-    EXPECT_EXIT(LoadWithSpare(path, sizeof(TPtn), 108), ::testing::ExitedWithCode(0), "loaded: yes");
+    const Spared enough = LoadWithSpare(path, sizeof(TPtn), 108);
+    EXPECT_TRUE(enough.loaded) << enough.err.Text();
 }
 
-TEST_F(PtnMemoryDeathTest, FurtherLinesNeed14Bytes) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(PtnTest, FurtherLinesNeed14Bytes) {
     const std::string path = dir.Write("m.ptn", "A\nB\n\n 1 a\n");
-    EXPECT_EXIT(LoadWithSpare(path, sizeof(TPtn), 13), ::testing::ExitedWithCode(0), "shown: \\[Out of memory!\\]");
+    const Spared r = LoadWithSpare(path, sizeof(TPtn), 13);
+    EXPECT_FALSE(r.loaded);
+    EXPECT_EQ(r.err.Message, probl::PtnOutOfMemory);
+    EXPECT_EQ(r.err.Line, 4);
 }
 
-TEST_F(PtnMemoryDeathTest, LabelNeedsMoreThanItsLength) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(PtnTest, LabelNeedsMoreThanItsLength) {
     const std::string path = dir.Write("m.ptn", "A\nB\n\n 1 abcdef\n");  // label of 7
-    EXPECT_EXIT(LoadWithSpare(path, sizeof(TPtn) + sizeof(TPattrn), 7), ::testing::ExitedWithCode(0),
-                "shown: \\[Out of memory!\\]");
-    EXPECT_EXIT(LoadWithSpare(path, sizeof(TPtn) + sizeof(TPattrn), 8), ::testing::ExitedWithCode(0),
-                "loaded: yes");
+    const Spared r = LoadWithSpare(path, sizeof(TPtn) + sizeof(TPattrn), 7);
+    EXPECT_FALSE(r.loaded);
+    EXPECT_EQ(r.err.Message, probl::PtnOutOfMemory);
+    EXPECT_EQ(r.err.Column, 3) << "at the label";
+    const Spared enough = LoadWithSpare(path, sizeof(TPtn) + sizeof(TPattrn), 8);
+    EXPECT_TRUE(enough.loaded) << enough.err.Text();
 }
 
 }  // namespace

@@ -61,45 +61,49 @@ size_t Times(const std::string& s, const std::string& text) {
     return n;
 }
 
+// Teacher's walk with the log as a second observer, on the machine's
+// clock (virtual time).
 class TrainLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        StartTrainingScreen();
+        u.StartTrainingScreen();
         pc::SetVirtualTime(true);
-        LoadNet(4, 2, 0.5, {0.3, -0.2, 0.5, 0.1, -0.4, 0.6, 0.2, -0.3, 0.7, 0.1, -0.5, 0.2, -0.1, 0.4, 0.3, -0.6});
-        SetPtn(dir, "A\nB\n\n* 2 ab\n");
-        ASSERT_NE(probl::state.Ptn, nullptr);
-        GetBook(dir.Write("b.pbl", "2 1\n0.5 -0.25\nR\n1 0.75\nL\n-0.5 2\nR\n\n1 1\n0.1 0.2\nR\n0.3 -0.9\nL\n"));
-        ASSERT_NE(vesk::book.CurrPage, nullptr);
+        u.LoadNet(4, 2, 0.5, {0.3, -0.2, 0.5, 0.1, -0.4, 0.6, 0.2, -0.3, 0.7, 0.1, -0.5, 0.2, -0.1, 0.4, 0.3, -0.6});
+        u.SetPtn(dir, "A\nB\n\n* 2 ab\n");
+        ASSERT_NE(u.ptn, nullptr);
+        u.GetBook(dir.Write("b.pbl", "2 1\n0.5 -0.25\nR\n1 0.75\nL\n-0.5 2\nR\n\n1 1\n0.1 0.2\nR\n0.3 -0.9\nL\n"));
+        ASSERT_NE(u.book.CurrPage, nullptr);
+        u.walk.observers.push_back(&log);
         path = dir / "log.csv";
     }
     void TearDown() override {
-        trainlog::Close();
+        log.Close();
         pc::SetVirtualTime(false);
-        ResetUnits();
     }
     std::vector<std::string> Rows() {
-        trainlog::Close();
+        log.Close();
         return Lines(path);
     }
 
     TempDir dir;
     TimedKeys k;
+    Units u;
+    trainlog::Log log{pc::RunSeconds, "probe"};
     std::string path;
 };
 
 TEST_F(TrainLogTest, AWalksRowHoldsItsFiguresAsTheTotalsRowShowsThem) {
-    trainlog::Start(path, "probe");
-    const RealType g = probl::TotalG(net::state.G);
-    const int32_t gCount = net::state.Count;
+    log.Start(path);
+    const RealType g = u.walk.TotalG(u.G);
+    const int32_t gCount = u.net.Count;
     const std::vector<std::string> row23 = {testsupport::ShownText(23, 36, 11), testsupport::ShownText(23, 50, 10),
                                             testsupport::ShownText(23, 63, 10)};
-    const int16_t wrong = vesk::book.ErrCount;
+    const int16_t wrong = u.walk.tally.ErrCount;
     // Page mode on page 2, holes: a trial walk.
-    vesk::book.PageOn = true;
-    vesk::NextPage();
-    vesk::book.MaxNumbOfHoles = 1;
-    const RealType h = probl::TotalH();
+    u.book.PageOn = true;
+    vesk::NextPage(u.book);
+    u.book.MaxNumbOfHoles = 1;
+    const RealType h = u.walk.TotalH();
 
     const std::vector<std::string> rows = Rows();
     ASSERT_EQ(rows.size(), 3u);
@@ -113,7 +117,7 @@ TEST_F(TrainLogTest, AWalksRowHoldsItsFiguresAsTheTotalsRowShowsThem) {
     EXPECT_EQ(G[0], "0.000005");
     EXPECT_EQ(H[0], "0.000011");
     EXPECT_EQ(G[1], std::to_string(gCount));
-    EXPECT_EQ(H[1], std::to_string(net::state.Count));
+    EXPECT_EQ(H[1], std::to_string(u.net.Count));
     EXPECT_EQ(G[2], "G");
     EXPECT_EQ(H[2], "H");
     // 17 significant digits: read back, the walk's own sum.
@@ -124,28 +128,28 @@ TEST_F(TrainLogTest, AWalksRowHoldsItsFiguresAsTheTotalsRowShowsThem) {
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(pc::StrFixed(std::strtod(G[5 + i].c_str(), nullptr), int(row23[i].size()), 7), row23[i]) << i;
     // Those of the second are its own: 2 examples, each presented 3 times.
-    const RealType average = (vesk::book.HTotal[0] + vesk::book.HTotal[1]) / RealType(2);
+    const vesk::Tally& t = u.walk.tally;
+    const RealType average = (t.HTotal[0] + t.HTotal[1]) / RealType(2);
     EXPECT_EQ(std::strtod(H[5].c_str(), nullptr), average.value());
-    EXPECT_EQ(std::strtod(H[6].c_str(), nullptr), vesk::book.HTotal[0].value());
-    EXPECT_EQ(std::strtod(H[7].c_str(), nullptr), vesk::book.HTotal[1].value());
+    EXPECT_EQ(std::strtod(H[6].c_str(), nullptr), t.HTotal[0].value());
+    EXPECT_EQ(std::strtod(H[7].c_str(), nullptr), t.HTotal[1].value());
     EXPECT_EQ(G[8] + G[9], "00") << "the whole book, no holes";
     EXPECT_EQ(H[8] + H[9], "21") << "page 2, one hole";
     EXPECT_EQ(G[10] + H[10], "") << "no event";
 }
 
 TEST_F(TrainLogTest, AWalkBrokenOffByAFurtherKeyHasNoRow) {
-    trainlog::Start(path, "probe");
+    log.Start(path);
     // One key: the walk runs to its end and has its row.
     k.Key(keys::F(2), 1);
-    probl::TotalH();
-    ASSERT_TRUE(probl::state.KeyPressed);
-    ASSERT_FALSE(probl::state.ChangeFlag);
+    u.walk.TotalH();
+    ASSERT_EQ(u.interrupt.state(), probl::Interrupt::State::FirstKey);
     // A further one breaks the next walk off.
     k.Key(keys::F(3), 1);
-    probl::TotalG(net::state.G);
-    ASSERT_TRUE(probl::state.ChangeFlag);
-    probl::state.KeyPressed = probl::state.ChangeFlag = false;
-    probl::TotalG(net::state.G);
+    u.walk.TotalG(u.G);
+    ASSERT_EQ(u.interrupt.state(), probl::Interrupt::State::SecondKey);
+    u.interrupt.Clear();
+    u.walk.TotalG(u.G);
     const std::vector<std::string> rows = Rows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(Fields(rows[1]).at(2), "H");
@@ -154,13 +158,13 @@ TEST_F(TrainLogTest, AWalkBrokenOffByAFurtherKeyHasNoRow) {
 
 TEST_F(TrainLogTest, EachRunAppendsItsHeaderRowAndCommandsHaveRowsOfTheirOwn) {
     testsupport::WriteText(path, "kept as it was\n");
-    trainlog::Start(path, "probe");
-    net::state.Count = 1234;
+    log.Start(path);
+    u.net.Count = 1234;
     pc::RunTicks(2);
-    trainlog::Event("bump " + trainlog::Shortest(RealType(0.3)));
-    trainlog::Close();
-    trainlog::Start(path, "probe");
-    trainlog::Event("quit");
+    log.Event(u.net, "bump " + trainlog::Shortest(RealType(0.3)));
+    log.Close();
+    log.Start(path);
+    log.Event(u.net, "quit");
     const std::vector<std::string> rows = Rows();
     const std::string tick2 = std::to_string(2 * pc::SecondsPerTick);
     EXPECT_EQ(rows, (std::vector<std::string>{"kept as it was", trainlog::Header, tick2 + ",1234,,,,,,,,,bump 0.3",
@@ -214,17 +218,17 @@ TEST_P(BadLog, IsReportedOnceAndTheWalksGoOn) {
         ASSERT_EQ(mkfifo(p.c_str(), 0666), 0);
     }
     CaptureStderr();
-    trainlog::Start(p, "probe");
-    const RealType first = probl::TotalG(net::state.G);
-    trainlog::Event("save");
-    const RealType again = probl::TotalG(net::state.G);
-    trainlog::Close();
+    log.Start(p);
+    const RealType first = u.walk.TotalG(u.G);
+    log.Event(u.net, "save");
+    const RealType again = u.walk.TotalG(u.G);
+    log.Close();
     const std::string err = GetCapturedStderr();
     EXPECT_EQ(Times(err, "\n"), 1u) << err;
     EXPECT_EQ(err.rfind(std::string("probe: cannot ") + c.what + " the training log " + p + ": ", 0), 0u) << err;
     EXPECT_NE(err.find("; the training goes on without it"), std::string::npos) << err;
     EXPECT_EQ(first, again) << "the walks are as without a log";
-    EXPECT_FALSE(trainlog::Open());
+    EXPECT_FALSE(log.Open());
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, BadLog,

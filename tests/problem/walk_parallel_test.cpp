@@ -1,8 +1,10 @@
-// The walk on the blocked kernels, on one thread and on several, against
-// the plain walk of one presentation at a time: the same sum, the same
-// gradient bytes, the same Count, signal vectors, statistics, screen, fault
-// flag and keyboard use, also when a second key breaks the walk off; over a
-// table of nets, books and keys, with values near the 6-byte real's limits.
+// The library's walk on the blocked kernels, on one thread and on several,
+// against the tests' reference walk of one presentation at a time
+// (tests/problem/reference_walk.h): the same sum, the same gradient bytes,
+// the same Count, signal vectors, state of the walk, statistics, screen,
+// fault flag, interrupt and keyboard use, also when a second key breaks the
+// walk off or the machine asks to close; over a table of nets, books and
+// keys, with values near the 6-byte real's limits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <random>
 
+#include "book/lawn.h"
 #include "book/vesk.h"
 #include "net/net.h"
 #include "pc/adapter.h"
@@ -22,12 +25,14 @@
 #include "problem/walk_batch.h"
 #include "screen/tograph.h"
 #include "tests/problem/probl_fixture.h"
+#include "tests/problem/reference_walk.h"
 #include "tests/support/key_feeder.h"
 
 namespace {
 
 using namespace probltest;
 using net::RealType;
+using State = probl::Interrupt::State;
 namespace keys = pc::keys;
 
 template <class T>
@@ -39,11 +44,12 @@ std::vector<uint8_t> Bytes(const T* p, size_t n) {
 
 // Everything a walk leaves behind.
 struct Outcome {
-    std::vector<uint8_t> sum, g, al, err, sv, example, hh, examples, stats, pixels, cells;
+    std::vector<uint8_t> sum, g, al, err, sv, example, hh, weight, examples, stats, pixels, cells;
     int32_t count = 0;
-    bool fault = false, keyPressed = false, changeFlag = false;
-    uint16_t lastKey = 0;
-    int tests = 0;
+    bool fault = false;
+    probl::Interrupt::State state = probl::Interrupt::State::None;
+    uint16_t key = 0;
+    int tests = 0, closeTakes = 0;
     size_t pending = 0;
     std::vector<std::vector<std::string>> screens;
 };
@@ -71,13 +77,7 @@ constexpr Values Exponents(int lo, int hi, bool cancel = false) { return {1.0, t
 
 class ParallelWalkTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        pc::heap::SetBudget(pc::heap::Unlimited);
-        StartScreen(true);
-        ResetUnits();
-        probl::Init();
-    }
-    void TearDown() override { ResetUnits(); }
+    void SetUp() override { u.StartTrainingScreen(); }
 
     // A net of n neurons with weights drawn from [-scale, scale].
     void Net(int n, int time, double c, double scale) { Net(n, time, c, Values{scale}); }
@@ -90,13 +90,13 @@ protected:
             // the last bits a map keeps): their products cancel, or nearly.
             if (values.cancel && k % 2 == 1) w[k] = -w[k - 1] * (1 + std::ldexp(double(rng() % 8), -38));
         }
-        LoadNet(n, time, c, w);
+        u.LoadNet(n, time, c, w);
     }
     // A task of `entries` entries, the first `holes` of them hole-able, and a
     // book of `pages` pages with examples of mixed weights.
     void TaskAndBook(int entries, int holes, int pages, const Values& inputs = Values{1.0}) {
-        SetPtn(dir, "A\nB\n\n* " + std::to_string(holes) + " h\nx " + std::to_string(entries - holes) + "\n");
-        ASSERT_NE(probl::state.Ptn, nullptr);
+        u.SetPtn(dir, "A\nB\n\n* " + std::to_string(holes) + " h\nx " + std::to_string(entries - holes) + "\n");
+        ASSERT_NE(u.ptn, nullptr);
         std::mt19937 rng(11);
         std::string text;
         for (int p = 0; p < pages; ++p) {
@@ -117,77 +117,95 @@ protected:
         bookPath = dir.Write("b.pbl", text);
     }
     // The book read afresh, its weights set, the screen drawn, the counters
-    // and flags as the training loop leaves them before a walk.
+    // and the interrupt as the training loop leaves them before a walk.
     void Prepare(bool pageMode) {
-        GetBook(bookPath);
-        ASSERT_NE(vesk::book.CurrPage, nullptr);
+        u.GetBook(bookPath);
+        ASSERT_NE(u.book.CurrPage, nullptr);
         int i = 0;
-        for (vesk::TExample* e = vesk::book.FirstPage->FirstEx; e; e = e->Next, ++i) e->Weight = "1302"[i % 4];
-        vesk::book.PageOn = pageMode;
-        if (pageMode) vesk::NextPage();
-        vesk::book.ExCount[0] = vesk::book.ExCount[1] = vesk::book.ErrCount = 0;
-        vesk::book.HTotal[0] = vesk::book.HTotal[1] = 0;
-        vesk::LawnDraw();
-        vesk::EstDraw();
-        for (int k = 0; k < net::state.Size; ++k) net::state.Example[k] = 0;
-        net::state.Count = 1000;
+        for (vesk::TExample* e = u.book.FirstPage->FirstEx; e; e = e->Next, ++i) e->Weight = "1302"[i % 4];
+        u.book.PageOn = pageMode;
+        if (pageMode) vesk::NextPage(u.book);
+        const vesk::Tally none;
+        vesk::LawnDraw(u.book);
+        vesk::EstDraw(u.book, none);
+        for (int k = 0; k < u.net.Size; ++k) u.net.Example[k] = 0;
+        u.net.Count = 1000;
         real6::ClearFault();
-        probl::state.KeyPressed = probl::state.ChangeFlag = false;
-        probl::state.LastKey = 0;
+        u.interrupt.Clear();
     }
-    // One walk, plain (threads 0) or blocked on that many threads.
-    Outcome Run(bool gradient, int threads, const Schedule& schedule) {
-        TimedKeys k;
+    // One walk: the reference (threads 0) or the library's on that many
+    // threads, its keyboard a script of keys and a close after closeAfter
+    // tests of the keyboard (-1: none).
+    Outcome Run(bool gradient, int threads, const Schedule& schedule, int closeAfter) {
+        ScriptKeys k;
         for (const auto& [key, after] : schedule) k.Key(key, after);
+        k.CloseAfter(closeAfter);
+        u.walk.keys = &k;
         Outcome o;
-        RealType s;
-        if (threads == 0)
-            s = gradient ? probl::detail::PlainTotalG(net::state.G) : probl::detail::PlainTotalH();
-        else
-            s = gradient ? probl::TotalGOn(net::state.G, threads) : probl::TotalHOn(threads);
-        const size_t n = size_t(net::state.Size);
-        o.sum = Bytes(&s, 1);
-        o.g = Bytes(net::state.G, n * n);
-        for (int t = 1; t <= net::state.Time; ++t) {
-            auto b = Bytes(net::state.Al[t], n);
-            o.al.insert(o.al.end(), b.begin(), b.end());
+        if (threads == 0) {
+            refwalk::Walk ref(u.net, u.book, u.ptn);
+            ref.keys = &k;
+            ref.interrupt = &u.interrupt;
+            const RealType s = gradient ? ref.TotalG(u.G) : ref.TotalH();
+            Capture(o, ref, s);
+        } else {
+            const RealType s = gradient ? u.walk.TotalGOn(u.G, threads) : u.walk.TotalHOn(threads);
+            Capture(o, u.walk, s);
         }
-        o.err = Bytes(net::state.ErrVector, n);
-        o.sv = Bytes(net::state.SV, n);
-        o.example = Bytes(net::state.Example, n);
-        o.hh = Bytes(&probl::state.HH, 1);
-        for (const vesk::TExample* e = vesk::book.FirstPage->FirstEx; e; e = e->Next) {
-            auto b = Bytes(&e->H, 1);
-            o.examples.insert(o.examples.end(), b.begin(), b.end());
-            o.examples.push_back(uint8_t(e->Xp));
-            o.examples.push_back(uint8_t(e->Yp));
-        }
-        o.stats = Bytes(vesk::book.HTotal, 2);
-        for (int16_t v : {vesk::book.ExCount[0], vesk::book.ExCount[1], vesk::book.ErrCount})
-            o.stats.push_back(uint8_t(v));
-        o.stats.push_back(uint8_t(probl::state.NumberOfHoles));
-        o.stats.push_back(uint8_t(vesk::book.CurrEx != nullptr));
-        o.pixels.assign(pc::adapter().Pixels(), pc::adapter().Pixels() + pc::ScreenWidth * pc::ScreenHeight);
-        const uint8_t* c = pc::adapter().ShownCells();
-        o.cells.assign(c, c + 4000);
-        o.count = net::state.Count;
-        o.fault = real6::Faulted();
-        o.keyPressed = probl::state.KeyPressed;
-        o.changeFlag = probl::state.ChangeFlag;
-        o.lastKey = probl::state.LastKey;
+        u.walk.keys = &u.keys;
         o.tests = k.tests;
+        o.closeTakes = k.closeTakes;
         o.pending = k.Pending();
         o.screens = k.screens;
         return o;
     }
-    void Compare(bool gradient, bool pageMode, const Schedule& schedule) {
+    // What the walk w, which gave s, leaves in its own state, the net, the
+    // book, the screen, the fault flag and the interrupt.
+    template <class W>
+    void Capture(Outcome& o, const W& w, RealType s) const {
+        const size_t n = size_t(u.net.Size);
+        o.sum = Bytes(&s, 1);
+        o.g = Bytes(u.G, n * n);
+        for (int t = 1; t <= u.net.Time; ++t) {
+            auto b = Bytes(u.net.Al[t], n);
+            o.al.insert(o.al.end(), b.begin(), b.end());
+        }
+        o.err = Bytes(u.net.ErrVector, n);
+        o.sv = Bytes(u.net.SV, n);
+        o.example = Bytes(u.net.Example, n);
+        o.hh = Bytes(&w.HH, 1);
+        o.weight = Bytes(&w.CurrExWeight, 1);
+        int cursor = -1, at = 0;
+        for (const vesk::TExample* e = u.book.FirstPage->FirstEx; e; e = e->Next, ++at) {
+            auto b = Bytes(&e->H, 1);
+            o.examples.insert(o.examples.end(), b.begin(), b.end());
+            o.examples.push_back(uint8_t(e->Xp));
+            o.examples.push_back(uint8_t(e->Yp));
+            if (e == w.CurrEx) cursor = at;
+        }
+        const vesk::Tally& t = w.tally;
+        o.stats = Bytes(t.HTotal, 2);
+        for (int16_t v : {t.ExCount[0], t.ExCount[1], t.ErrCount}) o.stats.push_back(uint8_t(v));
+        o.stats.push_back(uint8_t(w.NumberOfHoles));
+        // The cursor: the example after the last presented, or the end.
+        o.stats.push_back(uint8_t(w.CurrEx != nullptr));
+        o.stats.push_back(uint8_t(cursor + 1));
+        o.pixels.assign(pc::adapter().Pixels(), pc::adapter().Pixels() + pc::ScreenWidth * pc::ScreenHeight);
+        const uint8_t* c = pc::adapter().ShownCells();
+        o.cells.assign(c, c + 4000);
+        o.count = u.net.Count;
+        o.fault = real6::Faulted();
+        o.state = u.interrupt.state();
+        o.key = u.interrupt.Key();
+    }
+    void Compare(bool gradient, bool pageMode, const Schedule& schedule, int closeAfter = -1) {
         Prepare(pageMode);
-        const Outcome plain = Run(gradient, 0, schedule);
+        const Outcome plain = Run(gradient, 0, schedule, closeAfter);
         for (int threads : {1, 2, 3, 4, 8}) {
             SCOPED_TRACE("threads " + std::to_string(threads) + (gradient ? " TotalG" : " TotalH") +
                          (pageMode ? " page" : " book"));
             Prepare(pageMode);
-            const Outcome par = Run(gradient, threads, schedule);
+            const Outcome par = Run(gradient, threads, schedule, closeAfter);
             EXPECT_EQ(par.sum, plain.sum);
             EXPECT_EQ(par.g, plain.g);
             EXPECT_EQ(par.count, plain.count);
@@ -196,15 +214,16 @@ protected:
             EXPECT_EQ(par.sv, plain.sv);
             EXPECT_EQ(par.example, plain.example);
             EXPECT_EQ(par.hh, plain.hh);
+            EXPECT_EQ(par.weight, plain.weight);
             EXPECT_EQ(par.examples, plain.examples);
             EXPECT_EQ(par.stats, plain.stats);
             EXPECT_TRUE(par.pixels == plain.pixels);
             EXPECT_TRUE(par.cells == plain.cells);
             EXPECT_EQ(par.fault, plain.fault);
-            EXPECT_EQ(par.keyPressed, plain.keyPressed);
-            EXPECT_EQ(par.changeFlag, plain.changeFlag);
-            EXPECT_EQ(par.lastKey, plain.lastKey);
+            EXPECT_EQ(par.state, plain.state);
+            EXPECT_EQ(par.key, plain.key);
             EXPECT_EQ(par.tests, plain.tests);
+            EXPECT_EQ(par.closeTakes, plain.closeTakes);
             EXPECT_EQ(par.pending, plain.pending);
             EXPECT_TRUE(par.screens == plain.screens);
         }
@@ -212,6 +231,7 @@ protected:
     }
 
     TempDir dir;
+    Units u;
     std::string bookPath;
     Outcome last;
 };
@@ -219,35 +239,35 @@ protected:
 TEST_F(ParallelWalkTest, WholeBookWithHolesAndWeights) {
     Net(12, 4, 0.5, 0.6);
     TaskAndBook(6, 3, 3);
-    vesk::book.MaxNumbOfHoles = 2;
+    u.book.MaxNumbOfHoles = 2;
     Compare(true, false, {});
     EXPECT_NE(last.g, std::vector<uint8_t>(last.g.size(), 0));
-    EXPECT_FALSE(last.changeFlag);
+    EXPECT_EQ(last.state, State::None);
     Compare(false, false, {});
 }
 
 TEST_F(ParallelWalkTest, PageModeWithKeys) {
     Net(16, 3, 0.75, 0.5);
     TaskAndBook(5, 4, 3);
-    vesk::book.MaxNumbOfHoles = 3;
+    u.book.MaxNumbOfHoles = 3;
     // One key: the walk runs to its end and shows its totals.
     Compare(true, true, {{keys::F(5), 20}});
-    EXPECT_TRUE(last.keyPressed);
-    EXPECT_FALSE(last.changeFlag);
+    EXPECT_EQ(last.state, State::FirstKey);
+    EXPECT_EQ(last.key, keys::F(5));
     Compare(false, true, {{keys::F(5), 20}});
 }
 
 TEST_F(ParallelWalkTest, SecondKeyBreaksTheWalkOff) {
     Net(12, 5, 0.5, 0.7);
     TaskAndBook(6, 3, 4);
-    vesk::book.MaxNumbOfHoles = 3;
+    u.book.MaxNumbOfHoles = 3;
     for (int second : {0, 1, 7, 40}) {
         SCOPED_TRACE("second key after " + std::to_string(second));
         const Schedule keysPressed = {{keys::F(3), 5}, {keys::Tab, 0}, {keys::Esc, second}};
         Compare(true, false, keysPressed);
         // Keys waiting together are one press.
-        EXPECT_EQ(last.changeFlag, second > 0);
-        EXPECT_EQ(last.lastKey, keys::Esc);
+        EXPECT_EQ(last.state, second > 0 ? State::SecondKey : State::FirstKey);
+        EXPECT_EQ(last.key, keys::Esc);
         Compare(false, false, keysPressed);
         Compare(true, true, keysPressed);
     }
@@ -257,7 +277,7 @@ TEST_F(ParallelWalkTest, ArithmeticFaultIsKept) {
     // Weights near the top of the 6-byte range: the sums overflow.
     Net(8, 3, 0.5, 1e38);
     TaskAndBook(4, 2, 1);
-    vesk::book.MaxNumbOfHoles = 1;
+    u.book.MaxNumbOfHoles = 1;
     Compare(true, false, {});
     EXPECT_TRUE(last.fault);
 }
@@ -267,17 +287,17 @@ TEST_F(ParallelWalkTest, GradientFaultIsKept) {
     // error signals near 10^38 whose sum over the presentations does not.
     Net(6, 2, 5e-38, 0.0);
     TaskAndBook(4, 1, 6);
-    vesk::book.MaxNumbOfHoles = 1;
+    u.book.MaxNumbOfHoles = 1;
     Compare(true, false, {});
     EXPECT_TRUE(last.fault);
     Prepare(false);
-    EXPECT_FALSE(Run(false, 0, {}).fault) << "only the gradient leaves the range";
+    EXPECT_FALSE(Run(false, 0, {}, -1).fault) << "only the gradient leaves the range";
 }
 
 TEST_F(ParallelWalkTest, OneTimeStepHasNoBackwardPass) {
     Net(10, 1, 0.5, 0.5);
     TaskAndBook(4, 2, 2);
-    vesk::book.MaxNumbOfHoles = 2;
+    u.book.MaxNumbOfHoles = 2;
     Compare(true, false, {});
     EXPECT_EQ(last.g, std::vector<uint8_t>(last.g.size(), 0));
 }
@@ -293,19 +313,20 @@ struct Case {
     int entries, holes, pages, maxHoles;
     Values inputs;
     Schedule keys;
+    int closeAfter = -1;  // a close of the machine after this many tests of the keyboard
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class ParallelWalkCase : public ParallelWalkTest, public ::testing::WithParamInterface<Case> {};
 
-TEST_P(ParallelWalkCase, SameAsThePlainWalk) {
+TEST_P(ParallelWalkCase, SameAsTheReferenceWalk) {
     const Case& c = GetParam();
     Net(c.n, c.time, c.c, c.weights);
     TaskAndBook(c.entries, c.holes, c.pages, c.inputs);
-    vesk::book.MaxNumbOfHoles = int16_t(c.maxHoles);
+    u.book.MaxNumbOfHoles = int16_t(c.maxHoles);
     for (bool pageMode : {false, true})
-        for (bool gradient : {true, false}) Compare(gradient, pageMode, c.keys);
+        for (bool gradient : {true, false}) Compare(gradient, pageMode, c.keys, c.closeAfter);
 }
 
 // Second keys after 1, 7, 40 and 300 tests of the keyboard: the first
@@ -320,6 +341,10 @@ const Case Cases[] = {
     {"broken_off_after_7", 12, 5, 0.5, Values{0.7}, 6, 3, 10, 2, Values{1.0}, BrokenOff(7)},
     {"broken_off_after_40", 12, 5, 0.5, Values{0.7}, 6, 3, 10, 2, Values{1.0}, BrokenOff(40)},
     {"broken_off_after_300", 12, 5, 0.5, Values{0.7}, 6, 3, 10, 2, Values{1.0}, BrokenOff(300)},
+    // A close is a first Esc; a key after it breaks the walk off.
+    {"closed", 12, 3, 0.5, Values{0.7}, 6, 3, 10, 2, Values{1.0}, {}, 30},
+    {"closed_then_a_key", 12, 3, 0.5, Values{0.7}, 6, 3, 10, 2, Values{1.0}, {{keys::F(2), 90}}, 30},
+    {"a_key_then_closed", 12, 3, 0.5, Values{0.7}, 6, 3, 10, 2, Values{1.0}, {{keys::F(2), 20}}, 30},
     {"two_neurons", 2, 3, 0.3, Values{0.9}, 2, 1, 8, 1, Values{1.0}, {}},
     {"full_size", 64, 10, 0.35, Values{0.3}, 62, 2, 3, 1, Values{2.0}, {}},
     {"one_time_step", 10, 1, 0.5, Values{0.5}, 4, 2, 6, 2, Values{1.0}, {}},
@@ -348,10 +373,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParallelWalkCase, ::testing::ValuesIn(Cases),
                          });
 
 TEST_F(ParallelWalkTest, SmallNetsStayOnOneThread) {
-    Net(4, 2, 0.5, 0.5);
-    EXPECT_EQ(probl::WalkThreads(), 1);
-    Net(32, 10, 0.5, 0.5);
-    EXPECT_EQ(probl::WalkThreads(), std::min(pc::Threads(), 64));
+    for (int threads : {1, 3, 100}) {
+        u.walk.threads = threads;
+        Net(4, 2, 0.5, 0.5);
+        EXPECT_EQ(u.walk.WalkThreads(), 1) << threads;
+        Net(32, 10, 0.5, 0.5);
+        EXPECT_EQ(u.walk.WalkThreads(), std::min(threads, 64)) << "no more threads than rows of G";
+    }
 }
 
 // The bands of G cover its rows once, in order, on whole panels of the
@@ -384,9 +412,31 @@ TEST(BandOf, TheBandsSplitTheRowsOfGOnWholePanels) {
 TEST_F(ParallelWalkTest, SecondKeyAtTheEndOfABlock) {
     Net(12, 5, 0.5, 0.7);
     TaskAndBook(6, 3, 20);
-    vesk::book.MaxNumbOfHoles = 0;
+    u.book.MaxNumbOfHoles = 0;
     for (int second : {17, 18, 19, 29, 30, 31}) {
         SCOPED_TRACE("second key after " + std::to_string(second));
         for (bool gradient : {true, false}) Compare(gradient, false, BrokenOff(second));
+    }
+}
+
+// A second key at the walk's last presentation, at the one before it, and
+// one that would come after the end: the walk ends broken off at its last
+// presentation (and shows no totals), at the one before, or whole with the
+// key left waiting.
+TEST_F(ParallelWalkTest, SecondKeyAtTheLastPresentation) {
+    Net(12, 4, 0.5, 0.7);
+    TaskAndBook(6, 3, 4);
+    u.book.MaxNumbOfHoles = 1;
+    for (bool pageMode : {false, true}) {
+        Prepare(pageMode);
+        const int presentations = Run(false, 0, {}, -1).tests;  // one poll a presentation
+        ASSERT_GT(presentations, 7);
+        for (int at : {presentations - 1, presentations, presentations + 1}) {
+            SCOPED_TRACE("second key at presentation " + std::to_string(at));
+            // The first key comes at presentation 6, the second b polls later.
+            for (bool gradient : {true, false}) Compare(gradient, pageMode, BrokenOff(at - 6));
+            EXPECT_EQ(last.state, at <= presentations ? State::SecondKey : State::FirstKey);
+            EXPECT_EQ(last.pending, at <= presentations ? 0u : 1u);
+        }
     }
 }

@@ -7,10 +7,8 @@
 #include <cmath>
 #include <functional>
 
-#include "net/real6.h"
 #include "pc/heap.h"
-#include "problem/walk.h"
-#include "tests/support/key_feeder.h"
+#include "pc/keys.h"
 #include "tests/training/training_fixture.h"
 #include "tests/training/walk_stub.h"
 #include "training/bfgs.h"
@@ -19,15 +17,16 @@ namespace {
 
 using trainingtest::TrainingTest;
 using walkstub::Vec;
+using State = probl::Interrupt::State;
 
 struct Result {
     double t = 0, F = 0;
     Vec x;
     int32_t count = 0;
     std::vector<walkstub::Walk> walks;
-    std::string label;  // row 0, columns 39..51, after the search
+    std::string label;  // the stage shown after the search
     uint8_t labelAttr = 0;
-    bool changeFlag = false;
+    State state = State::None;  // of the training's interrupt
     // The steps tried, read back from the first weight.
     std::vector<double> Steps() const {
         std::vector<double> s;
@@ -46,16 +45,16 @@ protected:
     void SetUp() override {
         TrainingTest::SetUp();
         LoadNet(2, 0.1);
-        net::NewMap(X0);
-        net::NewMap(net::state.G);
-        for (int k = 0; k < 4; ++k) X0[k] = net::state.G[k] = net::state.X[k] = 0;
-        net::state.G[0] = 1;
+        net::NewMap(net, X0);
+        net::NewMap(net, training.G);
+        for (int k = 0; k < 4; ++k) X0[k] = training.G[k] = net.X[k] = 0;
+        training.G[0] = 1;
         blocksAtStart_ = pc::heap::Blocks();
     }
     void TearDown() override {
-        net::DisposeMap(X0);
-        net::DisposeMap(net::state.G);
-        net::state.G = nullptr;
+        net::DisposeMap(net, X0);
+        net::DisposeMap(net, training.G);
+        training.G = nullptr;
         blocksAtStart_ -= 2;
         TrainingTest::TearDown();
     }
@@ -63,18 +62,18 @@ protected:
     // Searches with the error f of the first weight from the step t0.
     Result Run(std::function<double(double)> f, double t0, double eps = bfgs::SearchEps) {
         walkstub::Error = [f](const Vec& x, Vec&) { return f(x[0]); };
-        net::state.Count = 0;
+        net.Count = 0;
         net::RealType t, F;
-        bfgs::LineSearch(X0, t0, f(0), eps, t, F);
+        bfgs::LineSearch(training, X0, t0, f(0), eps, t, F);
         Result r;
         r.t = t.value();
         r.F = F.value();
-        r.x = walkstub::Values(net::state.X);
-        r.count = net::state.Count;
+        r.x = walkstub::Values(net, net.X);
+        r.count = net.Count;
         r.walks = walkstub::Walks;
-        r.label = testsupport::ShownText(0, 39, 13);
-        r.labelAttr = testsupport::ShownAttr(0, 39);
-        r.changeFlag = probl::state.ChangeFlag;
+        r.label = walkstub::Shown.label;
+        r.labelAttr = walkstub::Shown.labelAttr;
+        r.state = training.interrupt.state();
         return r;
     }
 
@@ -106,12 +105,12 @@ TEST_F(LineSearchTest, FirstGrowthBracketsAndParabolaFindsTheVertex) {
     EXPECT_EQ(s[0], 0.1);
     EXPECT_NEAR(s[1], 0.3, 1e-15);
     EXPECT_NEAR(s[2], 0.15, 1e-12) << "vertex of the parabola through 0, t0, 3 t0";
-    EXPECT_EQ(r.walks[1].label, "Increase Step");
+    EXPECT_EQ(r.walks[1].label, "Increase Step ");
     EXPECT_EQ(r.walks[1].labelAttr, 3);
     for (size_t i = 2; i < r.walks.size(); ++i) EXPECT_EQ(r.walks[i].label, "  Parabola   ");
     EXPECT_LE(r.walks.size(), 3u + 4u);
     EXPECT_NEAR(r.t, 0.15, 1e-12);
-    EXPECT_FALSE(r.changeFlag);
+    EXPECT_EQ(r.state, State::None);
     ExpectLastTrialKept(r);
     EXPECT_EQ(r.label, "  Parabola   ");
 }
@@ -123,7 +122,7 @@ TEST_F(LineSearchTest, FirstShrinkBracketsThroughZeroAThirdAndT0) {
     EXPECT_EQ(s[0], 0.3);
     EXPECT_NEAR(s[1], 0.1, 1e-15);
     EXPECT_NEAR(s[2], 0.1, 1e-12) << "vertex of the parabola through 0, t0/3, t0";
-    EXPECT_EQ(r.walks[1].label, "Decrease Step");
+    EXPECT_EQ(r.walks[1].label, "Decrease Step ");
     EXPECT_EQ(r.walks[2].label, "  Parabola   ");
     EXPECT_NEAR(r.t, 0.1, 1e-12);
     ExpectLastTrialKept(r);
@@ -138,7 +137,7 @@ TEST_F(LineSearchTest, EqualErrorsAtTwoGrowthStepsKeepGrowing) {
     EXPECT_EQ(s[0], 0.1);
     EXPECT_NEAR(s[1], 0.3, 1e-15);
     EXPECT_NEAR(s[2], 0.9, 1e-15) << "the equal error at 0.3 is no bracket";
-    EXPECT_EQ(r.walks[2].label, "Increase Step");
+    EXPECT_EQ(r.walks[2].label, "Increase Step ");
     EXPECT_EQ(r.walks[3].label, "  Parabola   ");
     EXPECT_NEAR(s[3], 0.2, 1e-12) << "vertex through 0.1, 0.3, 0.9";
 }
@@ -149,7 +148,7 @@ TEST_F(LineSearchTest, AnErrorOfExactlyZeroEndsAtThatPoint) {
     EXPECT_EQ(r.F, 0.0);
     EXPECT_NEAR(r.t, 0.3, 1e-15);
     EXPECT_EQ(r.x[0], r.walks[1].x[0]);
-    EXPECT_FALSE(r.changeFlag);
+    EXPECT_EQ(r.state, State::None);
     ExpectLastTrialKept(r);
 }
 
@@ -158,7 +157,7 @@ TEST_F(LineSearchTest, ZeroStepEndsAtOnceWithATinyFirstStep) {
     ASSERT_EQ(r.walks.size(), 1u);
     EXPECT_EQ(r.label, "  Zero Step  ");
     EXPECT_EQ(r.labelAttr, 14);
-    EXPECT_TRUE(r.changeFlag);
+    EXPECT_EQ(r.state, State::GaveUp);
     EXPECT_EQ(r.t, 1e-13) << "reports t0";
     EXPECT_EQ(r.F, 1.0) << "reports F0";
     ExpectBestPoint(r, 1.0, 0.0);
@@ -170,9 +169,9 @@ TEST_F(LineSearchTest, ZeroStepAfterShrinkingBelowTheBound) {
     ASSERT_EQ(s.size(), 22u) << "t0 and 21 shrinks until the middle step is below 1e-12";
     for (size_t k = 1; k < s.size(); ++k) EXPECT_NEAR(s[k], s[k - 1] / 3, s[k] * 1e-12);
     EXPECT_LT(s.back() * 3, 1e-12 * 3);
-    EXPECT_EQ(r.walks[1].label, "Decrease Step");
+    EXPECT_EQ(r.walks[1].label, "Decrease Step ");
     EXPECT_EQ(r.label, "  Zero Step  ");
-    EXPECT_TRUE(r.changeFlag);
+    EXPECT_EQ(r.state, State::GaveUp);
     EXPECT_EQ(r.t, 0.01);
     ExpectBestPoint(r, 1.0, 0.0);
 }
@@ -184,7 +183,7 @@ TEST_F(LineSearchTest, InfinitStepWhenTheWeightsAreClipped) {
     ASSERT_EQ(s.size(), 23u) << "t0 and 22 growths until the middle step exceeds 1e8";
     EXPECT_EQ(r.label, "InfinitStep  ");
     EXPECT_EQ(r.labelAttr, 14);
-    EXPECT_TRUE(r.changeFlag);
+    EXPECT_EQ(r.state, State::GaveUp);
     EXPECT_GT(r.t, 3e8) << "the last trial step";
     EXPECT_NEAR(r.t, 0.01 * std::pow(3.0, 22), 1e-3);
     EXPECT_EQ(r.F, 1.0);
@@ -199,7 +198,7 @@ TEST_F(LineSearchTest, AFlatParabolaEndsTheSearchAndReportsD) {
     ASSERT_EQ(r.walks.size(), 2u) << "no vertex is tried";
     EXPECT_LE(r.t, 0.0);
     EXPECT_LT(std::fabs(r.t), 1e-10);
-    EXPECT_FALSE(r.changeFlag);
+    EXPECT_EQ(r.state, State::None);
     EXPECT_EQ(r.label, "  Parabola   ");
     ExpectBestPoint(r, f(0), 0.1);
 }
@@ -237,16 +236,16 @@ class LineSearchInterrupt : public LineSearchTest, public ::testing::WithParamIn
 
 TEST_P(LineSearchInterrupt, AFurtherKeyEndsAtTheBestPoint) {
     const InterruptCase& c = GetParam();
-    walkstub::OnWalk = [&](size_t i, walkstub::Walk& w) {
+    walkstub::OnWalk = [&](size_t i, walkstub::Walk& w, probl::Interrupt& interrupt) {
         if (i == c.at) {
-            probl::state.ChangeFlag = true;
+            walkstub::FurtherKey(interrupt, pc::keys::F(2));
             w.f /= 2;  // the broken-off walk's partial sum
         }
     };
     auto f = [](double x) { return (x - 0.15) * (x - 0.15) + 1; };
     Result r = Run(f, 0.1);
     ASSERT_EQ(r.walks.size(), c.at + 1);
-    EXPECT_TRUE(r.changeFlag);
+    EXPECT_EQ(r.state, State::SecondKey);
     EXPECT_NEAR(r.t, c.tInterrupted, 1e-15);
     EXPECT_EQ(r.x, (Vec{c.tbest, 0, 0, 0}));
     EXPECT_EQ(r.F, f(c.tbest)) << "Fbest, not the partial sum";
@@ -259,14 +258,16 @@ INSTANTIATE_TEST_SUITE_P(Trials, LineSearchInterrupt,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LineSearchTest, TryStepMovesAlongGClipsAndCountsOne) {
-    for (int k = 0; k < 4; ++k) X0[k] = 0.5, net::state.G[k] = k - 1.5;  // -1.5 .. 1.5
+    for (int k = 0; k < 4; ++k) X0[k] = 0.5, training.G[k] = k - 1.5;  // -1.5 .. 1.5
     walkstub::Error = [](const Vec& x, Vec&) { return x[0] + 10 * x[1] + 100 * x[2] + 1000 * x[3]; };
-    net::state.Count = 0;
-    net::RealType F = bfgs::TryStep(X0, 1.0);
-    EXPECT_EQ(walkstub::Values(net::state.X), (Vec{-1, 0, 1, 1}));
+    net.Count = 0;
+    net::RealType F = bfgs::TryStep(training, X0, 1.0);
+    EXPECT_EQ(walkstub::Values(net, net.X), (Vec{-1, 0, 1, 1}));
     EXPECT_EQ(F.value(), -1 + 0 + 100 + 1000);
-    EXPECT_EQ(net::state.Count, 3);
-    EXPECT_EQ(walkstub::Values(X0), (Vec{0.5, 0.5, 0.5, 0.5})) << "X0 unchanged";
+    EXPECT_EQ(net.Count, 3);
+    EXPECT_EQ(walkstub::Values(net, X0), (Vec{0.5, 0.5, 0.5, 0.5})) << "X0 unchanged";
+    ASSERT_EQ(walkstub::Walks.size(), 1u);
+    EXPECT_FALSE(walkstub::Walks[0].gradient) << "a walk without gradient";
 }
 
 }  // namespace

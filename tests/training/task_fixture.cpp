@@ -12,7 +12,6 @@
 #include "pc/heap.h"
 #include "pc/program.h"
 #include "problem/ptn.h"
-#include "problem/walk.h"
 #include "screen/tograph.h"
 
 namespace trainingtest {
@@ -56,8 +55,7 @@ void TaskTest::SetUp() {
     tograph::Init();
     tograph::TDoneFont();
     dledit::Init();
-    probl::Init();
-    vesk::Init();
+    vesk::Init(book);
     tograph::TSetGraphMode(tograph::GraphMode);
 
     mapPath_ = dir_ / "net.map";
@@ -68,13 +66,15 @@ void TaskTest::SetUp() {
     WriteBytes(mapPath_, Map6(5, 2, 1.0, 0.125, w, 0));
     WriteText(ptnPath_, TaskPtn);
     WriteText(pblPath_, TaskBook);
-    net::BUILDNET(mapPath_);
-    ASSERT_NE(net::state.X, nullptr);
-    probl::state.Ptn = probl::TPtn::Load(ptnPath_);
-    ASSERT_NE(probl::state.Ptn, nullptr);
-    vesk::GetProblBook(pblPath_, probl::state.Ptn->EntrySize);
-    ASSERT_NE(vesk::book.CurrPage, nullptr);
-    vesk::VeskInit();
+    net::BUILDNET(net, mapPath_);
+    ASSERT_NE(net.X, nullptr);
+    net::Error err;
+    ptn = probl::TPtn::Load(ptnPath_, err);
+    ASSERT_NE(ptn, nullptr) << err.Text();
+    desk.ptn = ptn;
+    ASSERT_TRUE(vesk::GetProblBook(book, pblPath_, ptn->EntrySize).empty());
+    ASSERT_NE(book.CurrPage, nullptr);
+    vesk::VeskInit(book);
     char cwd[4096];
     startDir_ = getcwd(cwd, sizeof cwd) ? cwd : "/";
 }
@@ -82,9 +82,11 @@ void TaskTest::SetUp() {
 void TaskTest::TearDown() {
     if (chdir(startDir_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << startDir_;
     // The units back at their state at program start.
-    vesk::Done();
-    probl::Done();
-    net::Done();
+    log.Close();
+    vesk::Done(book);
+    if (ptn) ptn->Done();
+    ptn = nullptr;
+    net::Done(net);
     tograph::TSetCRTMode(tograph::CrtMode);
     tograph::TDoneFont();
     feeder_.reset();
@@ -93,7 +95,7 @@ void TaskTest::TearDown() {
 
 std::vector<double> TaskTest::Weights() const {
     std::vector<double> w;
-    for (int k = 0; k < net::state.Size * net::state.Size; ++k) w.push_back(net::state.X[k].value());
+    for (int k = 0; k < net.Size * net.Size; ++k) w.push_back(net.X[k].value());
     return w;
 }
 
@@ -115,7 +117,7 @@ int32_t TaskTest::SavedCount() const {
 
 std::string TaskTest::WeightDigits() const {
     std::string s;
-    for (const vesk::TExample* e = vesk::book.FirstPage ? vesk::book.FirstPage->FirstEx : nullptr; e; e = e->Next)
+    for (const vesk::TExample* e = book.FirstPage ? book.FirstPage->FirstEx : nullptr; e; e = e->Next)
         s.push_back(e->Weight);
     return s;
 }

@@ -2,7 +2,8 @@
 // program directory, the units started as Teacher starts them, graphics
 // mode, a net of 5 neurons, a pattern of 3 entries (the first two hole-able)
 // and a book of two pages: page 1 holds 5 Red and 2 Blue examples, page 2
-// one of each.
+// one of each; the statistics of a walk, a training log, and what the key
+// commands work on (the desk) with the interrupt that hands them a key.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,6 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "book/book.h"
+#include "net/net.h"
+#include "pc/machine.h"
+#include "problem/interrupt.h"
+#include "problem/ptn.h"
+#include "problem/task.h"
+#include "problem/train_log.h"
 #include "tests/support/key_feeder.h"
 #include "tests/training/map_files.h"
 
@@ -36,6 +44,13 @@ protected:
     TempDir dir_;
     std::string mapPath_, ptnPath_, pblPath_;
     std::string startDir_;
+    net::Net6 net;
+    probl::TPtn* ptn = nullptr;
+    vesk::Book book;
+    vesk::Tally tally;
+    probl::trainlog::Log log{pc::RunSeconds, "probe"};
+    probl::Desk desk{net, book, nullptr, tally, log};
+    probl::Interrupt interrupt;
 };
 
 }  // namespace trainingtest

@@ -45,21 +45,25 @@ void ExpectShaded(int row, int col) {
     EXPECT_EQ(testsupport::ShownAttr(row, col), 104) << "column " << col;
 }
 
+// The dispatcher handed a key as the training loop hands it one: a key that
+// came during a walk, or none after a line search that gave up.
 class ChangeTaskTest : public TaskTest {
 protected:
     void Dispatch(uint16_t key) {
-        probl::state.LastKey = key;
-        probl::ChangeTask();
+        interrupt.Clear();
+        if (key != 0) interrupt.Key(key);
+        else interrupt.GiveUp();
+        probl::ChangeTask(desk, interrupt);
     }
 };
 
 TEST_F(ChangeTaskTest, EscSavesAndReturnsAtOnceKeepingTheKey) {
-    net::state.Count = 4321;
+    net.Count = 4321;
     feeder_->Key(keys::WordOfChar('q'));  // still waiting afterwards
     Dispatch(keys::Esc);
     EXPECT_EQ(SavedCount(), 4321);
     EXPECT_EQ(SavedWeights(), Weights());
-    EXPECT_EQ(probl::state.LastKey, keys::Esc);
+    EXPECT_EQ(interrupt.Key(), keys::Esc);
     EXPECT_EQ(testsupport::ShownText(24, 29, 22), "     Change Task      ");
     EXPECT_EQ(testsupport::ShownAttr(24, 29), 14);
     EXPECT_EQ(feeder_->Pending(), 1u) << "Esc leaves waiting keys alone";
@@ -69,15 +73,15 @@ TEST_F(ChangeTaskTest, EscSavesAndReturnsAtOnceKeepingTheKey) {
 // going with the net as it was, so that the user can make room and save
 // again.
 TEST_F(ChangeTaskTest, EscWhoseSaveFailsGoesBackToTraining) {
-    net::state.fNet.Name = dir_ / "gone/net.map";
+    net.fNet.Name = dir_ / "gone/net.map";
     const auto before = Weights();
     feeder_->Key(keys::Enter).Key(keys::WordOfChar('q'));  // closes the message; then discarded
     Dispatch(keys::Esc);
     const auto m = Messages();
     ASSERT_EQ(m.size(), 1u);
     EXPECT_NE(m[0].find("Can't save the map"), std::string::npos) << m[0];
-    EXPECT_EQ(probl::state.LastKey, 0) << "the training loop goes on";
-    EXPECT_FALSE(probl::state.MapUnsaved);
+    EXPECT_EQ(interrupt.Key(), 0) << "the training loop goes on";
+    EXPECT_FALSE(desk.MapUnsaved);
     EXPECT_EQ(feeder_->Pending(), 0u);
     EXPECT_EQ(Weights(), before);
     ExpectHelpHint();
@@ -93,9 +97,9 @@ TEST_P(NoCommand, OnlyDrainsTheKeyboard) {
     feeder_->Key(keys::WordOfChar('a')).Key(keys::F(2)).Key(keys::Esc);
     Dispatch(GetParam());
     EXPECT_EQ(feeder_->Pending(), 0u);
-    EXPECT_EQ(probl::state.LastKey, 0);
+    EXPECT_EQ(interrupt.Key(), 0);
     EXPECT_EQ(Weights(), before);
-    EXPECT_EQ(net::state.Count, 0) << "nothing saved, nothing computed";
+    EXPECT_EQ(net.Count, 0) << "nothing saved, nothing computed";
     ExpectHelpHint();
 }
 
@@ -111,13 +115,13 @@ TEST_F(ChangeTaskTest, WithoutAKeyLeavesTheKeyboardAlone) {
     Dispatch(0);
     EXPECT_EQ(feeder_->Pending(), 2u);
     EXPECT_EQ(feeder_->tests, tests) << "not even tested";
-    EXPECT_EQ(probl::state.LastKey, 0);
-    EXPECT_EQ(net::state.Count, 0) << "nothing saved, nothing computed";
+    EXPECT_EQ(interrupt.Key(), 0);
+    EXPECT_EQ(net.Count, 0) << "nothing saved, nothing computed";
     ExpectHelpHint();
 }
 
 TEST_F(ChangeTaskTest, F2SavesAndShadesTheSaveText) {
-    net::state.Count = 77;
+    net.Count = 77;
     tograph::TWriteString(std::string(30, 'Z'), 24, 24, 7);
     Dispatch(keys::F(2));
     EXPECT_EQ(SavedCount(), 77);
@@ -143,9 +147,9 @@ TEST_F(ChangeTaskTest, F1ShowsTheHelpInTextModeAndDrainsItsKey) {
 TEST_F(ChangeTaskTest, F3MovesTheCursorsThenDiscardsWhatIsLeft) {
     feeder_->Key(keys::Right).Key(keys::Right).Key(keys::Tab).Key(keys::Down).Key(keys::Enter).Key(keys::Up);
     Dispatch(keys::F(3));
-    EXPECT_EQ(vesk::book.Cx[0], 20);
-    EXPECT_EQ(vesk::book.Cy[1], 15);
-    EXPECT_EQ(vesk::book.Cy[0], 210) << "the Up behind Enter was discarded";
+    EXPECT_EQ(book.Cx[0], 20);
+    EXPECT_EQ(book.Cy[1], 15);
+    EXPECT_EQ(book.Cy[0], 210) << "the Up behind Enter was discarded";
     EXPECT_EQ(feeder_->Pending(), 0u);
 }
 
@@ -154,16 +158,16 @@ TEST_F(ChangeTaskTest, F4AndF5WorkOnlyInPageMode) {
     Dispatch(keys::F(4));
     Dispatch(keys::F(5));
     EXPECT_EQ(WeightDigits(), "111111111");
-    EXPECT_EQ(vesk::book.PageNum, 1);
+    EXPECT_EQ(book.PageNum, 1);
 
-    vesk::book.PageOn = true;
+    book.PageOn = true;
     feeder_->Key(keys::WordOfChar('7')).Key(keys::Enter);
     Dispatch(keys::F(4));
     EXPECT_EQ(WeightDigits(), "711111111");
     Dispatch(keys::F(5));
-    EXPECT_EQ(vesk::book.PageNum, 2);
+    EXPECT_EQ(book.PageNum, 2);
     Dispatch(keys::F(5));
-    EXPECT_EQ(vesk::book.PageNum, 1) << "from the last page back to the first";
+    EXPECT_EQ(book.PageNum, 1) << "from the last page back to the first";
 }
 
 struct BumpAnswer {
@@ -199,45 +203,45 @@ INSTANTIATE_TEST_SUITE_P(Answers, F6,
 TEST_F(ChangeTaskTest, F7AsksForTheNumberOfHoles) {
     feeder_->Text("2").Key(keys::Enter);
     Dispatch(keys::F(7));
-    EXPECT_EQ(vesk::book.MaxNumbOfHoles, 2);
+    EXPECT_EQ(book.MaxNumbOfHoles, 2);
 }
 
 TEST_F(ChangeTaskTest, F8SwitchesToPageModeAndBackReadingTheBookAgain) {
     Dispatch(keys::F(8));
-    EXPECT_TRUE(vesk::book.PageOn);
-    EXPECT_EQ(vesk::book.PageNum, 1);
+    EXPECT_TRUE(book.PageOn);
+    EXPECT_EQ(book.PageNum, 1);
     Dispatch(keys::F(5));
-    ASSERT_EQ(vesk::book.PageNum, 2);
-    vesk::book.CurrPage->FirstEx->Weight = '5';
-    vesk::book.Cx[0] = 60;
-    const vesk::TPage* before = vesk::book.CurrPage;
+    ASSERT_EQ(book.PageNum, 2);
+    book.CurrPage->FirstEx->Weight = '5';
+    book.Cx[0] = 60;
+    const vesk::TPage* before = book.CurrPage;
 
     Dispatch(keys::F(8));
-    EXPECT_FALSE(vesk::book.PageOn);
-    EXPECT_EQ(vesk::book.PageNum, 2) << "the page number survives the new read";
-    EXPECT_NE(vesk::book.CurrPage, before) << "a fresh book";
+    EXPECT_FALSE(book.PageOn);
+    EXPECT_EQ(book.PageNum, 2) << "the page number survives the new read";
+    EXPECT_NE(book.CurrPage, before) << "a fresh book";
     EXPECT_EQ(WeightDigits(), "111111111") << "typed weights are dropped";
-    EXPECT_EQ(vesk::book.Cx[0], 60) << "the cursors stay";
-    EXPECT_EQ(probl::state.LastKey, 0);
+    EXPECT_EQ(book.Cx[0], 60) << "the cursors stay";
+    EXPECT_EQ(interrupt.Key(), 0);
 }
 
 TEST_F(ChangeTaskTest, F8KeepsTheBookWhenTheFileIsGone) {
     Dispatch(keys::F(8));
-    vesk::book.CurrPage->FirstEx->Weight = '3';
+    book.CurrPage->FirstEx->Weight = '3';
     std::filesystem::remove(pblPath_);
     feeder_->Key(keys::Enter);  // for the message
     Dispatch(keys::F(8));
     EXPECT_TRUE(Contains(Messages(), vesk::CantOpenPbl));
-    EXPECT_FALSE(vesk::book.PageOn);
-    ASSERT_NE(vesk::book.CurrPage, nullptr);
+    EXPECT_FALSE(book.PageOn);
+    ASSERT_NE(book.CurrPage, nullptr);
     EXPECT_EQ(WeightDigits()[0], '3') << "the loaded book kept";
-    EXPECT_EQ(probl::state.LastKey, 0) << "training goes on";
-    EXPECT_EQ(net::state.Count, 0) << "nothing saved";
+    EXPECT_EQ(interrupt.Key(), 0) << "training goes on";
+    EXPECT_EQ(net.Count, 0) << "nothing saved";
 }
 
 TEST_F(ChangeTaskTest, F8EndsTheTrainingWhenTheBookCannotBeReadAgain) {
     Dispatch(keys::F(8));
-    net::state.Count = 99;
+    net.Count = 99;
     trainingtest::WriteBytes(pblPath_, {'5', ' ', '2', '\n', 'x', '\n'});
     feeder_->Key(keys::Enter).Key(keys::Enter);  // the book's message, then ours
     Dispatch(keys::F(8));
@@ -245,9 +249,9 @@ TEST_F(ChangeTaskTest, F8EndsTheTrainingWhenTheBookCannotBeReadAgain) {
     ASSERT_EQ(m.size(), 2u);
     EXPECT_NE(m[0].find(vesk::IncorrectPbl), std::string::npos);
     EXPECT_NE(m[1].find("No ProblemBook left: the net is saved."), std::string::npos);
-    EXPECT_EQ(vesk::book.CurrPage, nullptr);
+    EXPECT_EQ(book.CurrPage, nullptr);
     EXPECT_EQ(SavedCount(), 99) << "saved as Esc saves";
-    EXPECT_EQ(probl::state.LastKey & 0xFF, 27) << "the training loop ends as on Esc";
+    EXPECT_EQ(interrupt.Key() & 0xFF, 27) << "the training loop ends as on Esc";
 }
 
 // The training log has a row for each command that was carried out, and
@@ -266,23 +270,23 @@ class CommandRows : public ChangeTaskTest, public ::testing::WithParamInterface<
 
 TEST_P(CommandRows, OneForEachCommandCarriedOut) {
     const CommandRowCase& c = GetParam();
-    vesk::book.PageOn = c.pageOn;
-    if (c.saveFails) net::state.fNet.Name = dir_ / "gone/net.map";
+    book.PageOn = c.pageOn;
+    if (c.saveFails) net.fNet.Name = dir_ / "gone/net.map";
     for (uint16_t k : c.keys) feeder_->Key(k);
-    net::state.Count = 42;
-    const std::string log = dir_ / "log.csv";
-    probl::trainlog::Start(log, "probe");
+    net.Count = 42;
+    const std::string logPath = dir_ / "log.csv";
+    log.Start(logPath);
     Dispatch(c.key);
-    probl::trainlog::Close();
+    log.Close();
     EXPECT_EQ(feeder_->Pending(), 0u) << "the keys as the command reads them";
-    const trainingtest::Bytes b = trainingtest::ReadBytes(log);
+    const trainingtest::Bytes b = trainingtest::ReadBytes(logPath);
     std::stringstream text(std::string(b.begin(), b.end()));
     std::string line;
     std::getline(text, line);
     EXPECT_EQ(line, probl::trainlog::Header);
     std::vector<std::string> events;
     // The counter after the command (a bump counts its two map operations).
-    const std::string count = std::to_string(net::state.Count);
+    const std::string count = std::to_string(net.Count);
     while (std::getline(text, line)) {
         EXPECT_EQ(line.substr(line.find(','), count.size() + 10), "," + count + ",,,,,,,,,") << line;
         events.push_back(line.substr(line.rfind(',') + 1));
@@ -338,12 +342,12 @@ std::vector<double> Noise(uint32_t seed, int n) {
 
 TEST_F(EditsTest, BumpAddsTheLevelTimesUniformNoise) {
     const auto before = Weights();
-    const uint32_t seed = net::state.RandSeed;
+    const uint32_t seed = net.RandSeed;
     feeder_->Text("0.5").Key(keys::Enter);
     const size_t blocks = pc::heap::Blocks();
-    EXPECT_TRUE(vesk::Bump());
+    EXPECT_TRUE(vesk::Bump(book, net, tally));
     EXPECT_EQ(pc::heap::Blocks(), blocks) << "the noise map is freed";
-    EXPECT_EQ(vesk::book.BumpLevel.value(), 0.5);
+    EXPECT_EQ(book.BumpLevel.value(), 0.5);
     const auto m = Noise(seed, 25);
     const auto after = Weights();
     for (size_t k = 0; k < 25; ++k) EXPECT_NEAR(after[k], before[k] + 0.5 * m[k], 1e-12) << k;
@@ -355,21 +359,21 @@ TEST_F(EditsTest, BumpAddsTheLevelTimesUniformNoise) {
 TEST_F(EditsTest, BumpEscapedOrAtZero) {
     const auto before = Weights();
     feeder_->Key(keys::Esc);
-    EXPECT_FALSE(vesk::Bump());
+    EXPECT_FALSE(vesk::Bump(book, net, tally));
     EXPECT_EQ(Weights(), before);
-    EXPECT_EQ(vesk::book.BumpLevel.value(), 0.001);
+    EXPECT_EQ(book.BumpLevel.value(), 0.001);
 
     feeder_->Text("0").Key(keys::Enter);
-    EXPECT_TRUE(vesk::Bump()) << "a bump of level 0";
+    EXPECT_TRUE(vesk::Bump(book, net, tally)) << "a bump of level 0";
     EXPECT_EQ(Weights(), before) << "no noise at level 0";
-    EXPECT_EQ(vesk::book.BumpLevel.value(), 0.0);
+    EXPECT_EQ(book.BumpLevel.value(), 0.0);
 }
 
 TEST_F(EditsTest, BumpRefusesLevelsOutsideZeroToOne) {
     feeder_->Text("1.5").Key(keys::Enter).Key(keys::Enter);  // refused; the message
     feeder_->Text("1").Key(keys::Enter);
-    vesk::Bump();
-    EXPECT_EQ(vesk::book.BumpLevel.value(), 1.0);
+    vesk::Bump(book, net, tally);
+    EXPECT_EQ(book.BumpLevel.value(), 1.0);
     EXPECT_EQ(feeder_->Pending(), 0u);
 }
 
@@ -377,12 +381,12 @@ TEST_F(EditsTest, BumpWithoutMemoryForTheNoiseLeavesTheWeights) {
     // A net of 64 neurons: its maps are far larger than the prompt's and the
     // message box's saved background.
     trainingtest::WriteBytes(mapPath_, trainingtest::Map6(64, 2, 1.0, 0.125, std::vector<double>(4096, 0.25), 0));
-    net::BUILDNET(mapPath_);
-    ASSERT_NE(net::state.X, nullptr);
+    net::BUILDNET(net, mapPath_);
+    ASSERT_NE(net.X, nullptr);
     const auto before = Weights();
     feeder_->Text("0.5").Key(keys::Enter).Key(keys::Enter);  // the level; the message
     pc::heap::SetBudget(pc::heap::Used() + 4000);
-    EXPECT_FALSE(vesk::Bump());
+    EXPECT_FALSE(vesk::Bump(book, net, tally));
     pc::heap::SetBudget(pc::heap::Unlimited);
     EXPECT_EQ(Weights(), before);
     EXPECT_TRUE(Contains(Messages(), "   Out of memory!   "));
@@ -391,24 +395,24 @@ TEST_F(EditsTest, BumpWithoutMemoryForTheNoiseLeavesTheWeights) {
 TEST_F(EditsTest, EntropyKeepsToTheHoleAbleEntries) {
     feeder_->Text("3").Key(keys::Enter).Key(keys::Enter);  // refused (2 hole-able entries); the message
     feeder_->Text("1").Key(keys::Enter);
-    EXPECT_TRUE(vesk::Entropy(probl::state.Ptn->HardNeurons));
-    EXPECT_EQ(vesk::book.MaxNumbOfHoles, 1);
+    EXPECT_TRUE(vesk::Entropy(book, tally, ptn->HardNeurons));
+    EXPECT_EQ(book.MaxNumbOfHoles, 1);
     EXPECT_EQ(feeder_->Pending(), 0u);
     EXPECT_NE(feeder_->screens[0][6].find("  How many entries are to set as 'unknown'? "), std::string::npos);
 }
 
 TEST_F(EditsTest, EntropyEscapedKeepsTheNumber) {
-    vesk::book.MaxNumbOfHoles = 1;
+    book.MaxNumbOfHoles = 1;
     feeder_->Text("2").Key(keys::Esc);
-    EXPECT_FALSE(vesk::Entropy(probl::state.Ptn->HardNeurons));
-    EXPECT_EQ(vesk::book.MaxNumbOfHoles, 1);
+    EXPECT_FALSE(vesk::Entropy(book, tally, ptn->HardNeurons));
+    EXPECT_EQ(book.MaxNumbOfHoles, 1);
 }
 
 TEST_F(EditsTest, EntropyWithoutHoleAbleEntriesAcceptsAnyNumber) {
-    probl::state.Ptn->HardNeurons = 0;
+    ptn->HardNeurons = 0;
     feeder_->Text("40").Key(keys::Enter);
-    vesk::Entropy(probl::state.Ptn->HardNeurons);
-    EXPECT_EQ(vesk::book.MaxNumbOfHoles, 40);
+    vesk::Entropy(book, tally, ptn->HardNeurons);
+    EXPECT_EQ(book.MaxNumbOfHoles, 40);
 }
 
 struct WeightsCase {
@@ -423,12 +427,12 @@ class WeightsEditor : public EditsTest, public ::testing::WithParamInterface<Wei
 
 // Page 1 in book order: R B R R B R R (5 Red, 2 Blue).
 TEST_P(WeightsEditor, MovesWithinAndBetweenTheClassColumns) {
-    vesk::book.PageOn = true;
-    vesk::EstDraw();
+    book.PageOn = true;
+    vesk::EstDraw(book, tally);
     const WeightsCase& c = GetParam();
     for (uint16_t k : c.moves) feeder_->Key(k);
     feeder_->Key(keys::WordOfChar('9')).Key(keys::Enter);
-    vesk::Weights();
+    vesk::Weights(book);
     EXPECT_EQ(WeightDigits(), c.digits);
     // At the read of the digit the selection is highlighted (colour 7).
     const auto& screens = feeder_->screens;
@@ -451,10 +455,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditsTest, WeightsHighlightsTheSelection) {
-    vesk::book.PageOn = true;
-    vesk::EstDraw();
+    book.PageOn = true;
+    vesk::EstDraw(book, tally);
     feeder_->Key(keys::Down).Key(keys::Enter);
-    vesk::Weights();
+    vesk::Weights(book);
     ASSERT_EQ(feeder_->screens.size(), 2u);
     // Screens are rows of characters only; the attribute is read now.
     EXPECT_EQ(testsupport::ShownAttr(3, 43) & 15, 12) << "the second Red example in its class colour again";
@@ -462,15 +466,15 @@ TEST_F(EditsTest, WeightsHighlightsTheSelection) {
 
 TEST_F(EditsTest, WeightsDoesNothingInWholeBookMode) {
     feeder_->Key(keys::WordOfChar('9')).Key(keys::Enter);
-    vesk::Weights();
+    vesk::Weights(book);
     EXPECT_EQ(feeder_->Pending(), 2u);
     EXPECT_EQ(WeightDigits(), "111111111");
 }
 
 TEST_F(EditsTest, QuitWritesTheMap) {
-    net::state.X[3] = 0.75;
-    net::state.Count = 5;
-    vesk::Quit();
+    net.X[3] = 0.75;
+    net.Count = 5;
+    EXPECT_TRUE(vesk::Quit(net));
     EXPECT_EQ(SavedWeights(), Weights());
     EXPECT_EQ(SavedCount(), 5);
 }
@@ -486,43 +490,43 @@ protected:
 };
 
 TEST_F(TaskChoiceTest, PatrnInitReplacesThePatternWithTheChosenOne) {
-    const probl::TPtn* old = probl::state.Ptn;
+    const probl::TPtn* old = ptn;
     trainingtest::WriteBytes(ptnPath_, {'R', '\n', 'B', '\n', '\n', 'x', ' ', '4', '\n'});
     feeder_->Key(keys::Enter);
-    probl::PatrnInit();
-    ASSERT_NE(probl::state.Ptn, nullptr);
-    EXPECT_NE(probl::state.Ptn, old);
-    EXPECT_EQ(probl::state.Ptn->EntrySize, 4);
+    probl::PatrnInit(ptn);
+    ASSERT_NE(ptn, nullptr);
+    EXPECT_NE(ptn, old);
+    EXPECT_EQ(ptn->EntrySize, 4);
     EXPECT_TRUE(Contains(std::vector<std::string>{feeder_->screens[0][0]}, "Choose Pattern File"));
 }
 
 TEST_F(TaskChoiceTest, PatrnInitKeepsThePatternWhenTheFileFails) {
-    const probl::TPtn* old = probl::state.Ptn;
+    const probl::TPtn* old = ptn;
     trainingtest::WriteBytes(ptnPath_, {'R', '\n', 'B', '\n', '\n', 'x', '\n'});
     feeder_->Key(keys::Enter).Key(keys::Enter);  // the file; the message
-    probl::PatrnInit();
-    EXPECT_EQ(probl::state.Ptn, old);
+    probl::PatrnInit(ptn);
+    EXPECT_EQ(ptn, old);
     EXPECT_TRUE(Contains(Messages(), probl::IncorrectPtn));
 }
 
 TEST_F(TaskChoiceTest, PatrnInitWithoutAFileMakesTheDefaultTask) {
     // Give up in the chooser ("Try again ?" no), then accept the offered 64.
     feeder_->Key(keys::Esc).Key(keys::WordOfChar('n')).Key(keys::Enter);
-    probl::PatrnInit();
-    ASSERT_NE(probl::state.Ptn, nullptr);
-    EXPECT_EQ(probl::state.Ptn->EntrySize, 64);
-    EXPECT_EQ(probl::state.Ptn->RedName, "Red");
+    probl::PatrnInit(ptn);
+    ASSERT_NE(ptn, nullptr);
+    EXPECT_EQ(ptn->EntrySize, 64);
+    EXPECT_EQ(ptn->RedName, "Red");
 }
 
 TEST_F(TaskChoiceTest, ProblInitReadsTheChosenBookOrNothing) {
-    vesk::DisposePbl();
+    vesk::DisposePbl(book);
     feeder_->Key(keys::Esc).Key(keys::WordOfChar('n'));
-    probl::ProblInit();
-    EXPECT_EQ(vesk::book.CurrPage, nullptr) << "an empty answer loads nothing";
+    probl::ProblInit(book, ptn);
+    EXPECT_EQ(book.CurrPage, nullptr) << "an empty answer loads nothing";
     feeder_->Key(keys::Enter);
-    probl::ProblInit();
-    ASSERT_NE(vesk::book.CurrPage, nullptr);
-    EXPECT_EQ(vesk::book.CurrPage->NRed, 5);
+    probl::ProblInit(book, ptn);
+    ASSERT_NE(book.CurrPage, nullptr);
+    EXPECT_EQ(book.CurrPage->NRed, 5);
     EXPECT_TRUE(Contains(std::vector<std::string>{feeder_->screens.back()[0]}, "Choose ProblemBook"));
 }
 

@@ -5,10 +5,8 @@
 
 #include <cmath>
 
-#include "net/real6.h"
 #include "pc/heap.h"
-#include "problem/walk.h"
-#include "tests/support/key_feeder.h"
+#include "pc/keys.h"
 #include "tests/training/training_fixture.h"
 #include "tests/training/walk_stub.h"
 #include "training/bfgs.h"
@@ -80,11 +78,8 @@ Vec BfgsDirection(const Vec& s, const Vec& y, const Vec& g) {
 // Ends the training as Esc does when the walk with gradient number `n`
 // (from 1) runs.
 void EscAtGradientWalk(int n) {
-    walkstub::OnWalk = [n, seen = 0](size_t, Walk& w) mutable {
-        if (w.gradient && ++seen == n) {
-            probl::state.KeyPressed = true;
-            probl::state.LastKey = pc::keys::Esc;
-        }
+    walkstub::OnWalk = [n, seen = 0](size_t, Walk& w, probl::Interrupt& interrupt) mutable {
+        if (w.gradient && ++seen == n) interrupt.Key(pc::keys::Esc);
     };
 }
 
@@ -114,7 +109,7 @@ protected:
 TEST_F(TeachTest, BfgsDirectionsFollowTheUpdateFromTheLastStepAndGradientChange) {
     walkstub::Error = Quartic;
     EscAtGradientWalk(5);
-    bfgs::Teach();
+    EXPECT_FALSE(bfgs::Teach(training));
 
     const auto grads = walkstub::GradientWalks();
     ASSERT_EQ(grads.size(), 5u);
@@ -142,9 +137,10 @@ TEST_F(TeachTest, BfgsDirectionsFollowTheUpdateFromTheLastStepAndGradientChange)
     }
     EXPECT_LT(grads[4].f, grads[1].f);
     EXPECT_EQ(walkstub::ChangeTaskCalls, 1);
-    EXPECT_EQ(testsupport::ShownText(0, 39, 13), "F i n i s h !");
-    EXPECT_EQ(testsupport::ShownAttr(0, 39), 3);
-    EXPECT_FALSE(bfgs::state.ReachedZero) << "ended by Esc";
+    EXPECT_EQ(walkstub::Shown.label, "F i n i s h !");
+    EXPECT_EQ(walkstub::Shown.labelAttr, 3);
+    EXPECT_FALSE(training.ReachedZero) << "ended by Esc";
+    EXPECT_EQ(training.G, nullptr) << "the maps are freed";
 }
 
 TEST_F(TeachTest, AnErrorOfZeroAtTheFirstGradientFinishesWithoutASearch) {
@@ -152,26 +148,26 @@ TEST_F(TeachTest, AnErrorOfZeroAtTheFirstGradientFinishesWithoutASearch) {
         g.assign(g.size(), 0.25);
         return 0.0;
     };
-    bfgs::Teach();
+    EXPECT_FALSE(bfgs::Teach(training));
     ASSERT_EQ(walkstub::Walks.size(), 1u);
     EXPECT_TRUE(walkstub::Walks[0].gradient);
     EXPECT_EQ(walkstub::ChangeTaskCalls, 0);
-    EXPECT_EQ(testsupport::ShownText(0, 39, 13), "F i n i s h !");
-    EXPECT_TRUE(bfgs::state.ReachedZero) << "the program saves the map then";
+    EXPECT_EQ(walkstub::Shown.label, "F i n i s h !");
+    EXPECT_TRUE(training.ReachedZero) << "the program saves the map then";
 }
 
 TEST_F(TeachTest, AnErrorOfZeroAtATrialFinishesTheTraining) {
     // The quadratic's minimum is on the first search's way: a walk there
     // yields exactly 0.
     walkstub::Error = Quadratic;
-    walkstub::OnWalk = [](size_t index, Walk& w) {
+    walkstub::OnWalk = [](size_t index, Walk& w, probl::Interrupt&) {
         if (index == 2) w.f = 0;
     };
-    bfgs::Teach();
+    bfgs::Teach(training);
     ASSERT_EQ(walkstub::Walks.size(), 3u) << "no further walk after the error of 0";
     EXPECT_FALSE(walkstub::Walks[2].gradient);
-    EXPECT_EQ(testsupport::ShownText(0, 39, 13), "F i n i s h !");
-    EXPECT_TRUE(bfgs::state.ReachedZero);
+    EXPECT_EQ(walkstub::Shown.label, "F i n i s h !");
+    EXPECT_TRUE(training.ReachedZero);
 }
 
 struct RestartCase {
@@ -189,13 +185,13 @@ TEST_P(TeachRestart, BackToAGradientStepWhenTheUpdateCannotBeFormed) {
         return (x[0] - 0.15) * (x[0] - 0.15) + 1;
     };
     const Vec second = GetParam().secondGradient;
-    walkstub::OnWalk = [second, seen = 0](size_t, Walk& w) mutable {
+    walkstub::OnWalk = [second, seen = 0](size_t, Walk& w, probl::Interrupt& interrupt) mutable {
         if (!w.gradient) return;
         ++seen;
         if (seen == 2 && !second.empty()) w.g = second;
-        if (seen == 4) probl::state.KeyPressed = true, probl::state.LastKey = pc::keys::Esc;
+        if (seen == 4) interrupt.Key(pc::keys::Esc);
     };
-    bfgs::Teach();
+    bfgs::Teach(training);
     const auto grads = walkstub::GradientWalks();
     ASSERT_EQ(grads.size(), 4u);
     EXPECT_EQ(grads[1].label, " Gradient    ");
@@ -204,7 +200,7 @@ TEST_P(TeachRestart, BackToAGradientStepWhenTheUpdateCannotBeFormed) {
     EXPECT_EQ(grads[2].label, " Gradient 1  ") << "a fresh gradient step";
     EXPECT_EQ(grads[2].x, grads[1].x);
     EXPECT_FALSE(SearchAfter(3).empty()) << "training goes on";
-    EXPECT_EQ(testsupport::ShownText(0, 39, 13), "F i n i s h !");
+    EXPECT_EQ(walkstub::Shown.label, "F i n i s h !");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -219,13 +215,13 @@ TEST_F(TeachTest, StepCarriesOverBetweenSearchesAndIsNotSaved) {
     const auto before = trainingtest::ReadBytes(path);
     walkstub::Error = Quadratic;
     std::vector<double> stepAtGradient;
-    walkstub::OnWalk = [&](size_t, Walk& w) {
+    walkstub::OnWalk = [&](size_t, Walk& w, probl::Interrupt& interrupt) {
         if (!w.gradient) return;
-        stepAtGradient.push_back(net::state.Step.value());
-        if (stepAtGradient.size() == 4) probl::state.KeyPressed = true, probl::state.LastKey = pc::keys::Esc;
+        stepAtGradient.push_back(net.Step.value());
+        if (stepAtGradient.size() == 4) interrupt.Key(pc::keys::Esc);
     };
-    walkstub::OnChangeTask = [] { net::SAVENET(net::state.fNet); };
-    bfgs::Teach();
+    walkstub::OnChangeTask = [this](probl::Interrupt&) { EXPECT_FALSE(net::SAVENET(net, net.fNet)); };
+    bfgs::Teach(training);
 
     ASSERT_EQ(stepAtGradient.size(), 4u);
     EXPECT_EQ(stepAtGradient[0], 0.125) << "the first step comes from the map";
@@ -255,12 +251,12 @@ TEST_F(TeachTest, ANonPositiveReportedStepLeavesStepAlone) {
         return 1 + 1e-12 * (x[0] - 0.15) * (x[0] - 0.15);
     };
     std::vector<double> steps;
-    walkstub::OnWalk = [&](size_t, Walk& w) {
+    walkstub::OnWalk = [&](size_t, Walk& w, probl::Interrupt& interrupt) {
         if (!w.gradient) return;
-        steps.push_back(net::state.Step.value());
-        if (steps.size() == 2) probl::state.KeyPressed = true, probl::state.LastKey = pc::keys::Esc;
+        steps.push_back(net.Step.value());
+        if (steps.size() == 2) interrupt.Key(pc::keys::Esc);
     };
-    bfgs::Teach();
+    bfgs::Teach(training);
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(SearchAfter(1).size(), 2u);
     EXPECT_EQ(steps[1], 0.125);
@@ -268,8 +264,8 @@ TEST_F(TeachTest, ANonPositiveReportedStepLeavesStepAlone) {
 
 struct KeyCase {
     const char* name;
-    int atGradientWalk;    // the walk with gradient (from 1) during which the flag is set
-    bool second;           // ChangeFlag (a further key) rather than KeyPressed
+    int atGradientWalk;    // the walk with gradient (from 1) during which the key comes
+    bool second;           // a further key (it breaks the walk off) rather than a first one
     bool searchAfterIt;    // the search after that walk still runs
 };
 
@@ -279,17 +275,20 @@ TEST_P(TeachKeys, KeysSendTheLoopToRestartThroughTheDispatcher) {
     const KeyCase c = GetParam();
     walkstub::Error = Quadratic;
     int served = 0, seen = 0;
-    walkstub::OnWalk = [&](size_t, Walk& w) {
+    walkstub::OnWalk = [&](size_t, Walk& w, probl::Interrupt& interrupt) {
         if (!w.gradient) return;
         ++seen;
-        if (seen == c.atGradientWalk) (c.second ? probl::state.ChangeFlag : probl::state.KeyPressed) = true;
-        if (seen == c.atGradientWalk + 1) probl::state.KeyPressed = true, probl::state.LastKey = pc::keys::Esc;
+        if (seen == c.atGradientWalk) {
+            if (c.second) walkstub::FurtherKey(interrupt, pc::keys::F(2));
+            else interrupt.Key(pc::keys::F(2));
+        }
+        if (seen == c.atGradientWalk + 1) interrupt.Key(pc::keys::Esc);
     };
-    walkstub::OnChangeTask = [&] {
+    walkstub::OnChangeTask = [&](probl::Interrupt& interrupt) {
         ++served;
-        if ((probl::state.LastKey & 0xFF) != 27) probl::state.LastKey = 0;
+        if (!interrupt.Quits()) interrupt.SetKey(0);
     };
-    bfgs::Teach();
+    bfgs::Teach(training);
     const auto grads = walkstub::GradientWalks();
     ASSERT_EQ(grads.size(), size_t(c.atGradientWalk + 1));
     EXPECT_EQ(served, 2) << "the key, then Esc";
@@ -298,7 +297,7 @@ TEST_P(TeachKeys, KeysSendTheLoopToRestartThroughTheDispatcher) {
     if (c.searchAfterIt) {
         // The loop waited for the search to end: its gradient is taken at
         // the point the search settled on.
-        EXPECT_EQ(grads.back().x, walkstub::Values(net::state.X));
+        EXPECT_EQ(grads.back().x, walkstub::Values(net, net.X));
     } else {
         EXPECT_EQ(grads.back().x, grads[size_t(c.atGradientWalk - 1)].x);
     }
@@ -313,32 +312,50 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TeachTest, ShortOfMemoryForTheMapsReturnsWithoutTraining) {
-    LoadNet(64, 0.125);  // maps far larger than the message box's saved background
-    const size_t map = size_t(net::state.Size) * size_t(net::state.Size) * sizeof(net::RealType);
+    LoadNet(64, 0.125);
+    const size_t map = size_t(net.Size) * size_t(net.Size) * sizeof(net::RealType);
     pc::heap::SetBudget(pc::heap::Used() + 2 * map + 4000);  // room for two maps, not three
-    feeder_->Key(pc::keys::Enter);                           // for the message box
     walkstub::Error = Quadratic;
-    bfgs::state.ReachedZero = true;  // from an earlier training
-    bfgs::Teach();
-    EXPECT_FALSE(bfgs::state.ReachedZero);
+    training.ReachedZero = true;  // from an earlier training
+    const net::Error e = bfgs::Teach(training);
+    EXPECT_EQ(e.Message, "   Out of memory!   ") << "returned for the program to show";
+    EXPECT_FALSE(training.ReachedZero);
     EXPECT_TRUE(walkstub::Walks.empty());
-    ASSERT_EQ(feeder_->screens.size(), 1u);
-    EXPECT_NE(feeder_->screens[0][9].find("   Out of memory!   "), std::string::npos);
-    EXPECT_EQ(net::state.G, nullptr);
+    EXPECT_EQ(walkstub::Shown.label, "") << "no stage shown";
+    EXPECT_EQ(training.G, nullptr);
+    EXPECT_EQ(training.GOld, nullptr);
+    EXPECT_EQ(training.XOld, nullptr);
 }
 
-TEST_F(TeachTest, SetUpClearsTheFlagsAndDrainsWaitingKeys) {
-    probl::state.KeyPressed = probl::state.ChangeFlag = true;
-    probl::state.LastKey = pc::keys::Esc;
-    feeder_->Key(pc::keys::Esc).Key(pc::keys::Enter);
+TEST_F(TeachTest, SetUpClearsTheInterruptAndDrainsWaitingKeys) {
+    walkstub::FurtherKey(training.interrupt, pc::keys::Esc);
+    keys.keys = {pc::keys::Esc, pc::keys::Enter};
     walkstub::Error = [](const Vec&, Vec& g) {
         g.assign(g.size(), 0);
         return 0.0;
     };
-    bfgs::Teach();
-    EXPECT_EQ(feeder_->Pending(), 0u);
+    bfgs::Teach(training);
+    EXPECT_TRUE(keys.keys.empty());
     EXPECT_EQ(walkstub::ChangeTaskCalls, 0) << "nothing left over from before is served";
     EXPECT_EQ(walkstub::Walks.size(), 1u);
+    EXPECT_TRUE(training.ReachedZero);
+}
+
+// Without a key dispatcher (a training through the library alone) a key
+// ends the training as Esc does, after the walk and the search it came in.
+TEST_F(TeachTest, WithoutCommandsAKeyEndsTheTrainingAsEsc) {
+    training.commands = nullptr;
+    walkstub::Error = Quadratic;
+    walkstub::OnWalk = [](size_t, Walk& w, probl::Interrupt& interrupt) {
+        if (w.gradient && walkstub::GradientWalks().size() == 1) interrupt.Key(pc::keys::F(2));
+    };
+    EXPECT_FALSE(bfgs::Teach(training));
+    const auto grads = walkstub::GradientWalks();
+    ASSERT_EQ(grads.size(), 2u) << "the walk the key came in and the next one";
+    EXPECT_FALSE(SearchAfter(2).empty()) << "the search after the key's walk ran";
+    EXPECT_TRUE(training.interrupt.Quits());
+    EXPECT_EQ(walkstub::Shown.label, "F i n i s h !");
+    EXPECT_FALSE(training.ReachedZero);
 }
 
 }  // namespace

@@ -291,28 +291,28 @@ TEST_F(TrainLogRun, TheFirstGradientWalkIsTheWalkOfTheStartingMap) {
     ASSERT_EQ(rows[0].walk(), "G");
 
     // The same walk in this process: the example's files as the run found
-    // them, the units as Teacher starts them, the training screen drawn.
+    // them, the net, task and book as Teacher starts them, the training
+    // screen following the walk.
     const std::string example = std::string(EXAMPLES_DIR) + "/separable.";
     probltest::StartScreen(true);
-    probltest::ResetUnits();
-    probl::Init();
-    vesk::Init();
-    net::BUILDNET(example + "map");
-    ASSERT_NE(net::state.X, nullptr);
-    probl::state.Ptn = probl::TPtn::Load(example + "ptn");
-    ASSERT_NE(probl::state.Ptn, nullptr);
-    vesk::GetProblBook(example + "pbl", probl::state.Ptn->EntrySize);
-    ASSERT_NE(vesk::book.CurrPage, nullptr);
-    for (int i = 0; i < net::state.Size; ++i) net::state.Example[i] = net::state.ErrVector[i] = 0;
-    vesk::VeskInit();
-    net::NewMap(net::state.G);
-    const net::RealType S = probl::TotalG(net::state.G);
+    probltest::Units u;
+    vesk::Init(u.book);
+    u.screen.Init();
+    ASSERT_FALSE(net::BUILDNET(u.net, example + "map"));
+    ASSERT_NE(u.net.X, nullptr);
+    net::Error err;
+    u.ptn = probl::TPtn::Load(example + "ptn", err);
+    ASSERT_NE(u.ptn, nullptr) << err.Text();
+    u.walk.ptn = u.ptn;
+    ASSERT_TRUE(u.GetBook(example + "pbl").empty());
+    ASSERT_NE(u.book.CurrPage, nullptr);
+    for (int i = 0; i < u.net.Size; ++i) u.net.Example[i] = u.net.ErrVector[i] = 0;
+    vesk::VeskInit(u.book);
+    net::NewMap(u.net, u.G);
+    const net::RealType S = u.walk.TotalG(u.G);
     EXPECT_EQ(rows[0].Real(3), S.value()) << rows[0].f[3];
-    EXPECT_EQ(rows[0].count, net::state.Count);
-    EXPECT_EQ(std::atoi(rows[0].f[4].c_str()), vesk::book.ErrCount);
-    net::DisposeMap(net::state.G);
-    probltest::ResetUnits();
-    net::Done();
+    EXPECT_EQ(rows[0].count, u.net.Count);
+    EXPECT_EQ(std::atoi(rows[0].f[4].c_str()), u.walk.tally.ErrCount);
 }
 
 }  // namespace

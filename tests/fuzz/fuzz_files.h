@@ -1,6 +1,6 @@
-// Shared by the parser fuzz targets: a key source that always has a key
-// (every message box is answered at once), the screen and keyboard set up
-// with it, a scratch file for the input and a check that traps.
+// Shared by the parser fuzz targets: a scratch file for the input and a
+// check that traps. The readers return their refusals and show nothing, so
+// neither the screen nor the keyboard is set up.
 #pragma once
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,30 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "pc/keyboard.h"
-#include "pc/keys.h"
-#include "screen/tograph.h"
-
 namespace fuzzsupport {
-
-class AlwaysKey : public pc::KeySource {
-public:
-    bool Test() override { return true; }
-    uint16_t Read() override { return pc::keys::Enter; }
-    void WaitAvailable() override {}
-};
-
-// The screen, and the keyboard reading from an AlwaysKey, set up on the
-// first call.
-inline void Ready() {
-    static AlwaysKey keys;
-    static const bool ready = [] {
-        tograph::Init();
-        pc::keyboard().SetSource(&keys);
-        return true;
-    }();
-    (void)ready;
-}
 
 // A scratch directory of the process's own, removed when it ends.
 inline std::string Dir() {
