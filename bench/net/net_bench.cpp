@@ -1,5 +1,5 @@
-// Speed of one presentation for Size 64 and Time 10: Forw + Back on the
-// global state and on private buffers, and the blocked kernels on a batch
+// Speed of one presentation for Size 64 and Time 10: Forw + Back on a
+// net and on private buffers, and the blocked kernels on a batch
 // of presentations. items_per_second is presentations per second.
 #include <benchmark/benchmark.h>
 
@@ -16,50 +16,58 @@
 
 namespace {
 
+// Teacher's net of Size 64 and Time 10 with its vectors, and a gradient map.
 struct Network {
     Network() {
-        net::state.Size = 64;
-        net::state.Time = 10;
-        net::state.SynapsCount = 64 * 64;
-        net::state.Characteristic = 0.35;
-        for (int t = 1; t <= net::state.Time; ++t) net::NewSV(net::state.Al[t]);
-        for (net::SignalVector* v : {&net::state.SV, &net::state.WorkSV, &net::state.Example, &net::state.ErrVector})
-            net::NewSV(*v);
-        net::NewMap(net::state.X);
-        net::NewMap(net::state.G);
-        net::RNDM(net::state.X);
-        net::LCM(net::state.X, 0, net::state.X, 3, net::state.X);
-        net::CLRM(net::state.G);
+        net.Size = 64;
+        net.Time = 10;
+        net.SynapsCount = 64 * 64;
+        net.Characteristic = 0.35;
+        for (int t = 1; t <= net.Time; ++t) (void)net::NewSV(net, net.Al[t]);
+        for (net::SignalVector* v : {&net.SV, &net.WorkSV, &net.Example, &net.ErrVector}) (void)net::NewSV(net, *v);
+        (void)net::NewMap(net, net.X);
+        (void)net::NewMap(net, G);
+        net::RNDM(net, net.X);
+        net::LCM(net, net.X, net::RealType(0), net.X, net::RealType(3), net.X);
+        net::CLRM(net, G);
         uint32_t s = 7;
         for (int i = 0; i < 64; ++i) {
             s = s * 1103515245u + 12345u;
-            net::state.Example[i] = double(s >> 8) / 16777216.0 * 4 - 2;
-            net::state.ErrVector[i] = 0;
+            net.Example[i] = double(s >> 8) / 16777216.0 * 4 - 2;
+            net.ErrVector[i] = 0;
         }
-        net::state.ErrVector[62] = 0.1;
-        net::state.ErrVector[63] = -0.2;
+        net.ErrVector[62] = 0.1;
+        net.ErrVector[63] = -0.2;
     }
+    ~Network() { net::DisposeMap(net, G); }
+
+    net::Net6 net;
+    net::SynapsMap G = nullptr;
 };
 
 // Set up once, shared read-only by the threads of the private-buffer case.
-void Setup() { static Network n; }
+Network& Shared() {
+    static Network n;
+    return n;
+}
 
 void BM_ForwBack(benchmark::State& state) {
-    Setup();
+    Network& shared = Shared();
+    net::Net6& net = shared.net;
     for (auto _ : state) {
-        net::Forw(net::state.SV, net::state.Example);
-        net::Back(net::state.SV, net::state.ErrVector);
-        benchmark::DoNotOptimize(net::state.G[0]);
+        net::Forw(net, net.SV, net.Example);
+        net::Back(net, net.SV, net.ErrVector, shared.G);
+        benchmark::DoNotOptimize(shared.G[0]);
     }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ForwBack);
 
 void BM_Forw(benchmark::State& state) {
-    Setup();
+    net::Net6& net = Shared().net;
     for (auto _ : state) {
-        net::Forw(net::state.SV, net::state.Example);
-        benchmark::DoNotOptimize(net::state.SV[0]);
+        net::Forw(net, net.SV, net.Example);
+        benchmark::DoNotOptimize(net.SV[0]);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -67,16 +75,15 @@ BENCHMARK(BM_Forw);
 
 // Presentations on private buffers, as a walk running several at once does.
 void BM_ForwBackPrivate(benchmark::State& state) {
-    Setup();
+    net::Net6& net = Shared().net;
     const int size = 64, time = 10;
     std::vector<std::vector<net::RealType>> al(time + 1, std::vector<net::RealType>(size));
     net::RealType* alp[net::MaxTime + 1] = {};
     for (int t = 1; t <= time; ++t) alp[t] = al[size_t(t)].data();
     std::vector<net::RealType> out(size), d(size), work(size), g(size * size);
     for (auto _ : state) {
-        net::kernel::Forw(size, time, net::state.Characteristic, net::state.X, alp, out.data(), net::state.Example);
-        net::kernel::Back(size, time, net::state.Characteristic, net::state.X, alp, d.data(), net::state.ErrVector,
-                          work.data(), g.data());
+        net::kernel::Forw(size, time, net.Characteristic, net.X, alp, out.data(), net.Example);
+        net::kernel::Back(size, time, net.Characteristic, net.X, alp, d.data(), net.ErrVector, work.data(), g.data());
         benchmark::DoNotOptimize(g[0]);
     }
     state.SetItemsProcessed(state.iterations());
@@ -87,27 +94,27 @@ BENCHMARK(BM_ForwBackPrivate)->Threads(1)->Threads(4);
 // run forward once, every one with a backward pass and an output error.
 struct Batch {
     explicit Batch(int count) : count(count) {
-        Setup();
-        g.assign(size_t(net::state.Size * net::state.Size), net::RealType(0));
+        g.assign(size_t(net.Size * net.Size), net::RealType(0));
         faults.assign(size_t(count), 0);
-        w->Pack(net::state.Size, net::state.X);
-        block.Shape(net::state.Size, net::state.Time, count);
+        w->Pack(net.Size, net.X);
+        block.Shape(net.Size, net.Time, count);
         uint32_t s = 11;
         for (int b = 0; b < count; ++b) {
-            for (int i = 0; i < net::state.Size; ++i) {
+            for (int i = 0; i < net.Size; ++i) {
                 s = s * 1103515245u + 12345u;
                 block.In(b)[i] = double(s >> 8) / 16777216.0 * 4 - 2;
-                block.Err(b)[i] = i >= net::state.Size - 2 ? 0.1 * (i - net::state.Size + 1.5) : 0.0;
+                block.Err(b)[i] = i >= net.Size - 2 ? 0.1 * (i - net.Size + 1.5) : 0.0;
             }
             block.SetBack(b, true);
         }
-        net::block::Forw(*w, net::state.Characteristic, block, count, &tally);
-        net::block::Back(*w, net::state.Characteristic, block, count, &tally);
+        net::block::Forw(*w, net.Characteristic, block, count, &tally);
+        net::block::Back(*w, net.Characteristic, block, count, &tally);
     }
     // Every product and pair of the batch ran plain (the figures are those
     // of the plain kernels).
     bool Plain() const { return tally.checkedSteps == 0 && tally.checkedPairs == 0; }
 
+    const net::Net6& net = Shared().net;
     int count;
     std::unique_ptr<net::block::Weights> w = std::make_unique<net::block::Weights>();
     net::block::Block block;
@@ -124,8 +131,8 @@ void Finish(benchmark::State& state, const Batch& b) {
 void BM_BlockForw(benchmark::State& state) {
     Batch b(int(state.range(0)));
     for (auto _ : state) {
-        net::block::Forw(*b.w, net::state.Characteristic, b.block, b.count, &b.tally);
-        benchmark::DoNotOptimize(b.block.Al(0, net::state.Time)[0]);
+        net::block::Forw(*b.w, b.net.Characteristic, b.block, b.count, &b.tally);
+        benchmark::DoNotOptimize(b.block.Al(0, b.net.Time)[0]);
     }
     Finish(state, b);
 }
@@ -134,7 +141,7 @@ BENCHMARK(BM_BlockForw)->Arg(6)->Arg(16)->Arg(64);
 void BM_BlockBack(benchmark::State& state) {
     Batch b(int(state.range(0)));
     for (auto _ : state) {
-        net::block::Back(*b.w, net::state.Characteristic, b.block, b.count, &b.tally);
+        net::block::Back(*b.w, b.net.Characteristic, b.block, b.count, &b.tally);
         benchmark::DoNotOptimize(b.block.D(0, 2)[0]);
     }
     Finish(state, b);
@@ -144,7 +151,7 @@ BENCHMARK(BM_BlockBack)->Arg(6)->Arg(16)->Arg(64);
 void BM_BlockAccumG(benchmark::State& state) {
     Batch b(int(state.range(0)));
     for (auto _ : state) {
-        net::block::AccumG(b.block, b.count, net::block::Part{0, net::state.Size}, b.g.data(), b.faults.data(), &b.tally);
+        net::block::AccumG(b.block, b.count, net::block::Part{0, b.net.Size}, b.g.data(), b.faults.data(), &b.tally);
         benchmark::DoNotOptimize(b.g[0]);
     }
     Finish(state, b);
@@ -156,9 +163,9 @@ BENCHMARK(BM_BlockAccumG)->Arg(6)->Arg(16)->Arg(32)->Arg(64);
 void BM_BlockForwBackG(benchmark::State& state) {
     Batch b(int(state.range(0)));
     for (auto _ : state) {
-        net::block::Forw(*b.w, net::state.Characteristic, b.block, b.count, &b.tally);
-        net::block::Back(*b.w, net::state.Characteristic, b.block, b.count, &b.tally);
-        net::block::AccumG(b.block, b.count, net::block::Part{0, net::state.Size}, b.g.data(), b.faults.data(), &b.tally);
+        net::block::Forw(*b.w, b.net.Characteristic, b.block, b.count, &b.tally);
+        net::block::Back(*b.w, b.net.Characteristic, b.block, b.count, &b.tally);
+        net::block::AccumG(b.block, b.count, net::block::Part{0, b.net.Size}, b.g.data(), b.faults.data(), &b.tally);
         benchmark::DoNotOptimize(b.g[0]);
     }
     Finish(state, b);

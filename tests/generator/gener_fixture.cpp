@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "dialogs/dledit.h"
-#include "net/net.h"
 #include "pc/heap.h"
 #include "screen/tograph.h"
 
@@ -28,13 +27,12 @@ void GenerTest::SetUp() {
         dledit::Init();
         started = true;
     }
-    ResetNet();
     ASSERT_FALSE(dir.empty());
     Keys({});
 }
 
 void GenerTest::TearDown() {
-    ResetNet();
+    fresh_.End();
     feeder.reset();
     EXPECT_EQ(pc::heap::Blocks(), 0u) << "blocks left on the heap";
     EXPECT_EQ(pc::heap::Mismatches(), 0u) << "blocks freed with a wrong size";

@@ -1,7 +1,7 @@
 // Shared set-up of Mapsmith's unit tests: the screen layer and the editor
-// started in text mode, the network core back at its initial state, a
-// temporary directory, a key source whose screens show the message boxes,
-// and no block left on the heap at the end.
+// started in text mode, a fresh net of singles, a temporary directory, a key
+// source whose screens show the message boxes, and no block left on the heap
+// at the end.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "net/net.h"
 #include "tests/support/files.h"
+#include "tests/support/fresh_net.h"
 #include "tests/support/key_feeder.h"
-#include "tests/support/net_reset.h"
 
 namespace genertest {
 
 using testsupport::Bytes;
 using testsupport::Exists;
 using testsupport::ReadBytes;
-using testsupport::ResetNet;
 using testsupport::WriteBytes;
 
 // Bytes of a single, little-endian.
@@ -43,6 +43,8 @@ protected:
     std::string Path(const std::string& name) const { return dir + "/" + name; }
 
     std::unique_ptr<testsupport::KeyFeeder> feeder;
+    testsupport::FreshNet<net::Single> fresh_;
+    net::Net4& net = *fresh_;  // Mapsmith's net
     testsupport::TempDir tmp;
     std::string dir = tmp.path();
 };

@@ -30,7 +30,7 @@ TEST_F(MayWriteTest, AnExistingFileAsksBeforeOverwriting) {
     WriteBytes(Path("old.map"), old);
     for (const auto& c : cases) {
         Keys({c.key});
-        EXPECT_EQ(mapsmith::MayWrite(Path("old.map"), "/x/old.map"), c.answer);
+        EXPECT_EQ(mapsmith::MayWrite(net, Path("old.map"), "/x/old.map"), c.answer);
         ASSERT_EQ(feeder->screens.size(), 1u);
         const auto& screen = feeder->screens[0];
         // Centred in columns 20-59 on the window's fill.
@@ -41,20 +41,20 @@ TEST_F(MayWriteTest, AnExistingFileAsksBeforeOverwriting) {
         // The window is gone, the file as it was, the name bound.
         EXPECT_EQ(testsupport::ShownText(12, 32, 16), std::string(16, ' '));
         EXPECT_EQ(ReadBytes(Path("old.map")), old);
-        EXPECT_EQ(net::state.fNet.Name, Path("old.map"));
+        EXPECT_EQ(net.fNet.Name, Path("old.map"));
     }
 }
 
 TEST_F(MayWriteTest, AMissingFileIsCreatedOnTrialAndErased) {
-    EXPECT_TRUE(mapsmith::MayWrite(Path("new.map"), "new.map"));
+    EXPECT_TRUE(mapsmith::MayWrite(net, Path("new.map"), "new.map"));
     EXPECT_FALSE(Exists(Path("new.map")));
     EXPECT_EQ(MessagesShown(), 0);
-    EXPECT_EQ(net::state.fNet.Name, Path("new.map"));
+    EXPECT_EQ(net.fNet.Name, Path("new.map"));
 }
 
 TEST_F(MayWriteTest, AFileThatCannotBeCreatedIsReported) {
     Keys({keys::Enter});
-    EXPECT_FALSE(mapsmith::MayWrite(Path("no/such/dir/x.map"), ".../dir/x.map"));
+    EXPECT_FALSE(mapsmith::MayWrite(net, Path("no/such/dir/x.map"), ".../dir/x.map"));
     EXPECT_EQ(Messages(), std::vector<std::string>{"Can't create file \".../dir/x.map\"."});
     EXPECT_FALSE(Exists(Path("no")));
 }
@@ -64,7 +64,7 @@ TEST_F(MayWriteTest, ADanglingLinkIsNeverCreatedThrough) {
     // the link's target and erase only the link.
     ASSERT_EQ(symlink("target.bin", Path("link.map").c_str()), 0);
     Keys({keys::Enter});
-    EXPECT_FALSE(mapsmith::MayWrite(Path("link.map"), "link.map"));
+    EXPECT_FALSE(mapsmith::MayWrite(net, Path("link.map"), "link.map"));
     EXPECT_EQ(Messages(), std::vector<std::string>{"Can't create file \"link.map\"."});
     EXPECT_TRUE(Exists(Path("link.map")));
     EXPECT_FALSE(Exists(Path("target.bin")));
@@ -83,7 +83,7 @@ TEST_F(MayWriteTest, ANameThatIsThereButCannotBeWrittenIsRefusedAtOnce) {
     for (const auto& c : cases) {
         if (c.unprivileged && geteuid() == 0) continue;
         Keys({keys::Enter});
-        EXPECT_FALSE(mapsmith::MayWrite(Path(c.name), c.name)) << c.name;
+        EXPECT_FALSE(mapsmith::MayWrite(net, Path(c.name), c.name)) << c.name;
         EXPECT_EQ(Messages(), std::vector<std::string>{std::string("Can't create file \"") + c.name + "\"."}) << c.name;
     }
     EXPECT_EQ(ReadBytes(Path("dir.map/inside")), Bytes{1});
@@ -94,7 +94,7 @@ TEST_F(MayWriteTest, ALinkToAFileAsksToOverwriteTheFile) {
     WriteBytes(Path("real.map"), {3});
     ASSERT_EQ(symlink("real.map", Path("link.map").c_str()), 0);
     Keys({keys::WordOfChar('y')});
-    EXPECT_TRUE(mapsmith::MayWrite(Path("link.map"), "link.map"));
+    EXPECT_TRUE(mapsmith::MayWrite(net, Path("link.map"), "link.map"));
     ASSERT_EQ(feeder->screens.size(), 1u);
     EXPECT_EQ(feeder->screens[0][12].substr(32, 16), " already exists.");
     EXPECT_EQ(ReadBytes(Path("real.map")), Bytes{3});
@@ -106,7 +106,7 @@ TEST_F(MayWriteTest, AnUnreadableFileIsLeftAlone) {
     WriteBytes(Path("wo.map"), old);
     ASSERT_EQ(chmod(Path("wo.map").c_str(), 0200), 0);
     Keys({keys::Enter});
-    EXPECT_FALSE(mapsmith::MayWrite(Path("wo.map"), "wo.map"));
+    EXPECT_FALSE(mapsmith::MayWrite(net, Path("wo.map"), "wo.map"));
     EXPECT_EQ(Messages(), std::vector<std::string>{"Can't create file \"wo.map\"."});
     chmod(Path("wo.map").c_str(), 0600);
     EXPECT_EQ(ReadBytes(Path("wo.map")), old);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "generator/mapsmith.h"
+#include "generator/answers.h"
 #include "generator/net_additions.h"
 #include "net/net.h"
 #include "tests/generator/gener_fixture.h"
@@ -23,33 +23,34 @@ Bytes HeaderBytes(double v) {
 class MakeNetPrefixTest : public genertest::GenerTest {};
 
 TEST_F(MakeNetPrefixTest, DefaultsGiveTheKnownHeaderBytes) {
-    net::state.Prefix.MapTag = 129;
-    net::state.Prefix.SecondWord = 7;
-    net::state.Size = 5;
-    net::state.Time = 3;
-    net::MakeNetPrefix(64, 10, 0.1f, 0.0001f);
-    EXPECT_EQ(net::state.Prefix.MapTag, 0);
-    EXPECT_EQ(net::state.Prefix.SecondWord, 0);
-    EXPECT_EQ(net::state.HeaderSize, 16);
-    EXPECT_EQ(net::state.RealSize, 4);
+    net.Prefix.MapTag = 129;
+    net.Prefix.SecondWord = 7;
+    net.Size = 5;
+    net.Time = 3;
+    net::MakeNetPrefix(net, 64, 10, 0.1f, 0.0001f);
+    EXPECT_EQ(net.Prefix.MapTag, 0);
+    EXPECT_EQ(net.Prefix.SecondWord, 0);
+    EXPECT_EQ(net.HeaderSize, 16);
+    EXPECT_EQ(net.RealSize, 4);
     const Bytes expected = {0x00, 0x00, 0x80, 0x42,   // 64
                             0x00, 0x00, 0x20, 0x41,   // 10
                             0xCD, 0xCC, 0xCC, 0x3D,   // 0.1
                             0x17, 0xB7, 0xD1, 0x38};  // 0.0001
-    EXPECT_EQ(Bytes(net::state.Prefix.MapHeader, net::state.Prefix.MapHeader + 16), expected);
+    EXPECT_EQ(Bytes(net.Prefix.MapHeader, net.Prefix.MapHeader + 16), expected);
     // The network's own values are DecodeHeader's business.
-    EXPECT_EQ(net::state.Size, 5);
-    EXPECT_EQ(net::state.Time, 3);
+    EXPECT_EQ(net.Size, 5);
+    EXPECT_EQ(net.Time, 3);
 }
 
 TEST_F(MakeNetPrefixTest, DecodeHeaderReadsTheValuesBack) {
-    net::MakeNetPrefix(2, 1, 0.0001f, 0.0001f);
-    ASSERT_TRUE(net::DecodeHeader());
-    EXPECT_EQ(net::state.Size, 2);
-    EXPECT_EQ(net::state.Time, 1);
-    EXPECT_EQ(net::state.SynapsCount, 4);
-    EXPECT_EQ(net::state.Characteristic, 0.0001f);
-    EXPECT_EQ(net::state.Step, 0.0001f);
+    net::MakeNetPrefix(net, 2, 1, 0.0001f, 0.0001f);
+    const net::Error e = net::DecodeHeader(net);
+    ASSERT_FALSE(e) << e.Text();
+    EXPECT_EQ(net.Size, 2);
+    EXPECT_EQ(net.Time, 1);
+    EXPECT_EQ(net.SynapsCount, 4);
+    EXPECT_EQ(net.Characteristic, 0.0001f);
+    EXPECT_EQ(net.Step, 0.0001f);
 }
 
 TEST(HeaderSingle, KeepsWholeNumbersAndNormalSingles) {
@@ -88,8 +89,8 @@ class SHMTest : public genertest::GenerTest {
 protected:
     void SetUp() override {
         GenerTest::SetUp();
-        net::state.Size = 2;
-        net::state.SynapsCount = 4;
+        net.Size = 2;
+        net.SynapsCount = 4;
     }
 };
 
@@ -98,19 +99,19 @@ TEST_F(SHMTest, AddsToEverySynapseRoundingOnce) {
     // ties to the even neighbour.
     const float ulp1 = std::ldexp(1.0f, -23);
     float m[5] = {1.0f, 1.0f + ulp1, -0.25f, 3.0f, 42.0f};  // m[4] lies beyond the map
-    net::state.Count = 7;
-    net::SHM(m, std::ldexp(1.0f, -24));  // half a unit of 1.0
+    net.Count = 7;
+    net::SHM(net, m, std::ldexp(1.0f, -24));  // half a unit of 1.0
     EXPECT_EQ(m[0], 1.0f);                // tie: stays at the even 1.0
     EXPECT_EQ(m[1], 1.0f + 2 * ulp1);     // tie: up to the even neighbour
     EXPECT_EQ(m[2], -0.25f + std::ldexp(1.0f, -24));
     EXPECT_EQ(m[3], 3.0f);                // far below half a unit of 3
     EXPECT_EQ(m[4], 42.0f);
-    EXPECT_EQ(net::state.Count, 8);
+    EXPECT_EQ(net.Count, 8);
 }
 
 TEST_F(SHMTest, ShiftsByTheCentre) {
     float m[4] = {-0.5f, 0.0f, 0.25f, -0.375f};
-    net::SHM(m, 0.5f);
+    net::SHM(net, m, 0.5f);
     EXPECT_EQ(m[0], 0.0f);
     EXPECT_EQ(m[1], 0.5f);
     EXPECT_EQ(m[2], 0.75f);

@@ -22,78 +22,85 @@ protected:
     }
 };
 
-TEST_F(Blocks, OutOfMemoryWhileReadingShowsOneMessageAndLeavesNoNetwork) {
+TEST_F(Blocks, OutOfMemoryWhileReadingGivesOneMessageAndLeavesNoNetwork) {
     const size_t vec = 64 * sizeof(net::RealType);
     struct Case {
         const char* what;
         size_t budget;
+        const char* why;  // the error's What: the first block that failed
     };
+    const char* const vectorFails = "no memory for a block of 64 reals";
+    const char* const mapFails = "no memory for a block of 4096 reals";
     const Case cases[] = {
-        {"the map does not fit", 14 * vec + 20000},
-        {"the map passes the check but not the allocation", 14 * vec + 4096 * 6 + 100},
-        {"the fifth vector does not fit", 4 * vec + 300},
-        {"the fifth vector passes the check only", 4 * vec + 400},
-        {"the first vector does not fit", 300},
+        {"the map does not fit", 14 * vec + 20000, mapFails},
+        {"the map passes the check but not the allocation", 14 * vec + 4096 * 6 + 100, mapFails},
+        {"the fifth vector does not fit", 4 * vec + 300, vectorFails},
+        {"the fifth vector passes the check only", 4 * vec + 400, vectorFails},
+        {"the first vector does not fit", 300, vectorFails},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetNet();
-        FreshKeys();
+        Renew();
         std::string path = BigMap();
         pc::heap::SetBudget(c.budget);
-        net::BUILDNET(path);
+        const net::Error e = net::BUILDNET(net, path);
         pc::heap::SetBudget(pc::heap::Unlimited);
-        EXPECT_EQ(Messages(), std::vector<std::string>{"   Out of memory!   "});
-        EXPECT_EQ(net::state.X, nullptr);
-        EXPECT_TRUE(net::state.Locked);
+        EXPECT_EQ(e.Message, "   Out of memory!   ");
+        EXPECT_EQ(e.What, c.why);
+        EXPECT_EQ(e.Path, path);
+        EXPECT_EQ(net.X, nullptr);
+        EXPECT_TRUE(net.Locked);
         EXPECT_EQ(pc::heap::Blocks(), 0u);
-        EXPECT_EQ(net::state.SV, nullptr);
-        EXPECT_EQ(net::state.Example, nullptr);
-        for (int t = 1; t <= net::MaxTime; ++t) EXPECT_EQ(net::state.Al[t], nullptr);
-        EXPECT_TRUE(net::state.NetName.empty());
+        EXPECT_EQ(net.SV, nullptr);
+        EXPECT_EQ(net.Example, nullptr);
+        for (int t = 1; t <= net::MaxTime; ++t) EXPECT_EQ(net.Al[t], nullptr);
+        EXPECT_TRUE(net.NetName.empty());
     }
 }
 
 TEST_F(Blocks, EnoughMemoryForEverythingLoads) {
     std::string path = BigMap();
     pc::heap::SetBudget(14 * 64 * sizeof(net::RealType) + 4096 * sizeof(net::RealType));
-    net::BUILDNET(path);
-    EXPECT_NE(net::state.X, nullptr);
-    EXPECT_EQ(MessagesShown(), 0);
+    EXPECT_EQ(FailureOf(net::BUILDNET(net, path)), "");
+    EXPECT_NE(net.X, nullptr);
     EXPECT_EQ(pc::heap::MaxAvail(), 0u);
 }
 
 TEST_F(Blocks, NewMapChecksTheRequestAndRefusesWhenLocked) {
-    net::state.Size = 10;
-    net::state.SynapsCount = 100;
+    net.Size = 10;
+    net.SynapsCount = 100;
     const size_t used = pc::heap::Used();
     // The check asks for 100 reals of 6 bytes.
     pc::heap::SetBudget(used + 100 * 6 - 1);
     net::SynapsMap m = reinterpret_cast<net::SynapsMap>(&m);  // not nil before the call
-    net::NewMap(m);
+    const net::Error refused = net::NewMap(net, m);
     EXPECT_EQ(m, nullptr);
-    EXPECT_TRUE(net::state.Locked);
-    EXPECT_EQ(Messages(), std::vector<std::string>{"   Out of memory!   "});
+    EXPECT_TRUE(net.Locked);
+    EXPECT_EQ(refused.Message, "   Out of memory!   ");
+    EXPECT_EQ(refused.What, "no memory for a block of 100 reals");
 
     // Locked: nil without a message, whatever memory there is.
     pc::heap::SetBudget(pc::heap::Unlimited);
     net::SignalVector v = reinterpret_cast<net::SignalVector>(&v);
-    net::NewSV(v);
-    net::NewMap(m);
+    const net::Error sv = net::NewSV(net, v);
+    const net::Error map = net::NewMap(net, m);
     EXPECT_EQ(v, nullptr);
     EXPECT_EQ(m, nullptr);
-    EXPECT_EQ(MessagesShown(), 1);
+    for (const net::Error* e : {&sv, &map}) {
+        EXPECT_EQ(e->Message, "");
+        EXPECT_EQ(e->What, "the network core refuses to allocate after an earlier failure");
+    }
 
-    net::state.Locked = false;
-    net::NewMap(m);
-    net::NewSV(v);
+    net.Locked = false;
+    EXPECT_EQ(FailureOf(net::NewMap(net, m)), "");
+    EXPECT_EQ(FailureOf(net::NewSV(net, v)), "");
     ASSERT_NE(m, nullptr);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(pc::heap::Used(), used + 110 * sizeof(net::RealType));
-    net::DisposeMap(m);
-    net::DisposeSV(v);
-    net::DisposeMap(nullptr);
-    net::DisposeSV(nullptr);
+    net::DisposeMap(net, m);
+    net::DisposeSV(net, v);
+    net::DisposeMap(net, static_cast<net::SynapsMap>(nullptr));
+    net::DisposeSV(net, static_cast<net::SignalVector>(nullptr));
     EXPECT_EQ(pc::heap::Used(), used);
 }
 

@@ -1,65 +1,67 @@
-// libFuzzer target: any bytes as a map file. The reader must refuse or load
-// without a fault, leave a consistent state, and a loaded map must save and
-// load again to the same weights.
+// libFuzzer target: any bytes as a map file, read by Teacher's net and by
+// Mapsmith's. Each reader must refuse with the message the programs show or
+// load without a fault, leave a consistent net and draw nothing; a loaded
+// map must save and load again to the same weights.
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "net/net.h"
 #include "pc/heap.h"
-#include "screen/tograph.h"
-#include "tests/fuzz/fuzz_keys.h"
+#include "tests/fuzz/fuzz_files.h"
 #include "tests/support/key_feeder.h"
+#include "tests/support/screen_watch.h"
 
 using fuzzsupport::Check;
 
 namespace {
 
-void Free() {
-    using namespace net;
-    State& s = state;
-    if (s.X) {
-        for (int t = 1; t <= s.Time; ++t) DisposeSV(s.Al[t]);
-        for (SignalVector v : {s.ErrVector, s.Example, s.SV, s.WorkSV}) DisposeSV(v);
-        DisposeMap(s.X);
+// The same weight: equal 6-byte reals, the same bits of a single (a NaN
+// read from a single map stays the NaN it was).
+bool Same(real6::Real a, real6::Real b) { return a == b; }
+bool Same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+template <class R>
+void ReadSaveRead(const std::string& path) {
+    std::vector<R> w;
+    int32_t count = 0;
+    {
+        net::Net<R> net;
+        const net::Error e = net::BUILDNET(net, path);
+        Check((net.X == nullptr) == net.Locked);
+        // A net that was not locked refuses only with a message to show.
+        Check(bool(e) == net.Locked);
+        Check(e.Path == path);
+        if (e) Check((e.Message == " Incorrect map. " || e.Message == "   Out of memory!   ") && !e.What.empty());
+        if (!net.X) return;
+        Check(net.Size >= 2 && net.Size <= net::MaxSize);
+        Check(net.Time >= 1 && net.Time <= net::MaxTime);
+        Check(net.SynapsCount == net.Size * net.Size);
+        Check(net.Prefix.MapTag == 0 || net.Prefix.MapTag == 129);
+        Check(pc::heap::Blocks() == size_t(net.Time) + 5);
+        w.assign(net.X, net.X + net.SynapsCount);
+        count = net.Count;
+        Check(!net::SAVENET(net, net.fNet));
     }
-    for (auto& a : s.Al) a = nullptr;
-    s.X = nullptr;
-    s.ErrVector = s.Example = s.SV = s.WorkSV = nullptr;
-    s.Locked = false;
+    Check(pc::heap::Blocks() == 0);
+    // Loaded again by a new net: the same weights, the same count.
+    net::Net<R> again;
+    Check(!net::BUILDNET(again, path) && again.X != nullptr && again.Count == count);
+    Check(size_t(again.SynapsCount) == w.size());
+    for (int k = 0; k < again.SynapsCount; ++k) Check(Same(again.X[k], w[size_t(k)]));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = [] {
-        tograph::Init();
-        return true;
-    }();
-    (void)ready;
-    testsupport::KeyFeeder keys;
-    for (int i = 0; i < 4; ++i) keys.Key(pc::keys::Enter);
-
-    const std::string path = fuzzsupport::WriteFile("in.map", data, size);
-
-    net::BUILDNET(path);
-    Check((net::state.X == nullptr) == net::state.Locked);
-    Check(keys.screens.size() == (net::state.Locked ? 1u : 0u));
-    if (net::state.X) {
-        Check(net::state.Size >= 2 && net::state.Size <= net::MaxSize);
-        Check(net::state.Time >= 1 && net::state.Time <= net::MaxTime);
-        Check(net::state.SynapsCount == net::state.Size * net::state.Size);
-        Check(net::state.Prefix.MapTag == 0 || net::state.Prefix.MapTag == 129);
-        Check(pc::heap::Blocks() == size_t(net::state.Time) + 5);
-        // Save and load again: the same weights, the same count.
-        std::vector<net::RealType> w(net::state.X, net::state.X + net::state.SynapsCount);
-        int32_t count = net::state.Count;
-        net::SAVENET(net::state.fNet);
-        Check(keys.screens.empty());
-        Free();
-        net::BUILDNET(path);
-        Check(net::state.X != nullptr && net::state.Count == count);
-        for (int k = 0; k < net::state.SynapsCount; ++k) Check(net::state.X[k] == w[size_t(k)]);
-    }
-    Free();
+    testsupport::KeyFeeder keys;  // none: a read would end the run
+    const testsupport::ScreenWatch screen;
+    // Each net reads the input as it came: a save may rewrite its file.
+    const std::string six = fuzzsupport::WriteFile("teacher.map", data, size),
+                      single = fuzzsupport::WriteFile("mapsmith.map", data, size);
+    ReadSaveRead<net::RealType>(six);
+    ReadSaveRead<net::Single>(single);
     Check(pc::heap::Blocks() == 0);
+    Check(screen.Drawn().empty() && keys.tests == 0 && keys.screens.empty());
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "net/net.h"
@@ -53,10 +54,11 @@ TEST_F(MapReplace, AMapThatIsALinkIsReplacedAtItsTargetAndTheLinkStays) {
         const MapBytes m = SmallMap(2);
         WriteBytes(dir_ / "real/r.map", m.b);
         ASSERT_EQ(chmod((dir_ / "real/r.map").c_str(), 0604), 0);
-        net::BUILDNET(c.link);
-        ASSERT_NE(net::state.X, nullptr) << c.what;
-        net::state.X[0] = -0.5;
-        EXPECT_TRUE(net::SAVENET(net::state.fNet)) << c.what;
+        ASSERT_EQ(FailureOf(net::BUILDNET(net, c.link)), "") << c.what;
+        ASSERT_NE(net.X, nullptr) << c.what;
+        net.X[0] = -0.5;
+        const net::Error e = net::SAVENET(net, net.fNet);
+        EXPECT_EQ(FailureOf(e), "") << c.what;
         EXPECT_TRUE(IsLink(c.link)) << c.what;
         EXPECT_EQ(LinkText(c.link), c.text) << c.what;
         Bytes saved = ReadBytes(dir_ / "real/r.map");
@@ -65,7 +67,6 @@ TEST_F(MapReplace, AMapThatIsALinkIsReplacedAtItsTargetAndTheLinkStays) {
         EXPECT_EQ(ModeOf(dir_ / "real/r.map"), 0604u) << c.what;
         EXPECT_EQ(Names(dir_ / "real"), std::vector<std::string>{"r.map"}) << c.what;
         EXPECT_EQ(Names(dir_ / "links"), (std::vector<std::string>{"abs.map", "chain.map", "rel.map"})) << c.what;
-        EXPECT_EQ(MessagesShown(), 0) << c.what;
     }
 }
 
@@ -73,8 +74,8 @@ TEST_F(MapReplace, LinksPlantedAtTheNamesOfTheNewFileAreLeftAlone) {
     const MapBytes m = SmallMap(3);
     const std::string map = dir_ / "p.map";
     WriteBytes(map, m.b);
-    net::BUILDNET(map);
-    ASSERT_NE(net::state.X, nullptr);
+    ASSERT_EQ(FailureOf(net::BUILDNET(net, map)), "");
+    ASSERT_NE(net.X, nullptr);
     // The name older saves used, and every name but the last that a new
     // file beside the map may take.
     std::vector<std::string> planted = {dir_ / ".p.map.new"};
@@ -90,20 +91,21 @@ TEST_F(MapReplace, LinksPlantedAtTheNamesOfTheNewFileAreLeftAlone) {
             EXPECT_EQ(ReadBytes(dir_ / ("victim" + std::to_string(i))), Bytes{uint8_t(i)}) << planted[i];
         }
     };
-    net::state.X[0] = 0.75;
-    EXPECT_TRUE(net::SAVENET(net::state.fNet));
+    net.X[0] = 0.75;
+    EXPECT_EQ(FailureOf(net::SAVENET(net, net.fNet)), "");
     const Bytes saved = ReadBytes(map);
     EXPECT_NE(saved, m.b);
     EXPECT_EQ(saved.size(), m.b.size());
     victimsUntouched();
-    EXPECT_EQ(MessagesShown(), 0);
 
     // With the last name taken too, the save fails and changes nothing.
     const std::string last = pc::dos::TempName(dir_.path() + "/", "p.map", pc::dos::TempNames - 1);
     ASSERT_EQ(symlink((dir_ / "victim0").c_str(), last.c_str()), 0);
-    net::state.X[0] = -0.75;
-    EXPECT_FALSE(net::SAVENET(net::state.fNet));
-    EXPECT_EQ(Messages(), std::vector<std::string>{" Can't save the map: can't create a file beside it. "});
+    net.X[0] = -0.75;
+    const net::Error e = net::SAVENET(net, net.fNet);
+    EXPECT_EQ(e.Message, " Can't save the map: can't create a file beside it. ");
+    EXPECT_EQ(e.Errno, EEXIST);
+    EXPECT_EQ(e.Path, map);
     EXPECT_EQ(ReadBytes(map), saved);
     victimsUntouched();
 }
@@ -155,13 +157,13 @@ TEST_P(MapLongFile, TheFirstSaveKeepsTheOldFileWhole) {
     const std::string map = dir_ / "long.map", kept = dir_ / "long.map~";
     WriteBytes(map, c.file);
     ASSERT_EQ(chmod(map.c_str(), 0640), 0);
-    net::BUILDNET(map);
-    ASSERT_NE(net::state.X, nullptr);
-    EXPECT_EQ(net::state.Size, c.size);
-    EXPECT_TRUE(net::SAVENET(net::state.fNet));
+    ASSERT_EQ(FailureOf(net::BUILDNET(net, map)), "");
+    ASSERT_NE(net.X, nullptr);
+    EXPECT_EQ(net.Size, c.size);
+    EXPECT_EQ(net.LongMapFile, c.isLong ? map : "");
+    EXPECT_EQ(FailureOf(net::SAVENET(net, net.fNet)), "");
     const Bytes saved = ReadBytes(map);
     EXPECT_EQ(saved, c.saved) << "the map as loaded";
-    EXPECT_EQ(MessagesShown(), 0);
     if (!c.isLong) {
         EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"long.map"}) << "nothing to keep";
         return;
@@ -170,8 +172,8 @@ TEST_P(MapLongFile, TheFirstSaveKeepsTheOldFileWhole) {
     EXPECT_EQ(ModeOf(kept), 0640u);
     EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{"long.map", "long.map~"}));
     // Later saves replace only the map.
-    net::state.X[0] = -net::state.X[0] + 0.5;
-    EXPECT_TRUE(net::SAVENET(net::state.fNet));
+    net.X[0] = -net.X[0] + 0.5;
+    EXPECT_EQ(FailureOf(net::SAVENET(net, net.fNet)), "");
     EXPECT_NE(ReadBytes(map), saved);
     EXPECT_EQ(ReadBytes(kept), c.file);
 }
@@ -184,15 +186,17 @@ TEST_F(MapReplace, ALongFileIsNeverCutWhenItsCopyCannotBeKept) {
     const std::string map = dir_ / "long.map";
     WriteBytes(map, file);
     std::filesystem::create_directory(dir_ / "long.map~");  // the copy cannot take this name
-    net::BUILDNET(map);
-    ASSERT_NE(net::state.X, nullptr);
-    EXPECT_FALSE(net::SAVENET(net::state.fNet));
-    EXPECT_EQ(Messages(), std::vector<std::string>{" Can't save the map: can't keep a copy of the old file. "});
+    ASSERT_EQ(FailureOf(net::BUILDNET(net, map)), "");
+    ASSERT_NE(net.X, nullptr);
+    const net::Error e = net::SAVENET(net, net.fNet);
+    EXPECT_EQ(e.Message, " Can't save the map: can't keep a copy of the old file. ");
+    EXPECT_EQ(e.What.rfind("cannot keep the old file as " + map + "~", 0), 0u) << e.What;
+    EXPECT_EQ(e.Path, map);
     EXPECT_EQ(ReadBytes(map), file);
+    EXPECT_EQ(net.LongMapFile, map) << "the copy is still to be kept";
     // Once the name is free, the next save keeps the copy first.
     std::filesystem::remove(dir_ / "long.map~");
-    FreshKeys();
-    EXPECT_TRUE(net::SAVENET(net::state.fNet));
+    EXPECT_EQ(FailureOf(net::SAVENET(net, net.fNet)), "");
     EXPECT_EQ(ReadBytes(dir_ / "long.map~"), file);
     EXPECT_EQ(ReadBytes(map).size(), 36u);
 }
@@ -202,13 +206,13 @@ TEST_F(MapReplace, OnlyTheLongFileItselfIsKept) {
     // right length, keeps no copy.
     const std::string map = dir_ / "long.map";
     WriteBytes(map, Plus(SmallMap(2), 8));
-    net::BUILDNET(map);
-    ASSERT_NE(net::state.X, nullptr);
-    net::Assign(net::state.fNet, dir_ / "other.map");
-    EXPECT_TRUE(net::SAVENET(net::state.fNet));
-    net::BUILDNET(dir_ / "other.map");
-    ASSERT_NE(net::state.X, nullptr);
-    EXPECT_TRUE(net::SAVENET(net::state.fNet));
+    ASSERT_EQ(FailureOf(net::BUILDNET(net, map)), "");
+    ASSERT_NE(net.X, nullptr);
+    net::Assign(net.fNet, dir_ / "other.map");
+    EXPECT_EQ(FailureOf(net::SAVENET(net, net.fNet)), "");
+    ASSERT_EQ(FailureOf(net::BUILDNET(net, dir_ / "other.map")), "");
+    ASSERT_NE(net.X, nullptr);
+    EXPECT_EQ(FailureOf(net::SAVENET(net, net.fNet)), "");
     EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{"long.map", "other.map"}));
 }
 

@@ -51,14 +51,14 @@ TEST_F(MapSave, SingleMapComesBackByteForByte) {
     }
     m.Long(0x12345678);
     WriteBytes(dir_ / "s.map", m.b);
-    net::BUILDNET(dir_ / "s.map");
-    ASSERT_NE(net::state.X, nullptr);
-    EXPECT_EQ(net::state.X[0].value(), 0x1p-127);
-    EXPECT_EQ(net::state.X[1].value(), 0.0);
-    net::state.Step = net::state.Step * 8;  // training moves the step; the header keeps the value read
-    net::SAVENET(net::state.fNet);
+    ASSERT_EQ(FailureOf(net::BUILDNET(net, dir_ / "s.map")), "");
+    ASSERT_NE(net.X, nullptr);
+    EXPECT_EQ(net.X[0].value(), 0x1p-127);
+    EXPECT_EQ(net.X[1].value(), 0.0);
+    net.Step = net.Step * 8;  // training moves the step; the header keeps the value read
+    const net::Error e = net::SAVENET(net, net.fNet);
+    EXPECT_EQ(FailureOf(e), "");
     EXPECT_EQ(ReadBytes(dir_ / "s.map"), m.b);
-    EXPECT_EQ(MessagesShown(), 0);
     EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"s.map"});
 }
 
@@ -76,38 +76,37 @@ TEST_F(MapSave, SixByteMapComesBackByteForByte) {
     }
     m.Long(-2);
     WriteBytes(dir_ / "r.map", m.b);
-    net::BUILDNET(dir_ / "r.map");
-    ASSERT_NE(net::state.X, nullptr);
-    net::state.Step = 1;
-    net::SAVENET(net::state.fNet);
+    ASSERT_EQ(FailureOf(net::BUILDNET(net, dir_ / "r.map")), "");
+    ASSERT_NE(net.X, nullptr);
+    net.Step = 1;
+    EXPECT_EQ(FailureOf(net::SAVENET(net, net.fNet)), "");
     EXPECT_EQ(ReadBytes(dir_ / "r.map"), m.b);
     // Count goes back as it stands now.
-    net::AddCount(3);
-    net::SAVENET(net::state.fNet);
+    net::AddCount(net, 3);
+    EXPECT_EQ(FailureOf(net::SAVENET(net, net.fNet)), "");
     Bytes b = ReadBytes(dir_ / "r.map");
     ASSERT_EQ(b.size(), m.b.size());
     EXPECT_EQ((Bytes{b.end() - 4, b.end()}), (Bytes{1, 0, 0, 0}));
-    EXPECT_EQ(MessagesShown(), 0);
 }
 
 TEST_F(MapSave, ZeroWeightGoesIntoASingleFileAs00_00_00_7F) {
     MapBytes m = SingleHeader(2, 1, 1, 1);
     for (int k = 0; k < 4; ++k) m.Single(0.75f);
     WriteBytes(dir_ / "z.map", m.b);
-    net::BUILDNET(dir_ / "z.map");
-    ASSERT_NE(net::state.X, nullptr);
-    net::state.X[2] = 0;
-    net::state.X[3] = net::state.X[3] * 1e-30 * 1e-30;  // flushed to zero by the arithmetic
-    net::SAVENET(net::state.fNet);
+    ASSERT_EQ(FailureOf(net::BUILDNET(net, dir_ / "z.map")), "");
+    ASSERT_NE(net.X, nullptr);
+    net.X[2] = 0;
+    net.X[3] = net.X[3] * 1e-30 * 1e-30;  // flushed to zero by the arithmetic
+    EXPECT_EQ(FailureOf(net::SAVENET(net, net.fNet)), "");
     Bytes b = ReadBytes(dir_ / "z.map");
     ASSERT_EQ(b.size(), 16u + 16 + 4);  // Count was missing: written as 0
     EXPECT_EQ((Bytes{b.begin() + 24, b.begin() + 32}), (Bytes{0, 0, 0, 0x7F, 0, 0, 0, 0x7F}));
     EXPECT_EQ((Bytes{b.end() - 4, b.end()}), (Bytes{0, 0, 0, 0}));
-    net::BUILDNET(dir_ / "z.map");
-    ASSERT_NE(net::state.X, nullptr);
-    EXPECT_EQ(net::state.X[0].value(), 0.75);
-    EXPECT_EQ(net::state.X[2].value(), 0.0);
-    EXPECT_EQ(net::state.X[3].value(), 0.0);
+    ASSERT_EQ(FailureOf(net::BUILDNET(net, dir_ / "z.map")), "");
+    ASSERT_NE(net.X, nullptr);
+    EXPECT_EQ(net.X[0].value(), 0.75);
+    EXPECT_EQ(net.X[2].value(), 0.0);
+    EXPECT_EQ(net.X[3].value(), 0.0);
 }
 
 TEST_F(MapSave, ReplacedFileKeepsItsPermissionBits) {
@@ -115,10 +114,10 @@ TEST_F(MapSave, ReplacedFileKeepsItsPermissionBits) {
     for (int k = 0; k < 4; ++k) m.Six(0.5);
     WriteBytes(dir_ / "p.map", m.b);
     ASSERT_EQ(chmod((dir_ / "p.map").c_str(), 0640), 0);
-    net::BUILDNET(dir_ / "p.map");
-    ASSERT_NE(net::state.X, nullptr);
-    net::state.X[0] = -0.5;
-    net::SAVENET(net::state.fNet);
+    ASSERT_EQ(FailureOf(net::BUILDNET(net, dir_ / "p.map")), "");
+    ASSERT_NE(net.X, nullptr);
+    net.X[0] = -0.5;
+    EXPECT_EQ(FailureOf(net::SAVENET(net, net.fNet)), "");
     struct stat st;
     ASSERT_EQ(stat((dir_ / "p.map").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -127,9 +126,11 @@ TEST_F(MapSave, ReplacedFileKeepsItsPermissionBits) {
 }
 
 TEST_F(MapSave, NothingLoadedNothingWritten) {
-    net::Assign(net::state.fNet, dir_ / "none.map");
-    net::SAVENET(net::state.fNet);
-    EXPECT_EQ(Messages(), std::vector<std::string>{" Can't save the map: no network is loaded. "});
+    net::Assign(net.fNet, dir_ / "none.map");
+    const net::Error e = net::SAVENET(net, net.fNet);
+    EXPECT_EQ(e.Message, " Can't save the map: no network is loaded. ");
+    EXPECT_EQ(e.What, "no network is loaded");
+    EXPECT_EQ(e.Path, dir_ / "none.map");
     EXPECT_TRUE(Names(dir_.path()).empty());
 }
 
@@ -141,13 +142,16 @@ TEST_F(MapSave, ReadOnlyDiskLeavesTheOldMap) {
     m.Long(9);
     std::string path = dir_ / "ro/net.map";
     WriteBytes(path, m.b);
-    net::BUILDNET(path);
-    ASSERT_NE(net::state.X, nullptr);
+    ASSERT_EQ(FailureOf(net::BUILDNET(net, path)), "");
+    ASSERT_NE(net.X, nullptr);
     if (!fs.RemountReadOnly()) GTEST_SKIP() << "cannot remount the tmpfs read-only";
-    net::state.X[0] = 1;
-    net::AddCount(5);
-    net::SAVENET(net::state.fNet);
-    EXPECT_EQ(Messages(), std::vector<std::string>{" Can't save the map: the disk is read-only. "});
+    net.X[0] = 1;
+    net::AddCount(net, 5);
+    const net::Error e = net::SAVENET(net, net.fNet);
+    EXPECT_EQ(e.Message, " Can't save the map: the disk is read-only. ");
+    EXPECT_EQ(e.Errno, EROFS);
+    EXPECT_EQ(e.What, std::string("cannot create a file beside it: ") + std::strerror(EROFS));
+    EXPECT_EQ(e.Path, path);
     EXPECT_EQ(ReadBytes(path), m.b);
     EXPECT_EQ(Names(dir_ / "ro"), std::vector<std::string>{"net.map"});
 }
@@ -160,12 +164,14 @@ TEST_F(MapSave, FullDiskLeavesTheOldMap) {
     m.Long(1);
     std::string path = dir_ / "full/net.map";
     WriteBytes(path, m.b);  // 15028 bytes
-    net::BUILDNET(path);
-    ASSERT_NE(net::state.X, nullptr);
+    ASSERT_EQ(FailureOf(net::BUILDNET(net, path)), "");
+    ASSERT_NE(net.X, nullptr);
     ASSERT_TRUE(fs.Fill("filler"));
-    net::state.X[7] = -1;
-    net::SAVENET(net::state.fNet);
-    EXPECT_EQ(Messages(), std::vector<std::string>{" Can't save the map: disk full. "});
+    net.X[7] = -1;
+    const net::Error e = net::SAVENET(net, net.fNet);
+    EXPECT_EQ(e.Message, " Can't save the map: disk full. ");
+    EXPECT_EQ(e.Errno, ENOSPC);
+    EXPECT_EQ(e.Path, path);
     EXPECT_EQ(ReadBytes(path), m.b);
     auto names = Names(dir_ / "full");
     std::sort(names.begin(), names.end());

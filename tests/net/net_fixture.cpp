@@ -4,7 +4,6 @@
 
 #include "net/real6.h"
 #include "pc/heap.h"
-#include "screen/tograph.h"
 
 namespace nettest {
 
@@ -50,40 +49,14 @@ MapBytes SixHeader(double size, double time, double c, double step) {
     return m;
 }
 
-void NetTest::SetUp() {
-    static bool screenReady = false;
-    if (!screenReady) {
-        tograph::Init();
-        screenReady = true;
-    }
-    ResetNet();
-    FreshKeys();
-    mismatches_ = pc::heap::Mismatches();
-}
+CoreWatch::CoreWatch() : mismatches_(pc::heap::Mismatches()) {}
 
-void NetTest::FreshKeys() {
-    feeder_.reset();  // before the new one installs itself
-    feeder_ = std::make_unique<testsupport::KeyFeeder>();
-    for (int i = 0; i < 16; ++i) feeder_->Key(pc::keys::Enter);
-}
-
-void NetTest::TearDown() {
-    ResetNet();
-    feeder_.reset();
+void CoreWatch::Check() const {
+    EXPECT_EQ(screen_.Drawn(), "") << "the core drew";
+    EXPECT_EQ(keys_.tests, 0) << "the core looked at the keyboard";
+    EXPECT_TRUE(keys_.screens.empty()) << "the core waited for a key";
     EXPECT_EQ(pc::heap::Blocks(), 0u) << "blocks left on the heap";
     EXPECT_EQ(pc::heap::Mismatches(), mismatches_) << "blocks freed with a wrong size";
-}
-
-std::vector<std::string> NetTest::Messages() const {
-    std::vector<std::string> out;
-    for (const auto& screen : feeder_->screens) {
-        // The box's message row is row 9; the text lies between the frame's
-        // edges (code page 866 character B3).
-        const std::string& row = screen.at(9);
-        size_t l = row.find('\xB3'), r = row.rfind('\xB3');
-        out.push_back(l != std::string::npos && r > l + 1 ? row.substr(l + 2, r - l - 3) : row);
-    }
-    return out;
 }
 
 }  // namespace nettest

@@ -1,19 +1,19 @@
-// Shared by the tests of both builds of the network core: map files made
-// byte by byte, a temporary directory, the network state put back to the
-// program's start, and the messages the core showed.
+// Shared by the tests of both reals of the network core: map files made
+// byte by byte, a temporary directory, a fresh net for every test, and the
+// check that the core drew nothing and asked for no key.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "net/net.h"
 #include "tests/support/files.h"
+#include "tests/support/fresh_net.h"
 #include "tests/support/key_feeder.h"
-#include "tests/support/net_reset.h"
+#include "tests/support/screen_watch.h"
 
 namespace nettest {
 
@@ -21,7 +21,6 @@ using testsupport::Bytes;
 using testsupport::IsLink;
 using testsupport::Names;
 using testsupport::ReadBytes;
-using testsupport::ResetNet;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
@@ -37,25 +36,44 @@ struct MapBytes {
 MapBytes SingleHeader(float size, float time, float c, float step);
 MapBytes SixHeader(double size, double time, double c, double step);
 
-// The network core's state at the start of each test, message keys ready,
-// and no block left or freed wrongly at the end.
-class NetTest : public ::testing::Test {
+// "" when a routine of the core succeeded, else its failure as a tool
+// reports it.
+inline std::string FailureOf(const net::Error& e) { return e ? e.Text() : std::string(); }
+
+// The check of every test of the core: nothing drawn, no key asked for
+// (the key source holds none), no block left on the heap or freed with a
+// wrong size.
+class CoreWatch {
+public:
+    CoreWatch();
+    // Call once the test's nets are gone.
+    void Check() const;
+
+private:
+    testsupport::KeyFeeder keys_;
+    testsupport::ScreenWatch screen_;
+    size_t mismatches_;
+};
+
+// A test of the core on a net of reals R: the net at its values of program
+// start, made anew by Renew.
+template <class R>
+class NetFixture : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void TearDown() override {
+        fresh_.End();
+        watch_.Check();
+    }
+    // A new net at the values of program start, the heap budget lifted.
+    void Renew() { fresh_.Renew(); }
 
-    // How many message boxes waited for a key, and the text of each (the
-    // message row of the box, trimmed of the frame).
-    // A new key source with keys for the message boxes (the records of the
-    // old one are dropped).
-    void FreshKeys();
-
-    int MessagesShown() const { return int(feeder_->screens.size()); }
-    std::vector<std::string> Messages() const;
-
-    std::unique_ptr<testsupport::KeyFeeder> feeder_;
-    size_t mismatches_ = 0;
+    CoreWatch watch_;
+    testsupport::FreshNet<R> fresh_;
+    net::Net<R>& net = *fresh_;
     TempDir dir_;
 };
+
+using NetTest = NetFixture<net::RealType>;      // Teacher's net
+using SingleNetTest = NetFixture<net::Single>;  // Mapsmith's net
 
 }  // namespace nettest

@@ -1,5 +1,6 @@
-// Mapsmith's build of the network core: RealType is the IEEE single, the
-// conversions go by value, and only RNDM and LCM of the map operations exist.
+// Mapsmith's net of the network core: its real is the IEEE single, the
+// conversions go by value, and only RNDM and LCM of the map operations
+// exist for it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,9 +13,10 @@
 namespace {
 
 using namespace nettest;
-static_assert(std::is_same_v<net::RealType, float>);
+static_assert(std::is_same_v<net::Net4::RealType, float>);
+using Map = net::Net4::SynapsMap;
 
-using Single = NetTest;
+using Single = SingleNetTest;
 
 TEST_F(Single, SingleMapComesBackByteForByte) {
     MapBytes m = SingleHeader(5, 4, 0.1f, 0.0001f);
@@ -32,16 +34,15 @@ TEST_F(Single, SingleMapComesBackByteForByte) {
     }
     m.Long(123456);
     WriteBytes(dir_ / "a.map", m.b);
-    net::BUILDNET(dir_ / "a.map");
-    ASSERT_NE(net::state.X, nullptr);
-    EXPECT_EQ(net::state.X[0], 0.0f);
-    EXPECT_EQ(net::state.Characteristic, 0.1f);
-    EXPECT_EQ(net::state.Step, 0.0001f);
-    EXPECT_EQ(net::state.Count, 123456);
-    net::state.Step = 1;
-    net::SAVENET(net::state.fNet);
+    ASSERT_EQ(FailureOf(net::BUILDNET(net, dir_ / "a.map")), "");
+    ASSERT_NE(net.X, nullptr);
+    EXPECT_EQ(net.X[0], 0.0f);
+    EXPECT_EQ(net.Characteristic, 0.1f);
+    EXPECT_EQ(net.Step, 0.0001f);
+    EXPECT_EQ(net.Count, 123456);
+    net.Step = 1;
+    EXPECT_EQ(FailureOf(net::SAVENET(net, net.fNet)), "");
     EXPECT_EQ(ReadBytes(dir_ / "a.map"), m.b);
-    EXPECT_EQ(MessagesShown(), 0);
 }
 
 TEST_F(Single, SixByteMapIsReadByValueAndWrittenExactly) {
@@ -52,20 +53,20 @@ TEST_F(Single, SixByteMapIsReadByValueAndWrittenExactly) {
     m.Raw({0, 9, 9, 9, 9, 9});      // zero
     m.Long(7);
     WriteBytes(dir_ / "b.map", m.b);
-    net::BUILDNET(dir_ / "b.map");
-    ASSERT_NE(net::state.X, nullptr);
-    EXPECT_EQ(net::state.X[0], 1.0f);
-    EXPECT_EQ(net::state.X[1], float(-0.1));
-    EXPECT_EQ(net::state.X[2], 0x1p-128f);
-    EXPECT_EQ(net::state.X[3], 0.0f);
-    net::SAVENET(net::state.fNet);
+    ASSERT_EQ(FailureOf(net::BUILDNET(net, dir_ / "b.map")), "");
+    ASSERT_NE(net.X, nullptr);
+    EXPECT_EQ(net.X[0], 1.0f);
+    EXPECT_EQ(net.X[1], float(-0.1));
+    EXPECT_EQ(net.X[2], 0x1p-128f);
+    EXPECT_EQ(net.X[3], 0.0f);
+    EXPECT_EQ(FailureOf(net::SAVENET(net, net.fNet)), "");
     MapBytes expected = SixHeader(2, 1, 0.5, 0.25);
     expected.Six(1.0).Six(double(float(-0.1))).Raw({1, 0, 0, 0, 0, 0}).Raw({0, 0, 0, 0, 0, 0}).Long(7);
     EXPECT_EQ(ReadBytes(dir_ / "b.map"), expected.b);
     // Written again, it stays the same.
-    net::BUILDNET(dir_ / "b.map");
-    ASSERT_NE(net::state.X, nullptr);
-    net::SAVENET(net::state.fNet);
+    ASSERT_EQ(FailureOf(net::BUILDNET(net, dir_ / "b.map")), "");
+    ASSERT_NE(net.X, nullptr);
+    EXPECT_EQ(FailureOf(net::SAVENET(net, net.fNet)), "");
     EXPECT_EQ(ReadBytes(dir_ / "b.map"), expected.b);
 }
 
@@ -73,55 +74,60 @@ TEST_F(Single, SizeHalvesRoundToEven) {
     const std::pair<float, int> cases[] = {{2.5f, 2}, {3.5f, 4}, {4.5f, 4}, {2.25f, 2}, {63.5f, 64}, {64.5f, 64}};
     for (auto [size, expected] : cases) {
         SCOPED_TRACE(size);
-        ResetNet();
+        Renew();
         MapBytes m = SingleHeader(size, 2.5f, 1, 1);
         for (int k = 0; k < expected * expected; ++k) m.Single(0.5f);
         WriteBytes(dir_ / "h.map", m.b);
-        net::BUILDNET(dir_ / "h.map");
-        ASSERT_NE(net::state.X, nullptr);
-        EXPECT_EQ(net::state.Size, expected);
-        EXPECT_EQ(net::state.Time, 2);
+        EXPECT_EQ(FailureOf(net::BUILDNET(net, dir_ / "h.map")), "");
+        ASSERT_NE(net.X, nullptr);
+        EXPECT_EQ(net.Size, expected);
+        EXPECT_EQ(net.Time, 2);
     }
     // The same in a 6-byte header.
-    ResetNet();
+    Renew();
     MapBytes m = SixHeader(2.5, 1, 1, 1);
     for (int k = 0; k < 4; ++k) m.Six(0.5);
     WriteBytes(dir_ / "h6.map", m.b);
-    net::BUILDNET(dir_ / "h6.map");
-    ASSERT_NE(net::state.X, nullptr);
-    EXPECT_EQ(net::state.Size, 2);
-    EXPECT_EQ(MessagesShown(), 0);
+    EXPECT_EQ(FailureOf(net::BUILDNET(net, dir_ / "h6.map")), "");
+    ASSERT_NE(net.X, nullptr);
+    EXPECT_EQ(net.Size, 2);
 }
 
-TEST_F(Single, RefusalsShowTheMessage) {
-    const std::pair<const char*, Bytes> cases[] = {
-        {"missing", {}},
-        {"first word 136", SixHeader(128, 1, 1, 1).b},
-        {"size 65", SingleHeader(65, 1, 1, 1).b},
-        {"characteristic 0", SingleHeader(2, 1, 0, 1).b},
-        {"time 11", SingleHeader(2, 11, 1, 1).b},
-        {"synapses short", SingleHeader(2, 1, 1, 1).Single(1).b},
+TEST_F(Single, RefusalsGiveTheMessage) {
+    const struct {
+        const char* what;
+        Bytes bytes;
+        const char* why;  // the error's What
+    } cases[] = {
+        {"missing", {}, "the file cannot be opened for reading"},
+        {"first word 136", SixHeader(128, 1, 1, 1).b, "the file begins with neither encoding of a map"},
+        {"size 65", SingleHeader(65, 1, 1, 1).b, "the header's Size is 65; expected 2 to 64"},
+        {"characteristic 0", SingleHeader(2, 1, 0, 1).b, "the header's Characteristic is not above 0"},
+        {"time 11", SingleHeader(2, 11, 1, 1).b, "the header's Time is 11; expected 1 to 10"},
+        {"synapses short", SingleHeader(2, 1, 1, 1).Single(1).b, "the file ends before the last of its 4 weights"},
     };
-    for (const auto& [what, bytes] : cases) {
-        SCOPED_TRACE(what);
-        ResetNet();
-        FreshKeys();
-        if (!bytes.empty()) WriteBytes(dir_ / "r.map", bytes);
-        net::BUILDNET(dir_ / (bytes.empty() ? "none.map" : "r.map"));
-        EXPECT_EQ(net::state.X, nullptr);
-        EXPECT_TRUE(net::state.Locked);
-        EXPECT_EQ(Messages(), std::vector<std::string>{" Incorrect map. "});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Renew();
+        if (!c.bytes.empty()) WriteBytes(dir_ / "r.map", c.bytes);
+        const std::string path = dir_ / (c.bytes.empty() ? "none.map" : "r.map");
+        const net::Error e = net::BUILDNET(net, path);
+        EXPECT_EQ(net.X, nullptr);
+        EXPECT_TRUE(net.Locked);
+        EXPECT_EQ(e.Message, " Incorrect map. ");
+        EXPECT_EQ(e.What, c.why);
+        EXPECT_EQ(e.Path, path);
     }
 }
 
 TEST_F(Single, RandomFillFromSignedSeeds) {
-    net::state.Size = 3;
-    net::state.SynapsCount = 9;
-    net::SynapsMap m = nullptr;
-    net::NewMap(m);
+    net.Size = 3;
+    net.SynapsCount = 9;
+    Map m = nullptr;
+    ASSERT_EQ(FailureOf(net::NewMap(net, m)), "");
     ASSERT_NE(m, nullptr);
-    net::RNDM(m);
-    EXPECT_EQ(net::state.Count, 1);
+    net::RNDM(net, m);
+    EXPECT_EQ(net.Count, 1);
     // The first draw is (1 + 2^31) / 2^32: the weight 2^-32.
     EXPECT_EQ(m[0], 0x1p-32f);
     uint32_t s = 0;
@@ -132,53 +138,52 @@ TEST_F(Single, RandomFillFromSignedSeeds) {
         EXPECT_LT(m[k], 0.5f);
     }
     // With Low -1 and High 1 the first weight becomes 2^-31 (bytes 00 00 00 30).
-    net::LCM(m, 0, m, 2, m);
-    EXPECT_EQ(net::state.Count, 2);
+    net::LCM(net, m, 0.0f, m, 2.0f, m);
+    EXPECT_EQ(net.Count, 2);
     uint8_t b[4];
     std::memcpy(b, &m[0], 4);
     EXPECT_EQ((Bytes{b, b + 4}), (Bytes{0, 0, 0, 0x30}));
-    net::DisposeMap(m);
+    net::DisposeMap(net, m);
 }
 
 TEST_F(Single, LinearCombinationRoundsOnceWhenStored) {
-    net::state.Size = 2;
-    net::state.SynapsCount = 4;
-    net::SynapsMap a = nullptr, b = nullptr, r = nullptr;
-    net::NewMap(a);
-    net::NewMap(b);
-    net::NewMap(r);
+    net.Size = 2;
+    net.SynapsCount = 4;
+    Map a = nullptr, b = nullptr, r = nullptr;
+    for (Map* m : {&a, &b, &r}) ASSERT_EQ(FailureOf(net::NewMap(net, *m)), "");
     const float x = 1 + 0x1p-12f;  // x*x = 1 + 2^-11 + 2^-24 needs 25 bits
     for (int k = 0; k < 4; ++k) {
         a[k] = x;
         b[k] = 1;
     }
-    net::LCM(r, x, a, -1, b);
+    net::LCM(net, r, x, a, -1.0f, b);
     // Rounded per operation it would be 2^-11; formed wide, 2^-11 + 2^-24.
     EXPECT_EQ(r[0], 0x1p-11f + 0x1p-24f);
     // A step of 0 leaves the map as it was.
-    net::LCM(a, 1, a, 0, b);
+    net::LCM(net, a, 1.0f, a, 0.0f, b);
     EXPECT_EQ(a[3], x);
-    EXPECT_EQ(net::state.Count, 2);
-    net::DisposeMap(a);
-    net::DisposeMap(b);
-    net::DisposeMap(r);
+    EXPECT_EQ(net.Count, 2);
+    net::DisposeMap(net, a);
+    net::DisposeMap(net, b);
+    net::DisposeMap(net, r);
 }
 
 TEST_F(Single, MemoryCheckCountsFourBytesAReal) {
-    net::state.Size = 10;
-    net::state.SynapsCount = 100;
+    net.Size = 10;
+    net.SynapsCount = 100;
     const size_t used = pc::heap::Used();
     pc::heap::SetBudget(used + 400);
-    net::SynapsMap m = nullptr;
-    net::NewMap(m);
+    Map m = nullptr;
+    ASSERT_EQ(FailureOf(net::NewMap(net, m)), "");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(pc::heap::MaxAvail(), 0u);
-    net::DisposeMap(m);
+    net::DisposeMap(net, m);
     pc::heap::SetBudget(used + 399);
-    net::NewMap(m);
+    const net::Error e = net::NewMap(net, m);
     EXPECT_EQ(m, nullptr);
-    EXPECT_TRUE(net::state.Locked);
-    EXPECT_EQ(Messages(), std::vector<std::string>{"   Out of memory!   "});
+    EXPECT_TRUE(net.Locked);
+    EXPECT_EQ(e.Message, "   Out of memory!   ");
+    EXPECT_EQ(e.What, "no memory for a block of 100 reals");
 }
 
 TEST_F(Single, OutOfMemoryWhileReading) {
@@ -186,11 +191,13 @@ TEST_F(Single, OutOfMemoryWhileReading) {
     for (int k = 0; k < 4096; ++k) m.Single(0.25f);
     WriteBytes(dir_ / "big.map", m.b);
     pc::heap::SetBudget(14 * 64 * 4 + 10000);
-    net::BUILDNET(dir_ / "big.map");
+    const net::Error e = net::BUILDNET(net, dir_ / "big.map");
     pc::heap::SetBudget(pc::heap::Unlimited);
-    EXPECT_EQ(Messages(), std::vector<std::string>{"   Out of memory!   "});
-    EXPECT_EQ(net::state.X, nullptr);
-    EXPECT_TRUE(net::state.Locked);
+    EXPECT_EQ(e.Message, "   Out of memory!   ");
+    EXPECT_EQ(e.What, "no memory for a block of 4096 reals");
+    EXPECT_EQ(e.Path, dir_ / "big.map");
+    EXPECT_EQ(net.X, nullptr);
+    EXPECT_TRUE(net.Locked);
     EXPECT_EQ(pc::heap::Blocks(), 0u);
 }
 
