@@ -60,6 +60,10 @@ protected:
         for (const net::Error& e : shown) out.push_back(e.Message);
         return out;
     }
+    void SetUp() override {
+        GenerTest::SetUp();
+        screen = testsupport::ScreenWatch();  // from here on: the screen was started
+    }
     void TearDown() override {
         EXPECT_EQ(screen.Drawn(), "");
         EXPECT_EQ(MessagesShown(), 0) << "a key was asked for";
@@ -67,7 +71,7 @@ protected:
     }
 
     std::vector<net::Error> shown;
-    testsupport::ScreenWatch screen;  // made after the screen was started
+    testsupport::ScreenWatch screen;
 };
 
 TEST_F(CreateMapTest, WritesHeaderWeightsAndZeroCount) {

@@ -183,10 +183,10 @@ class HeaderRow : public TrainLogTest, public ::testing::WithParamInterface<Line
 TEST_P(HeaderRow, StartsALineOfItsOwn) {
     const LineEndCase& c = GetParam();
     if (*c.before) testsupport::WriteText(path, c.before);
-    net::state.Count = 77;
-    trainlog::Start(path, "probe");
-    trainlog::Event("quit");
-    trainlog::Close();
+    u.net.Count = 77;
+    log.Start(path);
+    log.Event(u.net, "quit");
+    log.Close();
     const testsupport::Bytes b = testsupport::ReadBytes(path);
     EXPECT_EQ(std::string(b.begin(), b.end()), std::string(c.kept) + trainlog::Header + "\n0.000000,77,,,,,,,,,quit\n");
 }
@@ -280,11 +280,11 @@ TEST_P(RoomEnds, InTheMiddleOfARowWhichIsCutBack) {
         limited = true;
     }
     CaptureStderr();
-    trainlog::Start(path, "probe");
-    const RealType first = probl::TotalG(net::state.G);
-    trainlog::Event("save");  // written at once, behind the walk's row
-    const RealType again = probl::TotalG(net::state.G);
-    trainlog::Close();
+    log.Start(path);
+    const RealType first = u.walk.TotalG(u.G);
+    log.Event(u.net, "save");  // written at once, behind the walk's row
+    const RealType again = u.walk.TotalG(u.G);
+    log.Close();
     const std::string err = GetCapturedStderr();
     EXPECT_EQ(Times(err, "\n"), 1u) << err;
     EXPECT_EQ(err.rfind("probe: cannot write the training log " + path + ": ", 0), 0u) << err;
