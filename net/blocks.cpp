@@ -37,12 +37,12 @@ Error NewSV(Net<R>& net, R*& V) {
 }
 
 template <class R>
-void DisposeMap(const Net<R>& net, R* M) {
+void DisposeMap(const Net<R>& net, std::type_identity_t<R>* M) {
     if (M) pc::heap::FreeMem(M, size_t(net.SynapsCount) * sizeof(R));
 }
 
 template <class R>
-void DisposeSV(const Net<R>& net, R* V) {
+void DisposeSV(const Net<R>& net, std::type_identity_t<R>* V) {
     if (V) pc::heap::FreeMem(V, size_t(net.Size) * sizeof(R));
 }
 

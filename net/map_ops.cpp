@@ -20,7 +20,7 @@ double Draw(Net<R>& net) {
 }  // namespace
 
 template <class R>
-void RNDM(Net<R>& net, R* M) {
+void RNDM(Net<R>& net, std::type_identity_t<R>* M) {
     for (int k = 0; k < net.SynapsCount; ++k) {
         if constexpr (IsReal6<R>)
             M[k] = R(Draw(net)) - R(0.5);
@@ -31,7 +31,8 @@ void RNDM(Net<R>& net, R* M) {
 }
 
 template <class R>
-void LCM(Net<R>& net, R* Res, R a, const R* A, R b, const R* B) {
+void LCM(Net<R>& net, std::type_identity_t<R>* Res, std::type_identity_t<R> a, const std::type_identity_t<R>* A,
+         std::type_identity_t<R> b, const std::type_identity_t<R>* B) {
     for (int k = 0; k < net.SynapsCount; ++k) {
         if constexpr (IsReal6<R>) {
             R pb = B[k] * b;

@@ -88,14 +88,18 @@ Error BUILDNET(Net<R>& net, const std::string& path) {
     const int16_t savedHeaderSize = net.HeaderSize, savedRealSize = net.RealSize;
 
     pc::dos::File f;
-    std::string refused = f.OpenRead(path) ? ReadPrefix(net, f) : "the file cannot be opened for reading";
+    const bool opened = f.OpenRead(path);
+    const int openErr = opened ? 0 : errno;
+    std::string refused = opened ? ReadPrefix(net, f) : "the file cannot be opened for reading";
     if (!refused.empty()) {
         net.Locked = true;
         net.Prefix = saved;
         net.HeaderSize = savedHeaderSize;
         net.RealSize = savedRealSize;
         f.Close();
-        return Failure(" Incorrect map. ", refused, path);
+        Error e = Failure(" Incorrect map. ", refused, path);
+        e.Errno = openErr;
+        return e;
     }
 
     if (net.X) FreeNetwork(net);

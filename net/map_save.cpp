@@ -94,7 +94,7 @@ Error SAVENET(Net<R>& net, const NetSaveFile& f) {
     struct stat old;
     bool exists = stat(path.c_str(), &old) == 0;
     if (exists && access(path.c_str(), W_OK) != 0 && errno != EROFS)
-        return SaveFailure(" Can't save the map: the file is read-only. ", "the file is read-only", f.Name);
+        return SaveFailure(" Can't save the map: the file is read-only. ", "the file is read-only", f.Name, errno);
     // The bytes after the map that was read are kept, with the whole old
     // file, before the first save drops them.
     const bool keepOld = !net.LongMapFile.empty() && net.LongMapFile == f.Name;

@@ -22,6 +22,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "net/error.h"
 #include "net/real_type.h"
@@ -130,9 +131,9 @@ Error NewSV(Net<R>& net, R*& V);
 // Free a block with the current sizes; nullptr is skipped. The pointer is
 // left as it is.
 template <class R>
-void DisposeMap(const Net<R>& net, R* M);
+void DisposeMap(const Net<R>& net, std::type_identity_t<R>* M);
 template <class R>
-void DisposeSV(const Net<R>& net, R* V);
+void DisposeSV(const Net<R>& net, std::type_identity_t<R>* V);
 // Turns MapHeader into Size, Time, Characteristic, Step and SynapsCount and
 // checks them; a refusal sets Locked and comes back.
 template <class R>
@@ -148,10 +149,12 @@ template <class R>
 void Done(Net<R>& net);
 
 // --- synapse-map operations (each adds 1 to Count) --------------------------
+// The real of the net decides: plain numbers and null pointers may be given.
 template <class R>
-void RNDM(Net<R>& net, R* M);  // M[k] := draw - 0.5
+void RNDM(Net<R>& net, std::type_identity_t<R>* M);  // M[k] := draw - 0.5
 template <class R>
-void LCM(Net<R>& net, R* Res, R a, const R* A, R b, const R* B);  // Res := A*a + B*b
+void LCM(Net<R>& net, std::type_identity_t<R>* Res, std::type_identity_t<R> a, const std::type_identity_t<R>* A,
+         std::type_identity_t<R> b, const std::type_identity_t<R>* B);  // Res := A*a + B*b
 
 // Teacher's only.
 void CLRM(Net6& net, SynapsMap M);                                   // M[k] := 0

@@ -68,7 +68,10 @@ int OpenRegular(const std::string& path, int flags) {
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        // Why, for whoever reports it: a directory, or no regular file.
+        const int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         close(fd);
+        errno = err;
         return -1;
     }
     // Regular files never block; the flag is cleared all the same so that

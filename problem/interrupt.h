@@ -26,16 +26,19 @@ public:
 
     // Something happened since the training last went on.
     bool Pending() const { return state_ != State::None; }
+    // A key (or a close) came since the training last went on; a search
+    // that gave up brings none of its own.
+    bool KeyCame() const { return state_ != State::None && (state_ != State::GaveUp || key_ != 0); }
     // The walk in progress is over now (a second key, or the search gave up).
     bool BreaksOff() const { return state_ == State::SecondKey || state_ == State::GaveUp; }
     // The key asks to end the training (Esc, or a close).
     bool Quits() const { return (key_ & 0xFF) == pc::keys::EscChar; }
 
-    // Raised by the walk: a key while nothing was pending, a further one,
-    // or a close of the machine.
+    // Raised by the walk: a key while none had come, a further one, or a
+    // close of the machine.
     void Key(uint16_t key) {
+        state_ = KeyCame() ? State::SecondKey : State::FirstKey;
         key_ = key;
-        state_ = state_ == State::None ? State::FirstKey : State::SecondKey;
     }
     void Close() {
         key_ = pc::keys::Esc;

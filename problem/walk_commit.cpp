@@ -36,14 +36,14 @@ bool Walk::Commit(const walk::Batch& b, int p, bool gradient, RealType& S) {
             // A close of the machine (window closed or lost, key script at
             // its end) is a first Esc: the walk and the search run to their
             // end.
-            if (!interrupt->Pending() && keys->TakeClose()) {
+            if (!interrupt->KeyCame() && keys->TakeClose()) {
                 interrupt->Close();
                 for (WalkObserver* o : observers) o->KeyNoticed(*this);
             }
         } else {
             uint16_t key = 0;
             while (keys->KeyPressed()) key = keys->ReadKey();
-            const bool first = !interrupt->Pending();
+            const bool first = !interrupt->KeyCame();
             interrupt->Key(key);
             if (!first) {
                 broken_ = true;

@@ -184,6 +184,7 @@ std::vector<Case> Cases() {
     // --- BUILDNET
     std::vector<Case> c = {
         Refused("missing file", std::nullopt, "the file cannot be opened for reading", true),
+        Refused("a directory", std::nullopt, "the file cannot be opened for reading", true),
         Refused("short file", Bytes{0, 0, 0}, "the file is shorter than a map's first word", true),
         Refused("header: Size 65", SingleHeader(65, 1, 1, 1).b, "the header's Size is 65; expected 2 to 64", false),
         Refused("header: Time 0", SixHeader(2, 0, 1, 1).b, "the header's Time is 0; expected 1 to 10", false),
@@ -191,6 +192,12 @@ std::vector<Case> Cases() {
         Refused("weights short", SingleHeader(2, 1, 1, 1).Single(0.5f).b,
                 "the file ends before the last of its 4 weights", false),
     };
+    c[0].errnum = ENOENT;
+    c[1].place = [](const TempDir& d) {
+        std::filesystem::create_directory(d / "dir.map");
+        return d / "dir.map";
+    };
+    c[1].errnum = EISDIR;
     auto add = [&c](Case k) { c.push_back(std::move(k)); };
     add({.what = "out of heap budget",
          .routine = Routine::BuildNet,
@@ -222,7 +229,7 @@ std::vector<Case> Cases() {
                     cannotCreate + std::strerror(EACCES), EACCES));
     c.back().unprivileged = true;
     add(SaveRefused("read-only file", ReadOnlyFile, " Can't save the map: the file is read-only. ",
-                    "the file is read-only"));
+                    std::string("the file is read-only: ") + std::strerror(EACCES), EACCES));
     c.back().unprivileged = true;
     add(SaveRefused("links in a loop", LinksInALoop, " Can't save the map: its links go round in a loop. ",
                     "its links go round in a loop"));

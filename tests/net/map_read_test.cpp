@@ -1,6 +1,8 @@
 // Reading a map: recognition of the encoding, the checks of the header and
 // of the synapses, and the state each refusal leaves.
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,6 +184,7 @@ TEST_F(MapRead, EveryRefusalGivesTheMessageAndLeavesItsState) {
         std::function<void(const std::string&)> make;  // writes the file at the path
         bool keepsNetwork;
         const char* why;  // the error's What
+        int errnum = 0;   // the error's Errno: why the open failed
     };
     auto file = [](Bytes b) { return [b](const std::string& p) { WriteBytes(p, b); }; };
     auto synapses = [](MapBytes m, int n, bool six) {
@@ -197,13 +200,13 @@ TEST_F(MapRead, EveryRefusalGivesTheMessageAndLeavesItsState) {
     const char* const badChar = "the header's Characteristic is not above 0";
     const char* const badStep = "the header's Step is not above 0";
     const Case cases[] = {
-        {"missing file", [](const std::string&) {}, true, unopened},
-        {"a directory", [](const std::string& p) { std::filesystem::create_directory(p); }, true, unopened},
+        {"missing file", [](const std::string&) {}, true, unopened, ENOENT},
+        {"a directory", [](const std::string& p) { std::filesystem::create_directory(p); }, true, unopened, EISDIR},
         // Neither is a regular file: refused at once, before a byte is read
         // (a FIFO would block the open, /dev/zero reads as a map of zeros).
-        {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, true, unopened},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, true, unopened, EINVAL},
         {"a link to /dev/zero", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }, true,
-         unopened},
+         unopened, EINVAL},
         {"empty file", file({}), true, noWord},
         {"three bytes", file({0, 0, 0}), true, noWord},
         {"six-byte tag, second word not 0", file([&] {
@@ -255,7 +258,7 @@ TEST_F(MapRead, EveryRefusalGivesTheMessageAndLeavesItsState) {
         EXPECT_EQ(e.Message, " Incorrect map. ");
         EXPECT_EQ(e.What, c.why);
         EXPECT_EQ(e.Path, path);
-        EXPECT_EQ(e.Errno, 0);
+        EXPECT_EQ(e.Errno, c.errnum);
         EXPECT_EQ(net.fNet.Name, path);
         if (c.keepsNetwork) {
             EXPECT_EQ(net.X, x);

@@ -119,7 +119,7 @@ bool Walk::LastExample() {
             while (keys->KeyPressed()) key = keys->ReadKey();
             // A key while none is pending is the first; a further one breaks
             // the walk off.
-            const bool first = !interrupt->Pending();
+            const bool first = !interrupt->KeyCame();
             interrupt->Key(key);
             if (!first) {
                 if (draws_) tograph::TRestoreWindow(StatusRow, 0, StatusRow + 1, 80, statusLineSave_, false);
@@ -127,7 +127,7 @@ bool Walk::LastExample() {
                 return true;
             }
             if (draws_) tograph::TWriteString("Wait a bit, please!", StatusRow, 31, 14);
-        } else if (!interrupt->Pending() && keys->TakeClose()) {
+        } else if (!interrupt->KeyCame() && keys->TakeClose()) {
             // The machine asks the program to end: a first Esc.
             interrupt->Close();
             if (draws_) tograph::TWriteString("Wait a bit, please!", StatusRow, 31, 14);

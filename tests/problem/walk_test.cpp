@@ -320,6 +320,27 @@ TEST_F(WalkTest, SecondKeyBreaksTheWalkOff) {
     EXPECT_EQ(k.Pending(), 0u);
 }
 
+// A line search that gave up brings no key of its own: the next key is a
+// first one, and a key that came before the search gave up still counts.
+TEST_F(WalkTest, AKeyAfterAGiveUpIsAFirstKey) {
+    u.LoadNet(3, 1, 1.0, {});
+    Task("A\nB\n\n 1 a\n");
+    Book("2 2\n1\nR\n2\nR\n3\nL\n4\nL\n");
+    u.interrupt.GiveUp();
+    k.Key(keys::F(5), 1);
+    u.walk.TotalH();
+    EXPECT_EQ(u.interrupt.state(), probl::Interrupt::State::FirstKey);
+    EXPECT_EQ(u.walk.tally.ExCount[0] + u.walk.tally.ExCount[1], 4) << "the walk ran to its end";
+
+    u.interrupt.Clear();
+    u.interrupt.Key(keys::F(2));
+    u.interrupt.GiveUp();
+    k.Key(keys::F(5), 1);
+    u.walk.TotalH();
+    EXPECT_EQ(u.interrupt.state(), probl::Interrupt::State::SecondKey) << "the key before the give-up came first";
+    EXPECT_EQ(u.walk.tally.ExCount[0] + u.walk.tally.ExCount[1], 1);
+}
+
 // A close of the machine while nothing is pending is a first Esc: the walk
 // runs to its end and shows its totals; a key after it breaks the next
 // walk off.
