@@ -30,9 +30,9 @@ struct RowReader {
     // A finite number of 0 or more; whole when asked.
     bool Number(Column c, bool whole, double& v) const {
         const std::string& f = Field(c);
-        if (!ParseNumber(f, v)) return Fail(c, "\"" + f + "\" is not a number");
-        if (v < 0) return Fail(c, "\"" + f + "\" is negative; expected 0 or more");
-        if (whole && v != std::floor(v)) return Fail(c, "\"" + f + "\" is not a whole number");
+        if (!ParseNumber(f, v)) return Fail(c, Quote(f) + " is not a number");
+        if (v < 0) return Fail(c, Quote(f) + " is negative; expected 0 or more");
+        if (whole && v != std::floor(v)) return Fail(c, Quote(f) + " is not a whole number");
         return true;
     }
 };
@@ -114,8 +114,8 @@ bool ReadTrainLog(const std::string& path, TrainLog& log, Failure& f) {
         LogWalk w{seconds, count, true, 0, 0, run};
         const std::string& letter = rd.Field(Walk);
         if (letter != "G" && letter != "H")
-            return rd.Fail(Walk, "\"" + letter +
-                                     "\" is no walk; expected G (a walk with gradient) or H (a line-search "
+            return rd.Fail(Walk, Quote(letter) +
+                                     " is no walk; expected G (a walk with gradient) or H (a line-search "
                                      "trial), or an event");
         w.gradient = letter == "G";
         if (!rd.Number(Error, false, w.error) || !rd.Number(Wrong, true, w.wrong)) return false;
