@@ -13,7 +13,7 @@ double Scaled(double x, double minimum, double maximum) {
     if (!(maximum > minimum)) return 0;
     if (std::isfinite(maximum - minimum)) return 2 * (x - minimum) / (maximum - minimum) - 1;
     // A range wider than the largest number: its halves (exact) do not overflow.
-    return 2 * (x / 2 - minimum / 2) / (maximum / 2 - minimum / 2) - 1;
+    return 2 * ((x / 2 - minimum / 2) / (maximum / 2 - minimum / 2)) - 1;
 }
 
 bool BeyondRange(double x, double minimum, double maximum) {
