@@ -146,7 +146,7 @@ TEST_F(BooktoolRun, ImportOfTheExamplesGivesTheCommittedFiles) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         const ToolRun r = Tool(args);
         ASSERT_EQ(r.status, 0) << r.err;
-        for (const std::string file : {c.name + ".ptn", c.name + ".pbl", "test/" + c.name + ".pbl", c.name + ".scale"})
+        for (const std::string& file : {c.name + ".ptn", c.name + ".pbl", "test/" + c.name + ".pbl", c.name + ".scale"})
             EXPECT_EQ(Text(work / file), Text(Examples + "/" + c.name + "/" + file)) << c.name << ": " << file;
     }
 }
