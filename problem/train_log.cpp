@@ -132,7 +132,8 @@ void Log::Ended(const Walk& w, const WalkEnd& end) {
         f.step[kind] = step;
         Row().Time(seconds, w.net.Count).Add(",,,,,,,,").Add(KeptEvent(step, end.gradient)).Put(f, false);
     }
-    if (n % step != 0) return;
+    // The walk that reaches an error of exactly 0 ends the training: its row is kept.
+    if (n % step != 0 && end.S.value() != 0) return;
     const vesk::Tally& t = w.tally;
     const vesk::Book& b = w.book;
     Row r;

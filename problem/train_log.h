@@ -17,7 +17,8 @@
 // A log stays small however long the training: every command's row is
 // kept, and of each kind of walk (G, H) every row of its first KeptWhole
 // walks, then of every 2nd walk up to twice that, of every 4th up to four
-// times that, and so on; each kept row is the walk's own. A row of its own
+// times that, and so on, and the row of a walk whose error is exactly 0
+// (the end of the training); each kept row is the walk's own. A row of its own
 // says where the step changes, with the event "kept every 2nd G walk" (the
 // seconds and count of the first walk the step applies to), so that the
 // number of each walk can be told from the rows. A log of fewer walks has
