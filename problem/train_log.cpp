@@ -35,6 +35,8 @@ struct Log::File {
     double start = 0;       // the clock when the training started
     Clock::time_point due;  // when the rows buffered are to be written
     size_t used = 0;
+    long walks[2] = {0, 0};  // walks of each kind so far: G, H
+    long step[2] = {1, 1};   // the step of the rows kept of each kind
     char buffer[1 << 16];
 
     bool Open() const { return file.Descriptor() >= 0; }
@@ -113,6 +115,8 @@ void Log::Start(const std::string& path) {
     File& f = *file_;
     if (!f.file.Open(path, f.program)) return;
     f.start = f.clock();
+    f.walks[0] = f.walks[1] = 0;
+    f.step[0] = f.step[1] = 1;
     Row().Add(Header).Put(f, true);
 }
 
@@ -121,10 +125,19 @@ bool Log::Open() const { return file_->Open(); }
 void Log::Ended(const Walk& w, const WalkEnd& end) {
     File& f = *file_;
     if (!f.Open() || end.broken) return;
+    const int kind = end.gradient ? 0 : 1;
+    const long n = ++f.walks[kind], step = KeptEvery(n);
+    const double seconds = f.clock() - f.start;
+    if (step != f.step[kind]) {
+        f.step[kind] = step;
+        Row().Time(seconds, w.net.Count).Add(",,,,,,,,").Add(KeptEvent(step, end.gradient)).Put(f, false);
+    }
+    // The walk that reaches an error of exactly 0 ends the training: its row is kept.
+    if (n % step != 0 && end.S.value() != 0) return;
     const vesk::Tally& t = w.tally;
     const vesk::Book& b = w.book;
     Row r;
-    r.Time(f.clock() - f.start, w.net.Count).Add(end.gradient ? "G" : "H").Comma().Real(end.S.value()).Comma();
+    r.Time(seconds, w.net.Count).Add(end.gradient ? "G" : "H").Comma().Real(end.S.value()).Comma();
     r.Int(t.ErrCount).Comma();
     r.Average(t.HTotal[0] + t.HTotal[1], t.ExCount[0] + t.ExCount[1]).Comma();
     r.Average(t.HTotal[0], t.ExCount[0]).Comma();
@@ -145,6 +158,18 @@ void Log::Close() {
     if (!f.Open()) return;
     f.Flush();
     f.file.Close();
+}
+
+long KeptEvery(long n) {
+    long step = 1;
+    for (long whole = KeptWhole; n > whole && step < (1L << 40); whole *= 2) step *= 2;
+    return step;
+}
+
+std::string KeptEvent(long step, bool gradient) {
+    const long tens = step % 100, ones = step % 10;
+    const char* th = tens >= 11 && tens <= 13 ? "th" : ones == 1 ? "st" : ones == 2 ? "nd" : ones == 3 ? "rd" : "th";
+    return "kept every " + std::to_string(step) + th + (gradient ? " G walk" : " H walk");
 }
 
 std::string Shortest(net::RealType r) {

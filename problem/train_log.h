@@ -14,6 +14,16 @@
 // alone. The reals have 17 significant digits: read back, they are the
 // training's own values.
 //
+// A log stays small however long the training: every command's row is
+// kept, and of each kind of walk (G, H) every row of its first KeptWhole
+// walks, then of every 2nd walk up to twice that, of every 4th up to four
+// times that, and so on, and the row of a walk whose error is exactly 0
+// (the end of the training); each kept row is the walk's own. A row of its own
+// says where the step changes, with the event "kept every 2nd G walk" (the
+// seconds and count of the first walk the step applies to), so that the
+// number of each walk can be told from the rows. A log of fewer walks has
+// no such row.
+//
 // Rows are gathered in a buffer and written when it is full, with the first
 // row that comes a second after the oldest one waiting, at each command and
 // at the end; they reach the file whole or not at all (problem/log_file.h),
@@ -30,6 +40,16 @@
 #include "problem/walk_observer.h"
 
 namespace probl::trainlog {
+
+// The walks of a kind whose rows are all kept.
+inline constexpr long KeptWhole = 10000;
+
+// The step of the rows kept for the n-th walk of a kind (from 1): 1 up to
+// KeptWhole, 2 up to 2 KeptWhole, 4 up to 4 KeptWhole, ...; the n-th
+// walk's row is kept when n is a multiple of it.
+long KeptEvery(long n);
+// The event that says the step: "kept every 2nd G walk".
+std::string KeptEvent(long step, bool gradient);
 
 // The header row, without its line end.
 inline constexpr const char* Header =

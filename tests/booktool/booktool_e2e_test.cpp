@@ -80,7 +80,7 @@ protected:
         for (const char* ext : {".map", ".ptn", ".pbl"})
             Copy(Examples + "/" + name + "/" + name + ext, work / (name + ext));
     }
-    std::string TestBook(const std::string& name) { return Examples + "/" + name + "/" + name + "-test.pbl"; }
+    std::string TestBook(const std::string& name) { return Examples + "/" + name + "/test/" + name + ".pbl"; }
 
     TempDir work, scratch;
 };
@@ -122,10 +122,10 @@ TEST_F(BooktoolRun, CheckAcceptsTheExamples) {
     } cases[] = {
         {"separable.ptn", "separable.pbl", "ok: 2 pages, 12 red, 12 blue, entry size 3, hole-able 2"},
         {"iris/iris.ptn", "iris/iris.pbl", "ok: 2 pages, 35 red, 35 blue, entry size 5, hole-able 0"},
-        {"iris/iris.ptn", "iris/iris-test.pbl", "ok: 1 pages, 15 red, 15 blue, entry size 5, hole-able 0"},
+        {"iris/iris.ptn", "iris/test/iris.pbl", "ok: 1 pages, 15 red, 15 blue, entry size 5, hole-able 0"},
         {"breast-cancer/breast-cancer.ptn", "breast-cancer/breast-cancer.pbl",
          "ok: 13 pages, 148 red, 250 blue, entry size 31, hole-able 0"},
-        {"breast-cancer/breast-cancer.ptn", "breast-cancer/breast-cancer-test.pbl",
+        {"breast-cancer/breast-cancer.ptn", "breast-cancer/test/breast-cancer.pbl",
          "ok: 6 pages, 64 red, 107 blue, entry size 31, hole-able 0"},
     };
     for (const Case& c : cases) {
@@ -146,8 +146,8 @@ TEST_F(BooktoolRun, ImportOfTheExamplesGivesTheCommittedFiles) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         const ToolRun r = Tool(args);
         ASSERT_EQ(r.status, 0) << r.err;
-        for (const std::string ext : {".ptn", ".pbl", "-test.pbl", ".scale"})
-            EXPECT_EQ(Text(work / (c.name + ext)), Text(Examples + "/" + c.name + "/" + c.name + ext)) << c.name << ext;
+        for (const std::string& file : {c.name + ".ptn", c.name + ".pbl", "test/" + c.name + ".pbl", c.name + ".scale"})
+            EXPECT_EQ(Text(work / file), Text(Examples + "/" + c.name + "/" + file)) << c.name << ": " << file;
     }
 }
 
@@ -230,7 +230,7 @@ TEST_F(BooktoolRun, PlotDrawsTheTrainingLogOfTheBreastCancerExample) {
     const ToolRun r = Tool({"plot", "train.csv", "-o", "curve.png"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(Line(r.out, "booktool plot:"), "booktool plot: curve.png, 800 x 500, x = count, from 1 log");
+    EXPECT_EQ(Line(r.out, "booktool plot:"), "booktool plot: curve.png, 800 x 500, x = walks, from 1 log");
     EXPECT_NE(r.out.find("1 command; error "), std::string::npos) << "the quit: " << r.out;
     const booktooltest::RgbPicture p = booktooltest::ReadRgbPng(work / "curve.png");
     ASSERT_TRUE(p.ok);

@@ -175,9 +175,9 @@ TEST(Import, TestShareIsStratifiedAndTheSameForTheSameSeed) {
     EXPECT_NE(out.find("24 examples: 15 M (Red), 9 B (Blue)"), std::string::npos) << out;
     run("7", "b");
     run("8", "c");
-    EXPECT_EQ(Text(dir.Path("a-test.pbl")), Text(dir.Path("b-test.pbl")));
+    EXPECT_EQ(Text(dir.Path("test/a.pbl")), Text(dir.Path("test/b.pbl")));
     EXPECT_EQ(Text(dir.Path("a.pbl")), Text(dir.Path("b.pbl")));
-    EXPECT_NE(Text(dir.Path("a-test.pbl")), Text(dir.Path("c-test.pbl")));
+    EXPECT_NE(Text(dir.Path("test/a.pbl")), Text(dir.Path("test/c.pbl")));
 }
 
 TEST(Import, HoldBackDrawsFromEachClassAlike) {

@@ -94,7 +94,7 @@ TEST_F(Plot, ALogGivesAPictureOfItsCurve) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
-              "booktool plot: curve.png, 800 x 500, x = count, from 1 log\n"
+              "booktool plot: curve.png, 800 x 500, x = walks, from 1 log\n"
               "  run.csv: 12 gradient walks, 5 trials, 9 commands; error 96.5 to 2.875, wrong answers 10 to 1\n");
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"curve.png", "run.csv"}));
     const RgbPicture p = ReadRgbPng(dir.Path("curve.png"));
@@ -179,9 +179,9 @@ TEST_F(Plot, TheXAxisIsTheCountOrTheSeconds) {
     struct Case {
         std::vector<std::string> x;
         double at;  // where the step stands, as a share of the box's width
-    } cases[] = {{{}, 0.5}, {{"--x", "count"}, 0.5}, {{"--x", "seconds"}, 0.9}};
+    } cases[] = {{{}, 0.5}, {{"--x", "walks"}, 0.5}, {{"--x", "count"}, 0.5}, {{"--x", "seconds"}, 0.9}};
     for (const Case& c : cases) {
-        std::vector<std::string> args = {"plot", "step.csv", "-o", "step.png"};
+        std::vector<std::string> args = {"plot", "step.csv", "-o", "step.png", "--force"};
         args.insert(args.end(), c.x.begin(), c.x.end());
         const auto r = Booktool(dir.path(), args);
         ASSERT_EQ(r.status, 0) << r.err;
@@ -213,7 +213,7 @@ TEST_F(Plot, TheLegendStandsInTheCornerTheCurvesLeaveFree) {
             log += row;
         }
         dir.Write("run.csv", log);
-        const auto r = Booktool(dir.path(), {"plot", "run.csv", "-o", "run.png"});
+        const auto r = Booktool(dir.path(), {"plot", "run.csv", "-o", "run.png", "--force"});
         ASSERT_EQ(r.status, 0) << r.err;
         const RgbPicture p = ReadRgbPng(dir.Path("run.png"));
         ASSERT_TRUE(p.ok);
@@ -313,9 +313,10 @@ TEST_F(Plot, AnOutputThatCannotBeWrittenIsReportedAndNothingIsLeft) {
     } cases[] = {
         {{"-o", "no/such/dir/c.png"}, "booktool plot: cannot create a file beside no/such/dir/c.png: "},
         {{"-o", "run.csv/c.png"}, "booktool plot: cannot create a file beside run.csv/c.png: "},
-        {{"-o", "run.csv"}, "booktool plot: -o run.csv is the log run.csv; give the picture a name of its own\n"},
-        {{"-o", "./run.csv"}, "booktool plot: -o ./run.csv is the log run.csv; give the picture a name of its own\n"},
-        {{"-o", "c.png", "--x", "walks"}, "booktool: --x: walks not in {count,seconds}"},
+        {{"-o", "run.csv"}, "booktool plot: run.csv is a log (run.csv), an input of this command; it is never written "
+                            "over: give the output another name\n"},
+        {{"-o", "./run.csv", "--force"}, "booktool plot: ./run.csv is a log (run.csv), an input of this command"},
+        {{"-o", "c.png", "--x", "passes"}, "booktool: --x: passes not in {walks,count,seconds}"},
         {{}, "booktool: --output is required"},
     };
     for (const Case& c : cases) {

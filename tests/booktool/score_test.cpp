@@ -46,7 +46,7 @@ TEST_F(Score, OutputsOnTheDiagonalAreWrongForRedOnly) {
     EXPECT_EQ(Line(r.out, "average error"), "average error: 4.0000000 in total; Lo 4.0000000, Hi 4.0000000");
     EXPECT_EQ(Line(r.out, "totals row"), "totals row: Errors:  3    Average:  4.0000000 :  4.0000000 ;  4.0000000");
     EXPECT_EQ(Text(dir.Path("a.csv")),
-              "example,class,x,y,answer\n1,Lo,0,0,Hi\n2,Hi,0,0,Hi\n3,Lo,0,0,Hi\n4,Lo,0,0,Hi\n5,Hi,0,0,Hi\n");
+              "example,class,x,y,answer,score\n1,Lo,0,0,Hi,0\n2,Hi,0,0,Hi,0\n3,Lo,0,0,Hi,0\n4,Lo,0,0,Hi,0\n5,Hi,0,0,Hi,0\n");
 }
 
 TEST_F(Score, AnswersFollowTheNetsOutputs) {
@@ -62,13 +62,15 @@ TEST_F(Score, AnswersFollowTheNetsOutputs) {
     EXPECT_EQ(Line(r.out, "  class Lo"), "  class Lo          1          1");
     EXPECT_EQ(Line(r.out, "  class Hi"), "  class Hi          1          1");
     EXPECT_EQ(Line(r.out, "wrong answers"), "wrong answers: 2 of 4 (50.0 %)");
-    // x = f(f(0.1)) with f(s) = s / (|s| + 1), to 17 significant digits.
-    const std::string answers = Text(dir.Path("a.csv"));
-    EXPECT_EQ(answers.rfind("example,class,x,y,answer\n1,Lo,0.083333333333333", 0), 0u) << answers;
-    EXPECT_NE(answers.find(",Lo\n2,Hi,"), std::string::npos) << answers;
-    EXPECT_NE(answers.find("\n3,Lo,0.2"), std::string::npos) << answers;
-    EXPECT_NE(answers.find(",Hi\n4,Hi,-0.2"), std::string::npos) << answers;
-    EXPECT_EQ(answers.substr(answers.size() - 4), ",Lo\n") << answers;
+    // x = f(f(0.1)) with f(s) = s / (|s| + 1) = 1/12, y = f(f(0.9)) = 9/28,
+    // to 17 significant digits; the score y - x is above 0 where the answer
+    // is Red.
+    EXPECT_EQ(Text(dir.Path("a.csv")),
+              "example,class,x,y,answer,score\n"
+              "1,Lo,0.083333333333333343,0.3214285714285714,Lo,0.23809523809523805\n"
+              "2,Hi,0.3214285714285714,0.083333333333333343,Hi,-0.23809523809523805\n"
+              "3,Lo,0.25,-0.25,Hi,-0.5\n"
+              "4,Hi,-0.25,0.25,Lo,0.5\n");
 }
 
 TEST_F(Score, ACsvFileScaledAsTheBookScoresAsTheBook) {
@@ -96,7 +98,7 @@ TEST_F(Score, ACsvFileScaledAsTheBookScoresAsTheBook) {
     EXPECT_NE(fresh.out.find("3 examples, 1 p (Red), 0 q (Blue)"), std::string::npos) << fresh.out;
     EXPECT_NE(fresh.out.find("answered only: 2 rows without a class value"), std::string::npos) << fresh.out;
     const std::string f = Text(dir.Path("f.csv"));
-    EXPECT_EQ(f.substr(0, 27), "example,class,x,y,answer\n1,") << f;
+    EXPECT_EQ(f.substr(0, 33), "example,class,x,y,answer,score\n1,") << f;
     EXPECT_NE(f.find("\n2,p,"), std::string::npos) << f;
     EXPECT_NE(f.find("\n3,,"), std::string::npos) << f;
 }

@@ -96,13 +96,14 @@ Stamp StampOf(const std::string& path) {
 class Sweep : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* f : {"iris.ptn", "iris.pbl", "iris-test.pbl"})
+        mkdir((task / "test").c_str(), 0777);  // the test book where import puts it
+        for (const char* f : {"iris.ptn", "iris.pbl", "test/iris.pbl"})
             e2e::WriteBytes(task / f, e2e::ReadBytes(Examples + "/iris/" + f));
     }
     // The small sweep: 2 sizes x 2 times x 2 starts of iris.
     std::vector<std::string> Args(long polls, const std::vector<std::string>& more) const {
         std::vector<std::string> a = {BOOKTOOL_BIN, "sweep",  task / "iris.ptn", task / "iris.pbl",
-                                      "--test",     task / "iris-test.pbl", "--size", "7,8", "--time", "2,3",
+                                      "--test",     task / "test/iris.pbl", "--size", "7,8", "--time", "2,3",
                                       "--characteristic", "0.3", "--starts", "2", "--polls", std::to_string(polls)};
         a.insert(a.end(), more.begin(), more.end());
         return a;
@@ -178,7 +179,7 @@ TEST_F(Sweep, EveryMapIsTeachersFromMapsmithsOrMkmapsStartAndScoredAsScoreDoes) 
 
         const ToolRun train = Booktool({"score", work / ("s/maps/" + name + ".map"), task / "iris.ptn", task / "iris.pbl"});
         const ToolRun test =
-            Booktool({"score", work / ("s/maps/" + name + ".map"), task / "iris.ptn", task / "iris-test.pbl"});
+            Booktool({"score", work / ("s/maps/" + name + ".map"), task / "iris.ptn", task / "test/iris.pbl"});
         ASSERT_EQ(train.status, 0) << train.err;
         ASSERT_EQ(test.status, 0) << test.err;
         EXPECT_EQ(After(train.out, "wrong answers: ").substr(0, f[5].size() + 1), f[5] + " ") << name;
@@ -380,7 +381,7 @@ TEST_F(Sweep, TheExamplesBestRowsAreTrainedAgainAsCommitted) {
         ASSERT_FALSE(best.empty()) << name;
         const std::string out = work / name;
         const ToolRun r = Booktool({"sweep-job", dir + "/" + name + ".ptn", dir + "/" + name + ".pbl", "--test",
-                                    dir + "/" + name + "-test.pbl", "--size", best[0], "--time", best[1],
+                                    dir + "/test/" + name + ".pbl", "--size", best[0], "--time", best[1],
                                     "--characteristic", best[2], "--low", "-0.01", "--high", "0.01", "--start", best[3],
                                     "--polls", best[4], "-o", out});
         ASSERT_EQ(r.status, 0) << r.err;

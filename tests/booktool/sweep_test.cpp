@@ -95,7 +95,7 @@ TEST_F(SweepArgs, ADirectoryOfAnotherSweepIsRefused) {
     args.insert(args.end(), {"--emit-jobs", work.Path("jobs.txt")});
     ASSERT_EQ(Booktool(work.path(), args).status, 0);
     const std::string plan = Text(work.Path("s/plan.txt"));
-    args.insert(args.end(), {"--polls", "10"});
+    args.insert(args.end(), {"--polls", "10", "--force"});  // the jobs' file again
     const auto r = Booktool(work.path(), args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "booktool sweep: " + work.Path("s") +

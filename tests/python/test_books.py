@@ -31,7 +31,7 @@ def split_rows(name, values):
     of the test book."""
     task = teacher.Task.load(EXAMPLES / name / f"{name}.ptn")
     train = teacher.Book.load(EXAMPLES / name / f"{name}.pbl", task)
-    test = teacher.Book.load(EXAMPLES / name / f"{name}-test.pbl", task)
+    test = teacher.Book.load(EXAMPLES / name / "test" / f"{name}.pbl", task)
     held = [{e.tobytes() for e in book.arrays()[0]} for book in (train, test)]
     where = np.array([[v.tobytes() in h for h in held] for v in values])
     assert np.all(where.sum(axis=1) == 1), "a row is in neither book, or in both"

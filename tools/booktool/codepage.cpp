@@ -26,4 +26,9 @@ std::string ToUtf8(const std::string& cp866) {
     return pc::cp866::ToUtf8(reinterpret_cast<const uint8_t*>(cp866.data()), cp866.size());
 }
 
+std::string ShownName(const std::string& utf8) {
+    constexpr size_t NameLength = 10;  // characters of a class name the pattern reader keeps
+    return ToUtf8(ToCp866(utf8).substr(0, NameLength));
+}
+
 }  // namespace booktool

@@ -18,7 +18,11 @@ struct Columns {
     std::string Name(size_t i) const;
     // The index of `column`: a header name, or a number from 1; false with
     // the failure.
+    // A name that two columns of the header row have is refused.
     bool Find(const std::string& column, const char* option, size_t& index, Failure& failure) const;
+    // The columns used (indices) have names of their own; false with the
+    // failure at the header row's second column of a name.
+    bool Distinct(const std::vector<size_t>& used, Failure& failure) const;
 };
 
 // True for a column named by its number: digits only.

@@ -3,6 +3,7 @@
 // the character column of a pattern file or a problem book, from 1).
 #pragma once
 #include <string>
+#include <vector>
 
 namespace booktool {
 
@@ -18,8 +19,23 @@ struct Failure {
 // Writes the failure to standard error.
 void Report(const Failure& f);
 
-// A text in quotes, and a number as %g, as the messages show them.
+// The faults of one file found in one run, reported together.
+inline constexpr size_t FaultsShown = 20;
+// Writes the faults in file order (by file, line and field), at most
+// FaultsShown, then one line with the count of the rest (of `what`).
+void ReportAll(std::vector<Failure> faults, const char* what = "faults");
+
+// A warning: FILE:LINE:FIELD: warning: message on standard error; several
+// as ReportAll reports faults.
+void Warn(const Failure& f);
+void WarnAll(std::vector<Failure> warnings);
+
+// A value in quotes as the messages show it: control characters escaped
+// (\n, \t, \x00, ...), at most QuotedChars characters, a longer value cut
+// with "..." and followed by its length ("1234..." (10485760 characters)).
+inline constexpr size_t QuotedChars = 40;
 std::string Quote(const std::string& s);
+// A number as %g.
 std::string Number(double v);
 
 }  // namespace booktool

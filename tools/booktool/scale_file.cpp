@@ -35,8 +35,17 @@ std::string CsvField(const std::string& s) {
     return q + "\"";
 }
 
+bool IsMissingIn(const Scale& s, const std::string& cell) {
+    if (IsMissing(cell)) return true;
+    const size_t a = cell.find_first_not_of(" \t"), b = cell.find_last_not_of(" \t");
+    const std::string t = cell.substr(a, b - a + 1);
+    for (const std::string& m : s.missing)
+        if (t == m) return true;
+    return false;
+}
+
 ClassOf Classify(const Scale& s, const std::string& value) {
-    if (IsMissing(value)) return ClassOf::None;
+    if (IsMissingIn(s, value)) return ClassOf::None;
     if (value == s.red) return ClassOf::Red;
     if (s.blueIsRest || value == s.blue) return ClassOf::Blue;
     return ClassOf::Unknown;
@@ -52,6 +61,9 @@ std::string ScaleText(const Scale& s) {
     t += Row("red", s.classNumber, s.classColumn, "", "", s.red);
     t += s.blueIsRest ? Row("rest", s.classNumber, s.classColumn, "", "", "")
                       : Row("blue", s.classNumber, s.classColumn, "", "", s.blue);
+    for (const std::string& m : s.missing) t += Row("missing", 0, "", "", "", m);
+    if (!s.redShown.empty()) t += Row("red-name", 0, "", "", "", s.redShown);
+    if (!s.blueShown.empty()) t += Row("blue-name", 0, "", "", "", s.blueShown);
     return t;
 }
 
@@ -88,6 +100,10 @@ bool ReadScale(const std::string& path, Scale& s, Failure& failure) {
             s.features.push_back(f);
         } else if (role == "bias") {
             s.bias = true;
+        } else if (role == "missing") {
+            s.missing.push_back(row.fields[5]);
+        } else if (role == "red-name" || role == "blue-name") {
+            (role == "red-name" ? s.redShown : s.blueShown) = row.fields[5];
         } else if (role == "red" || role == "blue" || role == "rest") {
             if (!numbered) return fail(row, 2, "expected the class column's number, from 1");
             s.classNumber = int(number);
@@ -96,7 +112,7 @@ bool ReadScale(const std::string& path, Scale& s, Failure& failure) {
             else if (role == "blue") s.blue = row.fields[5], blue = true;
             else s.blueIsRest = blue = true;
         } else {
-            return fail(row, 1, "unknown role \"" + role + "\"; expected feature, hole-able, bias, red, blue or rest");
+            return fail(row, 1, "unknown role " + Quote(role) + "; expected feature, hole-able, bias, red, blue, rest, missing, red-name or blue-name");
         }
     }
     if (!red || !blue || s.features.empty()) {

@@ -7,6 +7,9 @@
 //   bias,,,,,1                              the constant entry, when there is one
 //   red,2,diagnosis,,,M                     the class column and its Red value
 //   blue,2,diagnosis,,,B                    its Blue value ("rest": every other value)
+//   missing,,,,,?                           a text that marks a missing value (import --na-values)
+//   red-name,,,,,malignant                  the name Teacher shows for Red, where it was chosen
+//   blue-name,,,,,benign                    (import --red-name, --blue-name)
 //
 // number is the column's number from 1, column its header name (empty
 // without a header row); minimum and maximum read back exactly.
@@ -32,7 +35,18 @@ struct Scale {
     std::string classColumn;
     std::string red, blue;
     bool blueIsRest = false;  // Blue: every class value but the Red one
+    // Texts that mark a missing value besides an empty cell.
+    std::vector<std::string> missing;
+    // The names Teacher shows, where they were chosen ("": the values' own).
+    std::string redShown, blueShown;
 };
+
+// A cell that holds no value: empty, only blanks, or one of the markers
+// (blanks around it ignored).
+bool IsMissingIn(const Scale& s, const std::string& cell);
+
+// The name of Blue when Red is one class value against all others.
+inline const std::string RestName = "other";
 
 // Class of a class value: Red, Blue, none (an empty value), or a value the
 // mapping does not know.

@@ -11,7 +11,14 @@ constexpr double Largest = 1e30;  // beyond this a scaled value is surely a mist
 
 double Scaled(double x, double minimum, double maximum) {
     if (!(maximum > minimum)) return 0;
-    return 2 * (x - minimum) / (maximum - minimum) - 1;
+    if (std::isfinite(maximum - minimum)) return 2 * (x - minimum) / (maximum - minimum) - 1;
+    // A range wider than the largest number: its halves (exact) do not overflow.
+    return 2 * ((x / 2 - minimum / 2) / (maximum / 2 - minimum / 2)) - 1;
+}
+
+bool BeyondRange(double x, double minimum, double maximum) {
+    if (!(maximum > minimum)) return x != minimum;
+    return std::fabs(Scaled(x, minimum, maximum)) > 1 + 2 * RangeMargin;
 }
 
 std::string ValueText(double v) {
@@ -34,7 +41,7 @@ bool ScaledEntries(const CsvTable& t, const CsvRow& row, const std::vector<size_
         const std::string& cell = row.fields[columns[k]];
         failure = Failure{t.path, row.line, int(columns[k]) + 1, ""};
         double v = 0;
-        if (IsMissing(cell)) {
+        if (IsMissingIn(s, cell)) {
             if (!f.holeable) {
                 failure.message = "a missing value; expected a number (only a hole-able column may miss one)";
                 return false;
@@ -47,6 +54,11 @@ bool ScaledEntries(const CsvTable& t, const CsvRow& row, const std::vector<size_
             return false;
         }
         const double x = Scaled(v, f.minimum, f.maximum);
+        if (!std::isfinite(x)) {
+            failure.message = Quote(cell) + " is so far beyond the range " + Number(f.minimum) + " to " +
+                              Number(f.maximum) + " of the training rows that its scaled value overflows";
+            return false;
+        }
         if (!(std::fabs(x) <= Largest)) {
             failure.message = Quote(cell) + " scales to " + Number(x) + ", too far beyond the range " +
                               Number(f.minimum) + " to " + Number(f.maximum) + " of the training rows";

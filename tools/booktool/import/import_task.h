@@ -23,6 +23,8 @@ struct ImportRequest {
     bool bias = true;
     double test = 0;  // share held back for the test book; 0: none
     uint64_t seed = 1;
+    std::vector<std::string> naValues;  // texts that mark a missing value, besides an empty cell
+    std::string redName, blueName;      // the names Teacher shows; empty: the class values
 };
 
 struct ImportedBook {
@@ -33,16 +35,16 @@ struct ImportedBook {
 
 struct ImportedTask {
     size_t rows = 0;                  // data rows of the CSV file
-    std::string redName, blueName;    // the classes' names (UTF-8)
+    std::string redName, blueName;    // the classes' names (UTF-8): the class values, or "other"
+    std::string redShown, blueShown;  // what Teacher's screen shows of them (UTF-8)
     std::vector<PatternField> fields;  // one per feature
     Scale scale;
     ImportedBook train, test;
     size_t EntrySize() const { return fields.size() + (scale.bias ? 1 : 0); }
 };
 
-// The name of Blue when Red is one class value against all others.
-inline const std::string RestName = "other";
-
-bool ImportTask(const ImportRequest& request, ImportedTask& task, Failure& failure);
+// The task of the request; false with the faults: every fault of the rows
+// (in file order), or the one that stops the import.
+bool ImportTask(const ImportRequest& request, ImportedTask& task, std::vector<Failure>& faults);
 
 }  // namespace booktool

@@ -76,11 +76,14 @@ void DrawAxes(CurveFrame& f) {
     plbox("g", 0, 0, "g", 1, 0);
     plcol0(PenBlack);
     plslabelfunc(LabelDecade, &f);
-    plbox("bcnst", 0, 0, "bnstlvo", 1, 0);
+    plbox(f.logX ? "bcnstl" : "bcnst", 0, 0, "bnstlvo", 1, 0);
     plslabelfunc(nullptr, nullptr);
-    plwind(f.x0, f.x1, 0, f.wrongTop);
+    plwind(f.x0, f.x1, f.wrongBottom, f.wrongTop);
     plbox("", 0, 0, "cmtv", f.wrongStep, 0);
-    plmtex("b", 3.0, 0.5, 0.5, f.bySeconds ? "seconds" : "operation count");
+    const char* unit = f.axis == XAxis::Walks   ? "gradient walks (passes over the book or page)"
+                       : f.axis == XAxis::Count ? "operation count"
+                                                : "seconds";
+    plmtex("b", 3.0, 0.5, 0.5, (std::string(unit) + (f.logX ? ", logarithmic" : "")).c_str());
     plmtex("l", 5.0, 0.5, 0.5, "error of the gradient walks");
     plmtex("r", 4.0, 0.5, 0.5, "wrong answers (pale)");
 }
@@ -97,7 +100,7 @@ void DrawLog(const CurveFrame& f, const TrainLog& log, size_t n) {
     std::vector<PLFLT> x, y, zx, zy;
     for (const bool errors : {false, true}) {
         // The wrong answers first, pale and thin, so that the errors lie on top.
-        plwind(f.x0, f.x1, errors ? f.error.lo : 0, errors ? f.error.hi : f.wrongTop);
+        plwind(f.x0, f.x1, errors ? f.error.lo : f.wrongBottom, errors ? f.error.hi : f.wrongTop);
         plcol0(PenOf(n, !errors));
         plwidth(errors ? 2 : 1);
         int run = -1;
@@ -105,7 +108,7 @@ void DrawLog(const CurveFrame& f, const TrainLog& log, size_t n) {
             if (!w.gradient) continue;
             if (w.run != run) DrawRun(x, y);
             run = w.run;
-            x.push_back(f.X(w.seconds, w.count));
+            x.push_back(f.X(w));
             y.push_back(errors ? f.Y(w.error) : w.wrong);
             if (errors && w.error == 0) {
                 zx.push_back(x.back());
@@ -198,19 +201,26 @@ bool HasMemoryDevice() {
     return false;
 }
 
+void DrawTitle(const std::vector<TrainLog>& logs) {
+    plschr(0, 0.9);
+    plcol0(PenBlack);
+    plmtex("t", 8.0, 0.0, 0.0, Plain(Shortened(TitleOf(logs), 90)).c_str());
+}
+
 // Runs in the drawing's own process.
-int Draw(const std::vector<TrainLog>& logs, bool bySeconds, uint8_t* rgb) {
+int Draw(const std::vector<TrainLog>& logs, XAxis axis, bool logX, uint8_t* rgb) {
     if (!HasMemoryDevice()) {
         std::fprintf(stderr, "PLplot has no memcairo device: install its cairo driver (Debian: plplot-driver-cairo)\n");
         return 2;
     }
-    CurveFrame f = FrameOf(logs, bySeconds);
+    CurveFrame f = FrameOf(logs, axis, logX);
     plsdev("memcairo");
     plsmem(CurveWidth, CurveHeight, rgb);
     SetPens(logs.size());
     plinit();
     pladv(0);
     plvpor(BoxLeft, BoxRight, BoxBottom, BoxTop);
+    DrawTitle(logs);
     DrawAxes(f);
     DrawEvents(f, logs);
     for (size_t n = 0; n < logs.size(); ++n) DrawLog(f, logs[n], n);
@@ -223,9 +233,10 @@ int Draw(const std::vector<TrainLog>& logs, bool bySeconds, uint8_t* rgb) {
 
 uint32_t CurveColour(size_t n) { return Colours[n % NColours]; }
 
-bool DrawCurves(const std::vector<TrainLog>& logs, bool bySeconds, std::vector<uint8_t>& rgb, std::string& err) {
+bool DrawCurves(const std::vector<TrainLog>& logs, XAxis axis, bool logX, std::vector<uint8_t>& rgb,
+                std::string& err) {
     return DrawIsolated(
-        CurveWidth, CurveHeight, [&](uint8_t* pixels) { return Draw(logs, bySeconds, pixels); }, rgb, err);
+        CurveWidth, CurveHeight, [&](uint8_t* pixels) { return Draw(logs, axis, logX, pixels); }, rgb, err);
 }
 
 }  // namespace booktool

@@ -36,11 +36,36 @@ ErrorAxis ErrorAxisOf(const std::vector<TrainLog>& logs) {
     return a;
 }
 
+const char* XAxisName(XAxis x) { return x == XAxis::Walks ? "walks" : x == XAxis::Count ? "count" : "seconds"; }
+
 double CurveFrame::Y(double e) const { return e > 0 ? std::log10(e) : error.lo; }
 
-CurveFrame FrameOf(const std::vector<TrainLog>& logs, bool bySeconds) {
+double CurveFrame::X(double seconds, double count, double walk) const {
+    const double x = axis == XAxis::Walks ? walk : axis == XAxis::Count ? count : seconds;
+    return logX ? std::log10(std::max(x, least)) : x;
+}
+
+std::string TitleOf(const std::vector<TrainLog>& logs) {
+    std::string names;
+    for (const TrainLog& log : logs) {
+        const std::string name = log.path.substr(log.path.rfind('/') + 1);
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    return (logs.size() == 1 ? "Learning curve of " : "Learning curves of ") + names;
+}
+
+CurveFrame FrameOf(const std::vector<TrainLog>& logs, XAxis axis, bool logX) {
     CurveFrame f;
-    f.bySeconds = bySeconds;
+    f.axis = axis;
+    f.least = HUGE_VAL;
+    for (const TrainLog& log : logs) {
+        for (const LogWalk& w : log.walks)
+            if (w.gradient && f.X(w) > 0) f.least = std::min(f.least, f.X(w));
+        for (const LogEvent& e : log.events)
+            if (f.X(e) > 0) f.least = std::min(f.least, f.X(e));
+    }
+    if (!(f.least < HUGE_VAL)) f.least = 1;
+    f.logX = logX;
     f.error = ErrorAxisOf(logs);
     f.every = std::max(1, (f.error.hi - f.error.lo + 9) / 10);
     double x0 = HUGE_VAL, x1 = -HUGE_VAL, wrong = 1;
@@ -48,16 +73,17 @@ CurveFrame FrameOf(const std::vector<TrainLog>& logs, bool bySeconds) {
     for (const TrainLog& log : logs) {
         for (const LogWalk& w : log.walks)
             if (w.gradient) {
-                take(f.X(w.seconds, w.count));
+                take(f.X(w));
                 wrong = std::max(wrong, w.wrong);
             }
-        for (const LogEvent& e : log.events) take(f.X(e.seconds, e.count));
+        for (const LogEvent& e : log.events) take(f.X(e));
     }
     const double margin = x1 > x0 ? (x1 - x0) * 0.01 : 1;
     f.x0 = x0 - margin;
     f.x1 = x1 + margin;
     f.wrongStep = NiceStep(wrong / 8);
     f.wrongTop = std::ceil(wrong * 1.05 / f.wrongStep) * f.wrongStep;
+    f.wrongBottom = -0.03 * f.wrongTop;
     return f;
 }
 
@@ -65,7 +91,7 @@ std::vector<CommandMark> CommandMarks(const CurveFrame& f, const std::vector<Tra
     std::vector<CommandMark> marks;
     for (size_t n = 0; n < logs.size(); ++n)
         for (const LogEvent& e : logs[n].events)
-            marks.push_back(CommandMark{f.Across(f.X(e.seconds, e.count)), n, e.text});
+            marks.push_back(CommandMark{f.Across(f.X(e)), n, e.text});
     std::stable_sort(marks.begin(), marks.end(),
                      [](const CommandMark& a, const CommandMark& b) { return a.at < b.at; });
     return marks;
@@ -97,8 +123,9 @@ Corner LegendCorner(const CurveFrame& f, const std::vector<TrainLog>& logs, doub
     for (const TrainLog& log : logs)
         for (const LogWalk& w : log.walks) {
             if (!w.gradient) continue;
-            const double u = f.Across(f.X(w.seconds, w.count));
-            for (const double v : {(f.Y(w.error) - f.error.lo) / (f.error.hi - f.error.lo), w.wrong / f.wrongTop})
+            const double u = f.Across(f.X(w));
+            for (const double v : {(f.Y(w.error) - f.error.lo) / (f.error.hi - f.error.lo),
+                                   (w.wrong - f.wrongBottom) / (f.wrongTop - f.wrongBottom)})
                 for (int c = 0; c < 4; ++c) {
                     const bool right = corners[c] == Corner::TopRight || corners[c] == Corner::BottomRight;
                     const bool top = corners[c] == Corner::TopRight || corners[c] == Corner::TopLeft;

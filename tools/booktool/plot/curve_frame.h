@@ -20,23 +20,39 @@ struct ErrorAxis {
 };
 ErrorAxis ErrorAxisOf(const std::vector<TrainLog>& logs);
 
-// The axes: x over the count or the seconds of the gradient walks and the
-// commands, with a margin of 1 % on each side; the error axis (in decades);
-// the wrong answers from 0.
+// What the x axis counts: the gradient walks (passes over the book or the
+// page), the operation counter, or the seconds.
+enum class XAxis { Walks, Count, Seconds };
+const char* XAxisName(XAxis x);
+
+// The axes: x over the walks, the count or the seconds of the gradient
+// walks and the commands, linear or logarithmic (in decades, a value of 0
+// at the least positive one), with a margin of 1 % on each side; the error
+// axis (in decades); the wrong answers from 0, which stands a little above
+// the bottom edge so that a curve at 0 stays in sight.
 struct CurveFrame {
-    bool bySeconds = false;
+    XAxis axis = XAxis::Walks;
+    bool logX = false;
+    double least = 1;  // the least positive x, for a logarithmic axis
     double x0 = 0, x1 = 1;
     ErrorAxis error;
     int every = 1;                       // decades between labels of the error axis
     double wrongTop = 1, wrongStep = 1;  // the top of the wrong-answers axis, its tick step
+    double wrongBottom = -0.03;          // the bottom edge on that axis, below 0
 
-    double X(double seconds, double count) const { return bySeconds ? seconds : count; }
+    // Where a walk or a command stands on the x axis.
+    double X(double seconds, double count, double walk) const;
+    double X(const LogWalk& w) const { return X(w.seconds, w.count, w.walk); }
+    double X(const LogEvent& e) const { return X(e.seconds, e.count, e.walk); }
     // Where an error stands on the error axis: its decade.
     double Y(double error) const;
     // x as a share of the box's width.
     double Across(double x) const { return (x - x0) / (x1 - x0); }
 };
-CurveFrame FrameOf(const std::vector<TrainLog>& logs, bool bySeconds);
+CurveFrame FrameOf(const std::vector<TrainLog>& logs, XAxis axis, bool logX);
+
+// The title of the picture: the logs' names.
+std::string TitleOf(const std::vector<TrainLog>& logs);
 
 // A command where it stands (a share of the box's width), of which log.
 struct CommandMark {

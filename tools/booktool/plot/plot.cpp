@@ -16,17 +16,14 @@ namespace {
 struct PlotRequest {
     std::vector<std::string> logs;
     std::string out;
-    std::string x = "count";
+    std::string x = "walks";
+    bool logX = false, force = false;
 };
 
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa, sb;
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 void PrintSummary(const PlotRequest& request, const std::vector<TrainLog>& logs) {
-    std::printf("booktool plot: %s, %d x %d, x = %s, from %zu log%s\n", request.out.c_str(), CurveWidth, CurveHeight,
-                request.x.c_str(), logs.size(), logs.size() == 1 ? "" : "s");
+    std::printf("booktool plot: %s, %d x %d, x = %s%s, from %zu log%s\n", request.out.c_str(), CurveWidth,
+                CurveHeight, request.x.c_str(), request.logX ? " (logarithmic)" : "", logs.size(),
+                logs.size() == 1 ? "" : "s");
     for (const TrainLog& log : logs) {
         size_t g = 0;
         const LogWalk *first = nullptr, *last = nullptr;
@@ -40,6 +37,9 @@ void PrintSummary(const PlotRequest& request, const std::vector<TrainLog>& logs)
         std::printf("  %s: %zu gradient walk%s, %zu trial%s, %zu command%s; error %.6g to %.6g, wrong answers %.0f to %.0f\n",
                     log.path.c_str(), g, g == 1 ? "" : "s", trials, trials == 1 ? "" : "s", commands,
                     commands == 1 ? "" : "s", first->error, last->error, first->wrong, last->wrong);
+        if (log.thinned)
+            std::printf("  %s: a long log: of its %.0f gradient walks only some have a row\n", log.path.c_str(),
+                        last->walk);
     }
 }
 
@@ -52,12 +52,12 @@ int RunPlot(const PlotRequest& request) {
             return 1;
         }
     std::string err;
-    for (const std::string& log : request.logs)
-        if (SameFile(log, request.out)) {
-            std::fprintf(stderr, "booktool plot: -o %s is the log %s; give the picture a name of its own\n",
-                         request.out.c_str(), log.c_str());
-            return 1;
-        }
+    std::vector<Input> inputs;
+    for (const std::string& log : request.logs) inputs.push_back({log, "a log"});
+    if (!CheckTargets({request.out}, inputs, request.force, err)) {
+        std::fprintf(stderr, "booktool plot: %s\n", err.c_str());
+        return 1;
+    }
     for (const TrainLog& log : logs)
         for (int line : log.torn)
             std::fprintf(stderr, "%s:%d: warning: a torn row, cut short while it was written, is left out\n",
@@ -65,7 +65,8 @@ int RunPlot(const PlotRequest& request) {
     std::vector<uint8_t> rgb;
     std::string png;
     OutputFiles out;
-    if (!DrawCurves(logs, request.x == "seconds", rgb, err) || !EncodePng(CurveWidth, CurveHeight, rgb, png, err) ||
+    const XAxis axis = request.x == "seconds" ? XAxis::Seconds : request.x == "count" ? XAxis::Count : XAxis::Walks;
+    if (!DrawCurves(logs, axis, request.logX, rgb, err) || !EncodePng(CurveWidth, CurveHeight, rgb, png, err) ||
         !out.Add(request.out, png, err) || !out.Commit(err)) {
         std::fprintf(stderr, "booktool plot: %s\n", err.c_str());
         return 1;
@@ -85,8 +86,12 @@ void AddPlot(CLI::App& app, int& status) {
     auto request = std::make_shared<PlotRequest>();
     c->add_option("logs", request->logs, "the training logs (CSV), one curve each")->required();
     c->add_option("-o,--output", request->out, "the picture to write (PNG)")->required();
-    c->add_option("--x", request->x, "what the x axis counts: count (the operation counter, default) or seconds")
-        ->check(CLI::IsMember({"count", "seconds"}));
+    c->add_option("--x", request->x,
+                  "what the x axis counts: walks (the gradient walks, passes over the book or page; default), count "
+                  "(the operation counter) or seconds")
+        ->check(CLI::IsMember({"walks", "count", "seconds"}));
+    c->add_flag("--log-x", request->logX, "a logarithmic x axis");
+    c->add_flag("--force", request->force, ForceHelp);
     c->callback([request, &status] { status = RunPlot(*request); });
 }
 

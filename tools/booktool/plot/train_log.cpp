@@ -30,9 +30,9 @@ struct RowReader {
     // A finite number of 0 or more; whole when asked.
     bool Number(Column c, bool whole, double& v) const {
         const std::string& f = Field(c);
-        if (!ParseNumber(f, v)) return Fail(c, "\"" + f + "\" is not a number");
-        if (v < 0) return Fail(c, "\"" + f + "\" is negative; expected 0 or more");
-        if (whole && v != std::floor(v)) return Fail(c, "\"" + f + "\" is not a whole number");
+        if (!ParseNumber(f, v)) return Fail(c, Quote(f) + " is not a number");
+        if (v < 0) return Fail(c, Quote(f) + " is negative; expected 0 or more");
+        if (whole && v != std::floor(v)) return Fail(c, Quote(f) + " is not a whole number");
         return true;
     }
 };
@@ -64,10 +64,23 @@ bool GluedToHeader(const std::vector<std::string>& fields, const std::vector<std
            std::equal(header.begin() + 1, header.end(), fields.begin() + long(at) + 1);
 }
 
+// The step of a "kept every 2nd G walk" row; 0 for any other event.
+long KeptStep(const std::string& event, bool& gradient) {
+    for (const bool g : {true, false}) {
+        long step = 1;
+        while (step < (1L << 40) && probl::trainlog::KeptEvent(step, g) != event) step *= 2;
+        if (step < (1L << 40)) {
+            gradient = g;
+            return step;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool ReadTrainLog(const std::string& path, TrainLog& log, Failure& f) {
-    log = TrainLog{path, {}, {}, {}};
+    log = TrainLog{path, {}, {}, {}, false};
     CsvTable t;
     if (!ReadCsv(path, t, f)) return false;
     if (t.rows.empty()) {
@@ -79,6 +92,8 @@ bool ReadTrainLog(const std::string& path, TrainLog& log, Failure& f) {
     const std::vector<std::string>& header = t.rows[0].fields;
     int run = 0;
     double offset = 0, last = 0;  // seconds added to this run's; the latest seconds so far
+    double walks = 0;             // G walks so far
+    long step = 1;                // G walks a kept row of the run stands for
     const auto startsRun = [&](size_t r) {
         return t.rows[r].fields == header || GluedToHeader(t.rows[r].fields, header);
     };
@@ -88,6 +103,7 @@ bool ReadTrainLog(const std::string& path, TrainLog& log, Failure& f) {
             if (row.fields != header) log.torn.push_back(row.line);
             ++run;
             offset = last;
+            step = 1;
             continue;
         }
         const bool lastOfFile = r + 1 == t.rows.size();
@@ -108,16 +124,23 @@ bool ReadTrainLog(const std::string& path, TrainLog& log, Failure& f) {
         seconds += offset;
         last = seconds;
         if (!IsMissing(rd.Field(Event))) {
-            log.events.push_back(LogEvent{seconds, count, rd.Field(Event), run});
+            bool gradient = false;
+            if (const long kept = KeptStep(rd.Field(Event), gradient)) {
+                log.thinned = true;
+                if (gradient) step = kept;
+                continue;
+            }
+            log.events.push_back(LogEvent{seconds, count, walks, rd.Field(Event), run});
             continue;
         }
-        LogWalk w{seconds, count, true, 0, 0, run};
+        LogWalk w{seconds, count, walks, true, 0, 0, run};
         const std::string& letter = rd.Field(Walk);
         if (letter != "G" && letter != "H")
-            return rd.Fail(Walk, "\"" + letter +
-                                     "\" is no walk; expected G (a walk with gradient) or H (a line-search "
+            return rd.Fail(Walk, Quote(letter) +
+                                     " is no walk; expected G (a walk with gradient) or H (a line-search "
                                      "trial), or an event");
         w.gradient = letter == "G";
+        if (w.gradient) w.walk = walks += double(step);
         if (!rd.Number(Error, false, w.error) || !rd.Number(Wrong, true, w.wrong)) return false;
         log.walks.push_back(w);
     }

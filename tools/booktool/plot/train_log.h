@@ -6,7 +6,9 @@
 // A row that a write cut short (a full disk, a crash) is torn: the file's
 // last line without a line end, a run's last row with fewer fields than
 // the header row, or one that an older Teacher glued the next run's header
-// row to.
+// row to. A long log keeps only some walks' rows: a row with the event
+// "kept every 2nd G walk" says that from there on each row of a G walk
+// stands for that many walks, so that each walk's number is known.
 #pragma once
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@ namespace booktool {
 
 struct LogWalk {
     double seconds = 0, count = 0;
+    double walk = 0;       // G walks up to it, from 1 (of every run of the log)
     bool gradient = true;  // G; false for H
     double error = 0;      // the walk's weighted error sum, >= 0
     double wrong = 0;      // wrong answers
@@ -25,6 +28,7 @@ struct LogWalk {
 
 struct LogEvent {
     double seconds = 0, count = 0;
+    double walk = 0;  // G walks before it
     std::string text;  // as logged: "save", "bump 0.5", ...
     int run = 0;
 };
@@ -34,6 +38,7 @@ struct TrainLog {
     std::vector<LogWalk> walks;
     std::vector<LogEvent> events;
     std::vector<int> torn;  // the lines of the torn rows, left out
+    bool thinned = false;   // some walks have no row
 };
 
 // Reads a log; false with the place and reason of the first fault. The

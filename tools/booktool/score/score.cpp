@@ -8,11 +8,11 @@
 #include <optional>
 
 #include "pc/program.h"
-#include "tools/booktool/codepage.h"
 #include "tools/booktool/commands.h"
 #include "tools/booktool/output_files.h"
 #include "tools/booktool/score/score_book.h"
 #include "tools/booktool/score/score_csv.h"
+#include "tools/booktool/score/score_labels.h"
 #include "tools/booktool/score/score_print.h"
 #include "tools/booktool/score/score_screen.h"
 
@@ -21,7 +21,8 @@ namespace booktool {
 namespace {
 
 struct ScoreRequest {
-    std::string net, task, data, scale, out, png;
+    std::string net, task, data, scale, out, png, id;
+    bool force = false, strictRange = false;
 };
 
 bool FontThere() {
@@ -30,21 +31,52 @@ bool FontThere() {
     return access(font.c_str(), R_OK) == 0;
 }
 
+// The outputs asked for, checked against the inputs before anything is read.
+bool OutputsAllowed(const ScoreRequest& request) {
+    std::vector<std::string> outputs;
+    if (!request.out.empty()) outputs.push_back(request.out);
+    if (!request.png.empty()) outputs.push_back(request.png);
+    std::vector<Input> inputs = {{request.net, "the map"}, {request.task, "the pattern file"}, {request.data, "the data"}};
+    if (!request.scale.empty()) inputs.push_back({request.scale, "the scale file"});
+    std::string err;
+    if (CheckTargets(outputs, inputs, request.force, err)) return true;
+    std::fprintf(stderr, "booktool score: %s\n", err.c_str());
+    return false;
+}
+
+// The scale file that names the classes of a book: the one beside the task,
+// when there is one that reads.
+std::optional<Scale> ScaleOfBook(const std::string& task) {
+    Scale s;
+    Failure f;
+    const std::string path = ScaleBeside(task);
+    if (access(path.c_str(), R_OK) != 0 || !ReadScale(path, s, f)) return std::nullopt;
+    return s;
+}
+
 int RunScore(const ScoreRequest& request) {
     if (!request.png.empty() && !FontThere()) {
         std::fprintf(stderr, "booktool score: --png needs the font ega.fnt beside booktool (%s)\n",
                      pc::ProgramPath().c_str());
         return 1;
     }
+    const bool csv = !request.scale.empty();
+    if (!request.id.empty() && !csv) {
+        std::fprintf(stderr, "booktool score: --id names a column of a CSV file: it needs --scale\n");
+        return 1;
+    }
+    if (!OutputsAllowed(request)) return 1;
     Failure f;
     net::Net6 net;
     const Task task = LoadNetAndTask(net, request.net, request.task, f);
     vesk::Book book;
-    std::vector<RowExample> rows;
-    const bool csv = !request.scale.empty();
-    if (!task || !(csv ? RowsFromCsv(request.data, request.scale, task->EntrySize, rows, f)
+    ScoredRows rows;
+    std::vector<Failure> faults;
+    if (!task || !(csv ? RowsFromCsv({request.data, request.scale, request.id, request.strictRange}, task->EntrySize,
+                                     rows, faults)
                        : LoadBook(book, request.data, task->EntrySize, f))) {
-        Report(f);
+        if (faults.empty()) faults.push_back(f);
+        ReportAll(faults);
         return 1;
     }
     const int32_t count = net.Count;
@@ -52,13 +84,16 @@ int RunScore(const ScoreRequest& request) {
     if (!request.png.empty()) screen.emplace(book);
     WalkResult r;
     if (!csv) r = screen ? WalkBook(net, *task, book, {&screen->Walk()}) : WalkBook(net, *task, book);
-    else r = WalkRows(net, *task, rows);
-    const std::string names[2] = {ToUtf8(task->RedName), ToUtf8(task->BlueName)};
+    else r = WalkRows(net, *task, rows.rows);
+    const std::optional<Scale> scale = csv ? std::optional<Scale>(rows.scale) : ScaleOfBook(request.task);
+    std::string names[2];
+    ClassLabels(*task, scale ? &*scale : nullptr, names);
     OutputFiles out;
     std::string err;
     bool ok = !r.outOfMemory && (!csv || !screen || screen->DrawRows(r, count, net.Time));
     if (!ok) err = "out of memory";
-    if (ok && !request.out.empty()) ok = out.Add(request.out, AnswersText(r, names), err);
+    if (ok && !request.out.empty())
+        ok = out.Add(request.out, AnswersText(r, names, {rows.idName, &rows.ids}), err);
     if (ok && screen) {
         const std::string tmp = out.Reserve(request.png, err);
         ok = !tmp.empty() && screen->Snap(tmp, err);
@@ -68,6 +103,7 @@ int RunScore(const ScoreRequest& request) {
         std::fprintf(stderr, "booktool score: %s\n", err.c_str());
         return 1;
     }
+    for (const Failure& w : rows.warnings) Warn(w);
     PrintResult(request.net, request.data, r, names);
     return 0;
 }
@@ -84,10 +120,18 @@ void AddScore(CLI::App& app, int& status) {
     c->add_option("data", request->data, "a problem book (.pbl), or a CSV file with --scale")->required();
     c->add_option("--scale", request->scale, "the NAME.scale import wrote: data is a CSV file, scaled the same way "
                                           "(rows without a class value are only answered)");
-    c->add_option("--out", request->out, "write every answer: example,class,x,y,answer");
+    c->add_option("--out", request->out,
+                  "write every answer: example,class,x,y,answer,score (score = y - x: above 0 where the net answers "
+                  "Red); the classes by the labels of the scale file");
+    c->add_option("--id", request->id, "with --scale: a column of the CSV file (name or number) copied to --out "
+                                       "after the example's number");
+    c->add_flag("--strict-range", request->strictRange,
+                "with --scale: refuse values beyond the training range by more than a tenth of it (by default "
+                "they are counted in a warning)");
     c->add_option("--png", request->png,
                   "draw Teacher's screen after the walk, 640 x 350: a cross per example in its class colour (white "
                   "for a row without a class)");
+    c->add_flag("--force", request->force, ForceHelp);
     c->callback([request, &status] { status = RunScore(*request); });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tools/booktool/display_width.h"
 #include "tools/booktool/scale_file.h"
 
 namespace booktool {
@@ -17,12 +18,14 @@ std::string Exact(double v) {
 
 }  // namespace
 
-std::string AnswersText(const WalkResult& r, const std::string names[2]) {
-    std::string t = "example,class,x,y,answer\n";
+std::string AnswersText(const WalkResult& r, const std::string names[2], const IdColumn& id) {
+    const bool ids = !id.name.empty() && id.values;
+    std::string t = "example," + (ids ? CsvField(id.name) + "," : "") + "class,x,y,answer,score\n";
     for (size_t i = 0; i < r.answers.size(); ++i) {
         const Answer& a = r.answers[i];
-        t += std::to_string(i + 1) + "," + (a.cls >= 0 ? CsvField(names[a.cls]) : "") + "," + Exact(a.x) + "," +
-             Exact(a.y) + "," + CsvField(names[a.blue]) + "\n";
+        t += std::to_string(i + 1) + "," + (ids ? CsvField(id.values->at(i)) + "," : "") +
+             (a.cls >= 0 ? CsvField(names[a.cls]) : "") + "," + Exact(a.x) + "," + Exact(a.y) + "," +
+             CsvField(names[a.blue]) + "," + Exact(a.y - a.x) + "\n";
     }
     return t;
 }
@@ -33,11 +36,14 @@ void PrintResult(const std::string& map, const std::string& data, const WalkResu
                 r.answers.size(), red, names[0].c_str(), blue, names[1].c_str());
     if (n > 0) {
         const std::string head[2] = {"answer " + names[0], "answer " + names[1]};
-        const int w0 = int(std::max<size_t>(head[0].size(), 6)), w1 = int(std::max<size_t>(head[1].size(), 6));
-        const int wc = int(std::max(names[0].size(), names[1].size())) + 6;
-        std::printf("  %-*s  %*s  %*s\n", wc, "", w0, head[0].c_str(), w1, head[1].c_str());
+        const size_t w0 = std::max<size_t>(DisplayWidth(head[0]), 6), w1 = std::max<size_t>(DisplayWidth(head[1]), 6);
+        const size_t wc = std::max(DisplayWidth(names[0]), DisplayWidth(names[1])) + 6;
+        std::printf("  %s  %s  %s\n", PadRight("", wc).c_str(), PadLeft(head[0], w0).c_str(),
+                    PadLeft(head[1], w1).c_str());
         for (int c = 0; c < 2; ++c)
-            std::printf("  %-*s  %*d  %*d\n", wc, ("class " + names[c]).c_str(), w0, r.table[c][0], w1, r.table[c][1]);
+            std::printf("  %s  %s  %s\n", PadRight("class " + names[c], wc).c_str(),
+                        PadLeft(std::to_string(r.table[c][0]), w0).c_str(),
+                        PadLeft(std::to_string(r.table[c][1]), w1).c_str());
         std::printf("wrong answers: %d of %d (%.1f %%)\n", wrong, n, 100.0 * wrong / n);
         std::printf("average error: %s in total; %s %s, %s %s\n", r.total.c_str(), names[0].c_str(),
                     r.red.empty() ? "-" : r.red.c_str(), names[1].c_str(), r.blue.empty() ? "-" : r.blue.c_str());

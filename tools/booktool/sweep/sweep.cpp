@@ -30,6 +30,7 @@ struct SweepRequest {
     int jobs = 0;
     std::string dir, emit, collect;
     bool listsGiven = false;  // --size and --time
+    bool force = false;       // --emit-jobs replaces a file an earlier run wrote
 };
 
 std::string DefaultDir(const std::string& task) {
@@ -132,7 +133,9 @@ bool Finish(const Plan& plan, const std::string& dir, const std::string& how) {
     return true;
 }
 
-int RunCollect(const std::string& dir) {
+int RunCollect(const std::string& given) {
+    // Absolute, so that the command printed works from anywhere.
+    const std::string dir = fs::absolute(given).lexically_normal().string();
     Plan plan;
     Failure f;
     if (!ReadPlan(PlanPath(dir), plan, f)) {
@@ -140,6 +143,16 @@ int RunCollect(const std::string& dir) {
         return 1;
     }
     return Finish(plan, dir, "") ? 0 : 1;
+}
+
+// The jobs' file is none of the sweep's inputs, and one that an earlier
+// run wrote is replaced only with --force. False after a message.
+bool EmitAllowed(const Plan& plan, const std::string& file, bool force) {
+    const std::vector<Input> inputs = {{plan.task, "the task"}, {plan.book, "the book"}, {plan.test, "the test book"}};
+    std::string err;
+    if (CheckTargets({file}, inputs, force, err)) return true;
+    std::fprintf(stderr, "booktool sweep: %s\n", err.c_str());
+    return false;
 }
 
 int RunEmit(const Plan& plan, const std::string& dir, const std::string& file) {
@@ -173,6 +186,7 @@ int RunSweep(const SweepRequest& request) {
         return 1;
     }
     const std::string dir = fs::absolute(request.dir.empty() ? DefaultDir(o.task) : request.dir).lexically_normal().string();
+    if (!request.emit.empty() && !EmitAllowed(plan, request.emit, request.force)) return 1;
     if (!PrepareDir(plan, dir)) return 1;
     if (!request.emit.empty()) return RunEmit(plan, dir, request.emit);
 
@@ -213,6 +227,7 @@ void AddSweep(CLI::App& app, int& status) {
     c->add_option("-o,--output", request->dir, "the sweep's directory (default: TASK's name with -sweep)")->type_name("DIR");
     c->add_option("--emit-jobs", request->emit, "write one shell command per training to FILE instead of running them")
         ->type_name("FILE");
+    c->add_flag("--force", request->force, "with --emit-jobs: replace the file an earlier run wrote");
     c->add_option("--collect", request->collect, "merge the rows in DIR into DIR/results.csv (nothing else is given)")
         ->type_name("DIR");
     c->callback([c, request, &status] {

@@ -68,7 +68,7 @@ bool ReadPlan(const std::string& path, Plan& plan, Failure& failure) {
         } else
             ok = false;
         if (!ok) {
-            failure = Failure{path, n, 1, "not a line of a sweep's plan: \"" + line + "\""};
+            failure = Failure{path, n, 1, "not a line of a sweep's plan: " + Quote(line)};
             return false;
         }
     }
