@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "tests/booktool/booktool_fixture.h"
 
@@ -116,6 +120,33 @@ TEST(NoHarm, ARefusedImportLeavesNothingBehind) {
         EXPECT_EQ(r.err, "booktool import: cannot write d.scale: a directory stands there\n") << force;
         EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"d.csv", "d.scale"})) << force;
     }
+}
+
+// A killed import leaves its temporary files (".NAME.tmp-HOST-PID.XXXXXX"
+// beside each target); the next run removes those whose process is gone
+// and leaves a running one's alone.
+TEST(NoHarm, TheTemporaryFilesOfAKilledRunAreRemovedByTheNext) {
+    TempDir dir;
+    dir.Write("d.csv", "a,cls\n1,p\n2,q\n3,p\n4,q\n");
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);  // gone now
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    for (char* c = host; *c; ++c)
+        if (*c == '/' || *c == '.') *c = '_';
+    const auto temp = [&host](const char* target, pid_t pid) {
+        return std::string(".") + target + ".tmp-" + host + "-" + std::to_string(pid) + ".abc123";
+    };
+    for (const char* target : {"d.ptn", "d.pbl", "d.scale"}) dir.Write(temp(target, child), "a piece of an old run");
+    const std::string running = temp("d.pbl", getpid());
+    dir.Write(running, "a run still going on");
+    ASSERT_EQ(Booktool(dir.path(), {"import", "d.csv", "--class", "cls"}).status, 0);
+    std::vector<std::string> hidden;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().filename().string()[0] == '.') hidden.push_back(e.path().filename().string());
+    EXPECT_EQ(hidden, std::vector<std::string>{running});
 }
 
 TEST(NoHarm, CheckWarnsOfWhatTeacherTakesButIsProbablyAMistake) {
