@@ -88,6 +88,9 @@ bool ReadCsv(const std::string& path, CsvTable& table, Failure& failure) {
         return false;
     }
     csv_set_delim(&p, static_cast<unsigned char>(table.delimiter));
+    // A field's buffer grows by this much at a time (the library's own step
+    // is 128 bytes: a long field would be copied over and over).
+    csv_set_blk_size(&p, 1 << 16);
     csv_set_space_func(&p, table.delimiter == '\t' ? IsSpace : IsBlank);
     Collector c{&table, 1, {}};
     // Fed a line at a time, so that the callbacks know the line; what the
