@@ -64,13 +64,18 @@ public:
     // results bit for bit whatever the number.
     RealType TotalGOn(net::SynapsMap Grad, int threads);
     RealType TotalHOn(int threads);
-    // The threads a walk of this net uses: `threads`, or 1 for a net too
-    // small to gain from more.
+    // The threads the next walk with gradient would use (problem/walk_threads.h):
+    // at most `threads`, 1 for a net too small to gain from more, fewer for
+    // a book too small for them or where the walks measured more to be
+    // slower. TotalG and TotalH choose so (unless NET_WALK_THREADS=exact).
     int WalkThreads() const;
 
 private:
     friend class WalkCommits;
+    // threads 0: chosen (WalkThreads).
     RealType Run(net::SynapsMap grad, int threads);
+    // The most threads a walk of this net may use.
+    int MostThreads() const;
     // Presentation p of b committed in the walk's order: the counts, the
     // sum, the keyboard, the statistics and the observers. True when the
     // walk is over (its end, or a second key).
@@ -79,6 +84,10 @@ private:
     void Ended(const WalkEnd& end);
 
     std::unique_ptr<walk::Scratch> scratch_;
+    // NET_WALK_THREADS=exact in the environment when the walk was made: the
+    // walks use `threads` (the most) and choose nothing, as a check of the
+    // same results on a given number of threads wants.
+    bool exact_ = false;
     bool broken_ = false;  // the latest walk was broken off by a further key
 };
 
