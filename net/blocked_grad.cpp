@@ -71,17 +71,21 @@ struct Terms {
 };
 
 // The rows before split take the runs below, the others the runs all.
-NET_LOOP void Plain(int n, Part part, int split, double* g, const tile::Run* all, int allRuns, const tile::Run* below,
-                    int belowRuns) {
-    for (int row = part.r0; row < part.r1; row += tile::Rows) {
-        const int m = part.r1 - row < tile::Rows ? part.r1 - row : tile::Rows;
-        if (row < split) {
-            if (belowRuns) tile::Panel(Terms{below, belowRuns, g, n, row}, m, 0, n);
-        } else if (allRuns) {
-            tile::Panel(Terms{all, allRuns, g, n, row}, m, 0, n);
+struct PlainBody {
+    template <int L>
+    static NET_FORM_INLINE int Run(int n, Part part, int split, double* g, const tile::Run* all, int allRuns,
+                                   const tile::Run* below, int belowRuns) {
+        for (int row = part.r0; row < part.r1; row += tile::Rows) {
+            const int m = part.r1 - row < tile::Rows ? part.r1 - row : tile::Rows;
+            if (row < split) {
+                if (belowRuns) tile::Panel<L>(Terms{below, belowRuns, g, n, row}, m, 0, n);
+            } else if (allRuns) {
+                tile::Panel<L>(Terms{all, allRuns, g, n, row}, m, 0, n);
+            }
         }
+        return 0;
     }
-}
+};
 
 void Checked(int n, Part part, double* g, const Pair* pairs, int k, uint8_t* faults) {
     for (int p = 0; p < k; ++p) {
@@ -108,8 +112,8 @@ inline bool ZeroOn(const double* v, int r0, int r1) { return !(r0 < r1 && v[r0] 
 
 }  // namespace
 
-Updater::Updater(int n, Part part, RealType* g, uint8_t* faults, Tally* tally)
-    : n_(n), part_(part), g_(V(g)), faults_(faults), tally_(tally) {}
+Updater::Updater(int n, Part part, RealType* g, uint8_t* faults, Tally* tally, Form form)
+    : n_(n), part_(part), form_(form), g_(V(g)), faults_(faults), tally_(tally) {}
 
 void Updater::Add(const Pair& p) {
     bool plain = false;
@@ -146,7 +150,7 @@ void Updater::Add(const Pair& p) {
 void Updater::Flush() {
     if (!held_) return;
     if (plain_)
-        Plain(n_, part_, split_, g_, all_, allRuns_, below_, belowRuns_);
+        forms::In<PlainBody>(form_, n_, part_, split_, g_, all_, allRuns_, below_, belowRuns_);
     else
         Checked(n_, part_, g_, pending_, held_, faults_);
     if (tally_) (plain_ ? tally_->fastPairs : tally_->checkedPairs) += held_;
@@ -156,17 +160,17 @@ void Updater::Flush() {
 
 Range RangeOf(int n, const RealType* v) { return RangeOf(n, V(v)); }
 
-void Update(int n, Part part, RealType* g, const Pair* pairs, int k, uint8_t* faults, Tally* tally) {
+void Update(int n, Part part, RealType* g, const Pair* pairs, int k, uint8_t* faults, Tally* tally, Form form) {
     if (part.Empty()) return;
-    Updater s(n, part, g, faults, tally);
+    Updater s(n, part, g, faults, tally, form);
     for (int p = 0; p < k; ++p) s.Add(pairs[p]);
     s.Flush();
 }
 
-void AccumG(const Block& block, int count, Part part, RealType* g, uint8_t* faults, Tally* tally) {
+void AccumG(const Block& block, int count, Part part, RealType* g, uint8_t* faults, Tally* tally, Form form) {
     const int time = block.Time();
     if (time < 2 || part.Empty()) return;
-    Updater s(block.Size(), part, g, faults, tally);
+    Updater s(block.Size(), part, g, faults, tally, form);
     for (int b = 0; b < count; ++b) {
         if (!block.HasBack(b)) continue;
         for (int t = time; t >= 2; --t)

@@ -68,7 +68,7 @@ constexpr int StreamChunksPerThread = 6;
 RealType WalkAlone(const walk::Arith& a, RealType* grad, walk::Presentations& next, Batch& ring,
                    walk::Commits& commits, RealType S, int& committed) {
     const bool gradient = grad != nullptr;
-    walk::Band band(a.n, net::block::Part{0, a.n}, grad);
+    walk::Band band(a.n, net::block::Part{0, a.n}, grad, a.w.KernelForm());
     for (int first = 0;; first += ring.Capacity()) {
         const int count = next.Fill(ring, first, ring.Capacity(), gradient);
         for (int k = 0; k < count; k += Chunk)

@@ -177,7 +177,7 @@ int Pairs(const Batch& b, int from, int to, int time, net::block::Pair* out);
 struct Band {
     // The rows from the panel of the outputs on take the error signals of
     // each presentation's last step, which are 0 on all other rows.
-    Band(int n, net::block::Part part, RealType* g) : updater(n, part, g, &fault) {
+    Band(int n, net::block::Part part, RealType* g, net::Form form) : updater(n, part, g, &fault, nullptr, form) {
         const int outputs = std::max(0, n - 2) / net::block::PanelRows * net::block::PanelRows;
         updater.Split(std::clamp(outputs, part.r0, part.r1));
     }

@@ -117,7 +117,7 @@ public:
           counts_(size_t(chunks_)),
           mine_(size_t(threads)),
           S_(S) {
-        for (int r = 0; r < bands_; ++r) band_.push_back(std::make_unique<Band>(a.n, BandOf(r, bands_, a.n), grad));
+        for (int r = 0; r < bands_; ++r) band_.push_back(std::make_unique<Band>(a.n, BandOf(r, bands_, a.n), grad, a.w.KernelForm()));
         // Block k at position c follows block k - chunks there: a first
         // pass of block k wins when the position's last winner is that one.
         for (int c = 0; c < chunks_; ++c) {
