@@ -11,6 +11,7 @@
 // one after the other, so that the second finds it in the first level
 // cache.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -137,8 +138,15 @@ bool LeavesOut(int n, double c, Range x, Range v) {
 }  // namespace
 
 void Weights::Pack(int n, const RealType* x) {
-    n_ = n;
     const double* v = V(x);
+    // backward_ holds the weights as packed last: the same weights (as the
+    // last trial of a line search and the walk with gradient after it) are
+    // not packed again.
+    if (n == n_ && std::equal(v, v + n * n, backward_, [](double a, double b) {
+            return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+        }))
+        return;
+    n_ = n;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
             forward_[j * n + i] = v[i * n + j];
