@@ -205,6 +205,22 @@ struct Run {
 };
 }  // namespace tile
 
+// The pairs of a block put together once for the updaters of many parts
+// of G (Updater::AddBlock): for each of its first `count` presentations with
+// a backward pass, its pairs (d[t], al[t-1]), t = Time down to 2, as one
+// run of the tiles, and the same without its last step's pair; whether every
+// pair's products are proven exact (condition (a) of net/blocked_range.h),
+// their bounds added one after the other, and the rows on which some last
+// step's d is not 0.
+struct BlockPairs {
+    void Of(const Block& block, int count);
+    int pairs = 0;
+    bool exact = true;
+    double bound = 0.0;
+    int lastLo = 0, lastHi = -1;  // lastHi < lastLo: no such row
+    std::vector<tile::Run> all, rest;  // rest: count 0 where Time is 2
+};
+
 // A part of G: rows r0 .. r1-1.
 struct Part {
     int r0 = 0, r1 = 0;
@@ -239,7 +255,26 @@ public:
     // part leaves out those whose d is 0 on all its rows: the error signals
     // of a presentation's last step are 0 but on the outputs.
     void Split(int split) { split_ = split; }
+    int SplitAt() const { return split_; }
+    // What the proof knows about G's part after a Flush, for another
+    // updater of the same part that goes on from there (Resume): the
+    // updaters may then pass the part between threads while their buffers
+    // stay where they are.
+    struct Proof {
+        bool known = false;
+        double start = 0.0, terms = 0.0;
+    };
+    Proof Known() const { return Proof{known_, start_, terms_}; }
+    void Resume(const Proof& p) {
+        known_ = p.known;
+        start_ = p.start;
+        terms_ = p.terms;
+    }
     void Add(const Pair& p);
+    // Adds pairs[0..k-1], the pairs of b (of its first presentations when
+    // k is less than b.pairs), as Add does one after the other: where all
+    // of them are proven exact, in one go from b's runs.
+    void AddBlock(const BlockPairs& b, const Pair* pairs, int k);
     // Adds the pairs held back: G then has every pair given so far.
     void Flush();
 

@@ -43,12 +43,13 @@ struct Slot {
 // A block of a thread's own in which it passes blocks of the ring: the
 // block, the slots of the presentations it passes (copied from the ring),
 // and the pairs of their gradient once passed (Pairs), presentation q's
-// from firstPair[q] on.
+// from firstPair[q] on, also in runs.
 struct OwnBlock {
     net::block::Block block;
     Slot slots[Chunk];
     std::vector<net::block::Pair> pairs;
     int firstPair[Chunk + 1] = {};
+    net::block::BlockPairs runs;  // the same pairs as the updaters take them at once
 };
 
 // Room for the presentations of a batch, in blocks of Chunk. Presentation
@@ -185,6 +186,9 @@ struct Band {
     Band& operator=(const Band&) = delete;
     uint8_t fault = 0;
     net::block::Updater updater;
+    // What the proof knew after the band's latest addition, when other
+    // updaters add into it in turn.
+    net::block::Updater::Proof proof;
 };
 
 // Band k of `bands` of an n by n G: whole panels of rows of the update.

@@ -87,6 +87,7 @@ void Gather(OwnBlock& own, int count, int time) {
                 net::block::Pair{block.D(q, t), block.Al(q, t - 1), block.DRange(q, t), block.AlRange(q, t - 1), 0};
     }
     own.firstPair[count] = k;
+    own.runs.Of(block, count);
 }
 
 // One walk on the threads of a pool: what the threads share, and the
@@ -150,7 +151,13 @@ private:
         // band the oldest adds into next.
         int pending[Pending] = {};
         int first = 0, held = 0, nextBand = 0;
+        // Its updaters of the bands (made when first used): their buffers
+        // stay in its core's caches, and only G's rows and the proof's
+        // bound go from thread to thread.
+        std::vector<std::unique_ptr<net::block::Updater>> updaters;
     };
+    // Thread t's updater of band r.
+    net::block::Updater& UpdaterOf(int t, int r);
 
     // The calling thread's part: it lays out blocks while there is room and
     // commits the passed presentations in order. True when it did something.
@@ -183,8 +190,9 @@ private:
     // commits over) and, if any of them add, passed; *upto gets the end of
     // the presentations that add.
     bool Ready(int k, int* upto) const;
-    // An addition into band r of block k if it is ready and unclaimed.
-    bool AddInto(int r, int k);
+    // An addition by thread t into band r of block k if it is ready and
+    // unclaimed.
+    bool AddInto(int t, int r, int k);
     // The addition of one of thread t's own blocks into a band, or (steal)
     // of a late one into any band.
     bool AddOwn(int t);
@@ -391,7 +399,20 @@ bool Stream::Ready(int k, int* upto) const {
     return *upto <= from || passed_[size_t(k % chunks_)].v.load(std::memory_order_acquire) == k + 1;
 }
 
-bool Stream::AddInto(int r, int k) {
+net::block::Updater& Stream::UpdaterOf(int t, int r) {
+    auto& mine = mine_[size_t(t)].updaters;
+    if (mine.empty()) mine.resize(size_t(bands_));
+    auto& u = mine[size_t(r)];
+    if (!u) {
+        Band& band = *band_[size_t(r)];
+        u = std::make_unique<net::block::Updater>(a_.n, band.updater.Of(), grad_, &band.fault, nullptr,
+                                                  a_.w.KernelForm());
+        u->Split(band.updater.SplitAt());
+    }
+    return *u;
+}
+
+bool Stream::AddInto(int t, int r, int k) {
     if (k >= laid_.v.load(std::memory_order_acquire)) return false;
     if (added_[size_t(r)].v.load(std::memory_order_acquire) != k) return false;
     int upto = 0;
@@ -402,14 +423,17 @@ bool Stream::AddInto(int r, int k) {
     if (upto > from) {
         const OwnBlock& own = *pairsOf_[size_t(k % chunks_)];
         const int count = own.firstPair[upto - from];
-        net::block::Updater& u = band_[size_t(r)]->updater;
+        net::block::Updater& u = UpdaterOf(t, r);
+        Band& band = *band_[size_t(r)];
+        u.Resume(band.proof);
         // The band's entries were last written by another thread.
         const net::block::Part part = u.Of();
         const int n = a_.n;
         for (int i = part.r0; count && i < part.r1; ++i)
             for (int j = 0; j < n; j += 8) __builtin_prefetch(grad_ + i * n + j, 1);
-        for (int p = 0; p < count; ++p) u.Add(own.pairs[size_t(p)]);
+        u.AddBlock(own.runs, own.pairs.data(), count);
         u.Flush();
+        band.proof = u.Known();
     }
     addedAt_[size_t(r)].v.store(Now(), std::memory_order_relaxed);
     added_[size_t(r)].v.store(k + 1, std::memory_order_release);
@@ -423,7 +447,7 @@ bool Stream::AddOwn(int t) {
         const int k = me.pending[me.first];
         const int r = me.nextBand;
         // A band that a thread with nothing to do has added already.
-        if (added_[size_t(r)].v.load(std::memory_order_acquire) <= k && !AddInto(r, k)) return false;
+        if (added_[size_t(r)].v.load(std::memory_order_acquire) <= k && !AddInto(t, r, k)) return false;
         if (++me.nextBand == bands_) {
             me.nextBand = 0;
             me.first = (me.first + 1) % Pending;
@@ -443,7 +467,7 @@ bool Stream::AddLate(int t) {
         if (k >= laid_.v.load(std::memory_order_acquire)) continue;
         const int64_t since = std::max(addedAt_[size_t(r)].v.load(std::memory_order_relaxed),
                                        committedAt_[size_t(k % chunks_)].v.load(std::memory_order_relaxed));
-        if (now - since >= late && AddInto(r, k)) return true;
+        if (now - since >= late && AddInto(t, r, k)) return true;
     }
     return false;
 }
