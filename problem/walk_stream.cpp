@@ -56,8 +56,10 @@ constexpr int CallerPassesBelow = 5;
 // lost its core.
 constexpr int64_t LateNs = 50'000;
 constexpr int64_t LatePasses = 4;
-// Pauses between two looks of a thread with nothing to do.
+// Pauses between two looks of a thread with nothing to do, and the looks
+// between two at late work and the clock.
 constexpr int SpinPauses = 8;
+constexpr int LookEvery = 16;
 
 // A counter, and a time, of its own cache line.
 struct alignas(64) Counter {
@@ -197,8 +199,9 @@ private:
     // of a late one into any band.
     bool AddOwn(int t);
     bool AddLate(int t);
-    // One look for something to do, and whether it found something.
-    bool Step(int t);
+    // One look for something to do (late: also for late blocks and
+    // bands), and whether it found something.
+    bool Step(int t, bool late);
     // Whether the walk is over for every thread.
     bool Over() const;
     int64_t Late() const { return LateNs + LatePasses * passNs_.load(std::memory_order_relaxed); }
@@ -487,31 +490,37 @@ void Stream::Between(int t) {
     }
 }
 
-bool Stream::Step(int t) {
+bool Stream::Step(int t, bool late) {
     bool did = t == 0 && Serve();
     if (AddOwn(t)) did = true;
     if (!did && (t != 0 || active_.v.load(std::memory_order_relaxed) < CallerPassesBelow) && Pass(t)) did = true;
-    return did || Steal(t) || AddLate(t);
+    return did || (late && (Steal(t) || AddLate(t)));
 }
 
 void Stream::Loop(int t) {
     active_.v.fetch_add(1, std::memory_order_relaxed);
-    for (int64_t idle = 0;;) {
-        if (Step(t)) {
-            idle = 0;
+    for (int64_t idle = 0, turns = 0;;) {
+        // Every few turns with nothing to do it also looks for late work,
+        // and at the clock.
+        const bool look = turns % LookEvery == LookEvery - 1;
+        if (Step(t, look)) {
+            idle = turns = 0;
             continue;
         }
         if (Over()) return;
-        // Spins while a block's pass or addition may come soon, then sleeps
-        // for no longer than it takes a block to be late.
-        const int64_t now = Now();
-        if (!idle) idle = now;
-        if (now - idle < Late()) {
-            for (int i = 0; i < SpinPauses; ++i) Pause();
-            continue;
+        ++turns;
+        if (look) {
+            // Spins while a block's pass or addition may come soon, then
+            // sleeps for no longer than it takes a block to be late.
+            const int64_t now = Now();
+            if (!idle) idle = now;
+            if (now - idle >= Late()) {
+                progress_.Sleep([&] { return Step(t, true) || Over(); }, Late());
+                idle = turns = 0;
+                continue;
+            }
         }
-        progress_.Sleep([&] { return Step(t) || Over(); }, Late());
-        idle = 0;
+        for (int i = 0; i < SpinPauses; ++i) Pause();
     }
 }
 

@@ -51,14 +51,11 @@ void Gate::Bump(int wake) {
 }
 
 void Gate::Notify() {
-#if defined(__SANITIZE_THREAD__)
-    // ThreadSanitizer does not take fences: the same order through an
-    // exchange of the count.
-    if (sleepers_.fetch_add(0, std::memory_order_seq_cst)) Bump();
-#else
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // No fence between the caller's change and this load: a sleeper that
+    // counted itself just then and missed the change sleeps until its
+    // timeout (the walk's threads always give one), and the common case,
+    // nobody asleep, costs one load.
     if (sleepers_.load(std::memory_order_relaxed)) Bump();
-#endif
 }
 
 void Gate::SleepOn(uint32_t seen, int64_t timeout) const { FutexWait(word_, seen, timeout); }

@@ -42,11 +42,11 @@ inline int64_t Now() {
 // With a word: Wait spins for a while, then sleeps until Bump changes the
 // word; Bump costs a call into the kernel only when a thread sleeps.
 //
-// With a condition of the caller's: Sleep(ready) sleeps unless ready(),
-// which it asks after it has counted itself among the sleepers, and Notify
-// wakes them after a change that may make their condition hold. Notify
-// costs a fence and a load while nobody sleeps: either the sleeper's
-// ready() sees the change, or Notify sees the sleeper.
+// With a condition of the caller's: Sleep(ready, timeout) sleeps unless
+// ready(), which it asks after it has counted itself among the sleepers,
+// and Notify wakes them after a change that may make their condition hold.
+// Notify costs one load while nobody sleeps; it may miss a sleeper that
+// counted itself at that moment, which then wakes at its timeout.
 class Gate {
 public:
     uint32_t Load() const { return word_.load(std::memory_order_acquire); }
