@@ -218,26 +218,17 @@ TEST(BlockedForms, PanelsOfSixteenColumnsHoldEveryWeightOnce) {
     }
 }
 
-TEST(BlockedForms, Avx512SquashAndSlopeGiveTheBaseBits) {
-    if (!Runs(Form::Avx512)) GTEST_SKIP() << "no AVX-512 here";
-    CompareElements(Form::Avx512);
+// The comparison in form f, skipped where it does not run.
+void InForm(Form f, void (*compare)(Form)) {
+    if (!Runs(f)) GTEST_SKIP() << net::FormName(f) << " does not run here";
+    compare(f);
 }
 
-TEST(BlockedForms, Avx512PassesGiveTheBaseBits) {
-    if (!Runs(Form::Avx512)) GTEST_SKIP() << "no AVX-512 here";
-    ComparePasses(Form::Avx512);
-}
-
-TEST(BlockedForms, Avx512UpdatesGiveTheBaseBits) {
-    if (!Runs(Form::Avx512)) GTEST_SKIP() << "no AVX-512 here";
-    CompareUpdates(Form::Avx512);
-}
-
-TEST(BlockedForms, Avx2GivesTheBaseBits) {
-    if (!Runs(Form::Avx2)) GTEST_SKIP() << "no AVX2 here";
-    CompareElements(Form::Avx2);
-    ComparePasses(Form::Avx2);
-    CompareUpdates(Form::Avx2);
-}
+TEST(BlockedForms, Avx512SquashAndSlopeGiveTheBaseBits) { InForm(Form::Avx512, CompareElements); }
+TEST(BlockedForms, Avx512PassesGiveTheBaseBits) { InForm(Form::Avx512, ComparePasses); }
+TEST(BlockedForms, Avx512UpdatesGiveTheBaseBits) { InForm(Form::Avx512, CompareUpdates); }
+TEST(BlockedForms, Avx2SquashAndSlopeGiveTheBaseBits) { InForm(Form::Avx2, CompareElements); }
+TEST(BlockedForms, Avx2PassesGiveTheBaseBits) { InForm(Form::Avx2, ComparePasses); }
+TEST(BlockedForms, Avx2UpdatesGiveTheBaseBits) { InForm(Form::Avx2, CompareUpdates); }
 
 }  // namespace
