@@ -104,6 +104,8 @@ Walk::Walk(net::Net6& net, vesk::Book& book, const TPtn* ptn)
 
 Walk::~Walk() = default;
 
+double Walk::Work(int presentations) const { return double(presentations) * net.Size * net.Size * net.Time; }
+
 int Walk::MostThreads() const {
     // Below this much work per presentation the threads cost more than they
     // give; more threads than rows of the gradient find nothing to share.
@@ -117,7 +119,7 @@ int Walk::WalkThreads() const {
     if (exact_) return most;
     const int p = scratch_->presentations[1];
     if (most <= 1 || p < 0) return most;
-    return scratch_->choice[1].Best(most, (p + Chunk - 1) / Chunk);
+    return scratch_->choice[1].Best(most, (p + Chunk - 1) / Chunk, p, Work(p));
 }
 
 RealType Walk::TotalG(net::SynapsMap Grad) { return Run(Grad, 0); }
@@ -181,7 +183,7 @@ RealType Walk::Run(net::SynapsMap grad, int threads) {
         const int most = MostThreads();
         int p = scratch.presentations[kind];
         if (p < 0) p = Examples(first, 2 * Chunk * most);
-        threads = most <= 1 ? 1 : scratch.choice[kind].Choose(most, (p + Chunk - 1) / Chunk, true);
+        threads = most <= 1 ? 1 : scratch.choice[kind].Choose(most, (p + Chunk - 1) / Chunk, p, Work(p), true);
     }
     const auto start = std::chrono::steady_clock::now();
     int committed = 0;
@@ -199,7 +201,7 @@ RealType Walk::Run(net::SynapsMap grad, int threads) {
     }
     if (chosen) {
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
-        scratch.choice[kind].Measured(threads, double(committed), ns.count());
+        scratch.choice[kind].Measured(threads, committed, ns.count());
     }
     scratch.presentations[kind] = committed;
 

@@ -74,8 +74,10 @@ private:
     friend class WalkCommits;
     // threads 0: chosen (WalkThreads).
     RealType Run(net::SynapsMap grad, int threads);
-    // The most threads a walk of this net may use.
+    // The most threads a walk of this net may use, and the work of a walk
+    // of so many presentations.
     int MostThreads() const;
+    double Work(int presentations) const;
     // Presentation p of b committed in the walk's order: the counts, the
     // sum, the keyboard, the statistics and the observers. True when the
     // walk is over (its end, or a second key).

@@ -98,13 +98,16 @@ TEST(Gate, ASleeperWakesWhenToldAndAtItsTimeout) {
 
 // Walks whose cost per unit of work on t threads is cost(t): the counts
 // the choice gives over many walks.
+// The walks have 1000 presentations of `work` units, and take
+// cost(t) * scale nanoseconds on t threads.
 template <class Cost>
-std::vector<int> Choices(ThreadChoice& c, int most, int blocks, Cost cost, int walks) {
+std::vector<int> Choices(ThreadChoice& c, int most, int blocks, Cost cost, int walks, double work = 1e9,
+                         double scale = 1e6) {
     std::vector<int> out;
     for (int w = 0; w < walks; ++w) {
-        const int t = c.Choose(most, blocks, true);
+        const int t = c.Choose(most, blocks, 1000, work, true);
         out.push_back(t);
-        c.Measured(t, 1000.0, int64_t(1000.0 * cost(t)));
+        c.Measured(t, 1000, int64_t(scale * cost(t)));
     }
     return out;
 }
@@ -124,7 +127,7 @@ TEST(ThreadChoice, FollowsTheMeasuredCostAndTheBlocks) {
         ThreadChoice c;
         const auto v = Choices(c, 15, 80, [](int t) { return 100.0 / t + 1; }, 300);
         EXPECT_EQ(Most(v, 100), 15);
-        EXPECT_EQ(c.Best(15, 80), 15);
+        EXPECT_EQ(c.Best(15, 80, 1000, 1e9), 15);
     }
     {
         // A busy machine: every extra thread makes the walk dearer.
@@ -151,10 +154,21 @@ TEST(ThreadChoice, FollowsTheMeasuredCostAndTheBlocks) {
         for (int t : Choices(d, 15, 3, [](int t) { return 1.0 / t; }, 20)) EXPECT_EQ(t, 1);
     }
     {
+        // Small walks (some microseconds): the threads could not save what
+        // handing over costs, so no walk tries them.
+        ThreadChoice c;
+        for (int t : Choices(c, 15, 80, [](int t) { return t == 1 ? 1.0 : 0.9; }, 300, 1e5, 1e3)) EXPECT_EQ(t, 1);
+        // Once a walk on several threads has cost that much more, small
+        // walks keep off them although larger ones would gain.
+        ThreadChoice d;
+        const auto v = Choices(d, 2, 80, [](int t) { return t == 1 ? 100.0 : 250.0; }, 300, 1e9, 1e3);
+        EXPECT_EQ(Most(v, 50), 1);
+    }
+    {
         // The machine gets busy, then free again: the walks follow.
         ThreadChoice c;
         Choices(c, 8, 80, [](int t) { return 8.0 / t; }, 100);
-        EXPECT_EQ(c.Best(8, 80), 8);
+        EXPECT_EQ(c.Best(8, 80, 1000, 1e9), 8);
         const auto busy = Choices(c, 8, 80, [](int t) { return double(t); }, 300);
         EXPECT_EQ(Most(busy, 150), 1);
         const auto free = Choices(c, 8, 80, [](int t) { return 8.0 / t; }, 1500);
