@@ -9,8 +9,6 @@ namespace {
 
 // Blocks each thread should get at least.
 constexpr int BlocksPerThread = 2;
-// The weight of a new measurement in the kept cost.
-constexpr double Keep = 0.75;
 // Walks between tries of another count: at first, and at most.
 constexpr int FirstInterval = 4;
 constexpr int MostInterval = 256;
@@ -80,6 +78,20 @@ int ThreadChoice::Choose(int most, int blocks, int presentations, double work, b
     return CountOf(trying_ >= 0 ? trying_ : best_, cap);
 }
 
+void ThreadChoice::Take(int s, double cost, bool afresh) {
+    double* l = latest_[s];
+    if (afresh)
+        for (int k = 0; k < Kept; ++k) l[k] = 0;
+    for (int k = 0; k + 1 < Kept; ++k) l[k] = l[k + 1];
+    l[Kept - 1] = cost;
+    // The median of the three; of fewer, the dearest.
+    static_assert(Kept == 3);
+    if (l[0] > 0)
+        cost_[s] = std::max(std::min(l[0], l[1]), std::min(std::max(l[0], l[1]), l[2]));
+    else
+        cost_[s] = std::max(l[1], l[2]);
+}
+
 void ThreadChoice::Measured(int threads, int presentations, int64_t ns) {
     const int s = Step(threads);
     const bool tried = trying_ == s;
@@ -97,10 +109,10 @@ void ThreadChoice::Measured(int threads, int presentations, int64_t ns) {
         // next choice, one that loses makes the next try wait longer, the
         // more so the more it lost by.
         const double loss = best_ >= 0 && cost_[best_] > 0 ? cost / cost_[best_] : 2;
-        cost_[s] = cost;
+        Take(s, cost, true);
         interval_ = loss < 1 ? FirstInterval : int(std::min(double(MostInterval), interval_ * std::max(2.0, loss)));
     } else {
-        cost_[s] = cost_[s] > 0 ? Keep * cost_[s] + (1 - Keep) * cost : cost;
+        Take(s, cost, false);
     }
 }
 

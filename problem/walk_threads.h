@@ -35,11 +35,18 @@ private:
     static int Step(int threads);
     static int Cap(int most, int blocks);
     static int CountOf(int step, int cap);
+    // A new cost of step s (afresh: the older ones are dropped).
+    void Take(int s, double cost, bool afresh);
     // Whether step s (count threads) may save more than it costs.
     bool MayGain(int s, int threads, int presentations, double work) const;
     // The cheapest step up to top that may gain.
     int Cheapest(int top, int cap, int presentations, double work) const;
 
+    // The latest costs of a presentation on each step, in nanoseconds
+    // (0: none), oldest first; the cost of a step is their median, which a
+    // walk that lost its core now and then does not move.
+    static constexpr int Kept = 3;
+    double latest_[Steps][Kept] = {};
     double cost_[Steps] = {};      // nanoseconds a presentation (0: not known)
     double overhead_[Steps] = {};  // nanoseconds a walk beyond one thread's share (0: not known)
     int used_[Steps] = {};         // walks on each step

@@ -84,50 +84,48 @@ uint32_t Gate::Wait(uint32_t seen, int64_t spin, int64_t timeout) const {
 }
 
 WorkerPool::WorkerPool(int threads) {
+    for (int t = 1; t < threads; ++t) invites_.push_back(std::make_unique<Invite>());
     for (int t = 1; t < threads; ++t) workers_.emplace_back([this, t] { Work(t); });
 }
 
 WorkerPool::~WorkerPool() {
     stop_.store(true, std::memory_order_relaxed);
-    round_.Bump();
+    for (auto& i : invites_) i->gate.Bump();
     for (auto& w : workers_) w.join();
 }
 
 void WorkerPool::Work(int thread) {
-    uint32_t seen = 0;
+    Gate& invite = invites_[size_t(thread - 1)]->gate;
+    uint32_t seen = 0, last = 0;  // the invitations seen, the latest round taken part in
     for (;;) {
-        seen = round_.Wait(seen, Spin);
+        seen = invite.Wait(seen, Spin);
         if (stop_.load(std::memory_order_relaxed)) return;
-        // A place in the open round, if it is the one seen (or a later one)
-        // and has room.
+        // Part in the open round if it is asked to and has not taken part.
         uint64_t e = entry_.load(std::memory_order_acquire);
-        int place = 0;
-        while (!(e & Closed) && uint32_t(e >> 32) - seen < (uint32_t(1) << 31)) {
-            const uint64_t taken = e & Field, most = e >> MostShift & Field;
-            if (taken + 1 >= most) break;
+        bool joined = false;
+        while (!(e & Closed) && uint32_t(e >> 32) != last && int(e >> MostShift & Field) > thread) {
             if (entry_.compare_exchange_weak(e, e + 1, std::memory_order_acquire, std::memory_order_acquire)) {
-                place = e & Every ? thread : int(taken) + 1;
+                joined = true;
                 break;
             }
         }
-        if (!place) continue;
-        // This round is done for this worker: it waits for a later one.
-        seen = uint32_t(e >> 32);
-        (*job_)(place);
+        if (!joined) continue;
+        last = uint32_t(e >> 32);
+        (*job_)(thread);
         gone_.fetch_add(1, std::memory_order_acq_rel);
         left_.Bump(1);
     }
 }
 
-uint32_t WorkerPool::Open(const Job& job, int most, bool every) {
+void WorkerPool::Open(const Job& job, int most) {
     job_ = &job;
     gone_.store(0, std::memory_order_relaxed);
-    const uint32_t round = round_.Load() + 1;
     most = std::clamp(most, 1, Threads());
-    entry_.store(uint64_t(round) << 32 | (every ? Every : 0) | uint64_t(most) << MostShift,
-                 std::memory_order_release);
-    round_.Bump(most - 1);
-    return round;
+    // Round 0 is never opened: a worker that has taken part in none
+    // remembers it as its latest.
+    if (++round_ == 0) ++round_;
+    entry_.store(uint64_t(round_) << 32 | uint64_t(most) << MostShift, std::memory_order_release);
+    for (int t = 1; t < most; ++t) invites_[size_t(t - 1)]->gate.Bump(1);
 }
 
 void WorkerPool::AwaitLeft(uint32_t taken) {
@@ -143,7 +141,7 @@ void WorkerPool::Run(const Job& job) {
         job(0);
         return;
     }
-    Open(job, Threads(), true);
+    Open(job, Threads());
     job(0);
     AwaitLeft(uint32_t(workers_.size()));
     entry_.fetch_or(Closed, std::memory_order_relaxed);
@@ -155,7 +153,7 @@ int WorkerPool::Join(const Job& job, int most) {
         job(0);
         return 1;
     }
-    Open(job, most, false);
+    Open(job, most);
     job(0);
     const uint32_t taken = uint32_t(entry_.fetch_or(Closed, std::memory_order_acq_rel) & Field);
     AwaitLeft(taken);

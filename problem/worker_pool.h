@@ -2,14 +2,16 @@
 // live as long as the pool.
 //
 // Run hands one job to every thread and returns when every thread has done
-// it. Join opens a round to at most `most` threads: the caller runs the job
-// at once, and each worker that comes while the round is open takes a place
-// in it; the caller closes the round when its own part returns and waits
-// only for those that took a place. A job given to Join must therefore get
-// done by whichever threads come, the caller alone included: a worker that
-// lost its core does not hold up a round it has not joined.
+// it. Join opens a round to the caller and workers 1 .. most-1: the caller
+// runs the job at once, and each of those workers that comes while the
+// round is open takes part; the caller closes the round when its own part
+// returns and waits only for those that took part. A job given to Join must
+// therefore get done by whichever threads come, the caller alone included:
+// a worker that lost its core does not hold up a round it has not joined.
+// The same workers serve every round of the same size, and the others are
+// left asleep.
 //
-// A thread that waits (a worker for the next round, the caller for the
+// A thread that waits (a worker for its next round, the caller for the
 // others to finish, a walk's thread for work) spins briefly, then sleeps in
 // the kernel (Gate), so idle threads use no processor time.
 #pragma once
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -92,10 +95,9 @@ public:
     // the round is seen by every thread in it, and what the round wrote is
     // seen by the caller afterwards.
     void Run(const Job& job);
-    // job(0) on the caller, and job(k) on each worker that comes while the
-    // round is open, k = 1, 2, ... in the order they come, at most most - 1
-    // of them; returns when all that came have returned, with their number
-    // plus 1. The same visibility as Run.
+    // job(0) on the caller, and job(k) on each worker k < most that comes
+    // while the round is open; returns when all that came have returned,
+    // with their number plus 1. The same visibility as Run.
     int Join(const Job& job, int most);
 
     // How long a waiting thread spins before it sleeps, in nanoseconds:
@@ -105,23 +107,26 @@ public:
 
 private:
     void Work(int thread);
-    // Opens a round of job for `most` threads in all (every: each worker
-    // takes the place of its own number); gives its number.
-    uint32_t Open(const Job& job, int most, bool every);
+    // Opens a round of job for workers 1 .. most-1 and wakes them.
+    void Open(const Job& job, int most);
     // Waits until `taken` workers have left the round.
     void AwaitLeft(uint32_t taken);
 
-    // The round: its number, whether it is closed, whether every worker
-    // takes the place of its own number, the places it has and those
-    // taken, in one word, so that a worker takes a place only in a round
-    // it saw open and with room.
-    static constexpr uint64_t Closed = uint64_t(1) << 31, Every = uint64_t(1) << 30;
+    // The round: its number, whether it is closed, its size and the workers
+    // that have taken part, in one word, so that a worker takes part only
+    // in a round it saw open.
+    static constexpr uint64_t Closed = uint64_t(1) << 31;
     static constexpr int MostShift = 15;
     static constexpr uint64_t Field = (uint64_t(1) << MostShift) - 1;
     const Job* job_ = nullptr;
     std::atomic<uint64_t> entry_{Closed};
-    Gate round_;  // bumped when a round opens
-    Gate left_;   // bumped when a worker leaves a round
+    uint32_t round_ = 0;  // the caller's count of rounds
+    // Each worker's own gate, bumped when a round it is asked to opens.
+    struct alignas(64) Invite {
+        Gate gate;
+    };
+    std::vector<std::unique_ptr<Invite>> invites_;
+    Gate left_;                      // bumped when a worker leaves a round
     std::atomic<uint32_t> gone_{0};  // workers that have left the current round
     std::atomic<bool> stop_{false};
     std::vector<std::thread> workers_;

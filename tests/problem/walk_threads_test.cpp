@@ -1,6 +1,6 @@
 // The walk's crew and its choice of threads: a round opened to some of the
-// pool's threads (Join) gets done by whichever come, the caller alone
-// included, each in a place of its own, and waits only for those that came;
+// pool's threads (Join) gets done by whichever of them come, the caller
+// alone included, each in its own place, and waits only for those that came;
 // a sleeping thread wakes when told; the number of threads follows the
 // measured cost of the walks and the blocks they have.
 #include <gtest/gtest.h>
@@ -42,8 +42,18 @@ TEST(WorkerPoolJoin, WhoeverComesDoesTheJobEachInAPlaceOfItsOwn) {
             ASSERT_GE(took, 1);
             ASSERT_LE(took, std::min(most, 6));
             for (const auto& d : s.done) ASSERT_EQ(d.load(), 1);
-            // Places 0 .. took-1, each once.
-            for (int p = 0; p < 64; ++p) ASSERT_EQ(s.places[p].size(), p < took ? 1u : 0u) << "place " << p;
+            // The caller's place 0 and those of took - 1 workers below most,
+            // each once.
+            int places = 0;
+            for (int p = 0; p < 64; ++p) {
+                ASSERT_LE(s.places[p].size(), 1u) << "place " << p;
+                if (p >= most) {
+                    ASSERT_TRUE(s.places[p].empty()) << "place " << p;
+                }
+                places += int(s.places[p].size());
+            }
+            ASSERT_EQ(s.places[0].size(), 1u);
+            ASSERT_EQ(places, took);
         }
     }
 }
