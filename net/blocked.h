@@ -217,7 +217,7 @@ struct BlockPairs {
     int pairs = 0;
     bool exact = true;
     double bound = 0.0;
-    int lastLo = 0, lastHi = -1;  // lastHi < lastLo: no such row
+    int lastLo = 0, lastHi = -1;       // lastHi < lastLo: no such row
     std::vector<tile::Run> all, rest;  // rest: count 0 where Time is 2
 };
 

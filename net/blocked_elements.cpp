@@ -93,11 +93,9 @@ struct Plain {
     NET_FORM_INLINE void Result(double* p, const D& r) {
         D a;
         lanes::Abs<D, I>(r, a);
-        if constexpr (Nan)
-            hi = (I)a > hi ? (I)a : hi;
-        else
-            hi = (I)(a > (D)hi ? a : (D)hi);  // one floating-point maximum
-        const D x = (D)((I)a | ((I)r == 0));  // a NaN where r is +0: the minimum passes it by
+        if constexpr (Nan) hi = (I)a > hi ? (I)a : hi;
+        else hi = (I)(a > (D)hi ? a : (D)hi);  // one floating-point maximum
+        const D x = (D)((I)a | ((I)r == 0));   // a NaN where r is +0: the minimum passes it by
         lo = x < lo ? x : lo;
         __builtin_memcpy(p, &r, sizeof r);
     }
@@ -107,7 +105,7 @@ struct Plain {
         lanes::Abs<D, I>(v, den);
         den = den + c;
         keep &= den <= real6::MaxValue;  // also false for a NaN
-        Result<false>(out, v / den);  // den is at least c and at most Max
+        Result<false>(out, v / den);     // den is at least c and at most Max
     }
     NET_FORM_INLINE void Slope(double c, double* out, const double* e, const double* y) {
         D m, t;
@@ -212,7 +210,6 @@ NET_FORM_INLINE Range Steps(int n, bool plain, double least, double most, uint64
     return m.Result();
 }
 
-
 struct SquashBody {
     template <int L>
     static NET_FORM_INLINE int Run(int n, double c, int count, double* const* out, const double* const* in,
@@ -237,9 +234,8 @@ struct SlopeBody {
         for (int m = 0; m < count; ++m) {
             double* const o = out[m];
             const double *const em = e[m], *const ym = y[m];
-            ranges[m] = Steps<L>(n, plain, b.least, b.most, bad[m], [&](auto& s, int i) NET_FORM_INLINE_LAMBDA {
-                s.Slope(c, o + i, em + i, ym + i);
-            });
+            ranges[m] = Steps<L>(n, plain, b.least, b.most, bad[m],
+                                 [&](auto& s, int i) NET_FORM_INLINE_LAMBDA { s.Slope(c, o + i, em + i, ym + i); });
         }
         return 0;
     }

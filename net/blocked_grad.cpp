@@ -216,10 +216,8 @@ void Updater::AddBlock(const BlockPairs& b, const Pair* pairs, int k) {
 
 void Updater::Flush() {
     if (!held_) return;
-    if (plain_)
-        forms::In<PlainBody>(form_, n_, part_, split_, g_, all_, allRuns_, below_, belowRuns_);
-    else
-        Checked(n_, part_, g_, pending_, held_, faults_);
+    if (plain_) forms::In<PlainBody>(form_, n_, part_, split_, g_, all_, allRuns_, below_, belowRuns_);
+    else Checked(n_, part_, g_, pending_, held_, faults_);
     if (tally_) (plain_ ? tally_->fastPairs : tally_->checkedPairs) += held_;
     held_ = 0;
     allRuns_ = belowRuns_ = 0;

@@ -16,8 +16,8 @@
 #include <cstdint>
 
 #include "net/blocked.h"
-#include "net/blocked_tile.h"
 #include "net/blocked_elements.h"
+#include "net/blocked_tile.h"
 #include "net/checked.h"
 
 namespace net::block {
@@ -60,60 +60,59 @@ void Count(Tally* tally, int fast, int members) {
 // plain members compute the outputs from `first` on only, the checked ones
 // all of them; bit m of the result is set where member m ran plain.
 struct StepBody {
-template <int L>
-static NET_FORM_INLINE unsigned Run(int n, const double* q, const double* panels, Range x, int members,
-                                    const double* const* in, const Range* ranges, double* const* out, uint64_t* bad,
-                                    Tally* tally, int first) {
-    const double* fastIn[Group];
-    double* fastOut[Group];
-    int fast = 0;
-    unsigned plain = 0;
-    for (int m = 0; m < members; ++m) {
-        if (DotExact(n, x, ranges[m])) {
-            plain |= 1u << m;
-            fastIn[fast] = in[m];
-            fastOut[fast++] = out[m] + first;
-        } else {
-            CheckedProduct(n, q, in[m], out[m], bad[m]);
+    template <int L>
+    static NET_FORM_INLINE unsigned Run(int n, const double* q, const double* panels, Range x, int members,
+                                        const double* const* in, const Range* ranges, double* const* out, uint64_t* bad,
+                                        Tally* tally, int first) {
+        const double* fastIn[Group];
+        double* fastOut[Group];
+        int fast = 0;
+        unsigned plain = 0;
+        for (int m = 0; m < members; ++m) {
+            if (DotExact(n, x, ranges[m])) {
+                plain |= 1u << m;
+                fastIn[fast] = in[m];
+                fastOut[fast++] = out[m] + first;
+            } else {
+                CheckedProduct(n, q, in[m], out[m], bad[m]);
+            }
         }
-    }
-    if (!fast) {
-        Count(tally, 0, members);
+        if (!fast) {
+            Count(tally, 0, members);
+            return plain;
+        }
+        // The rows of the tiles: the presentations' vectors times the packed
+        // weights, over the terms from the first to the last entry that is not
+        // 0 in some vector. The terms left out are products with 0, which leave
+        // a sum from +0 as it is (it is never -0), so the outputs are the same.
+        int lo = n, hi = -1;
+        for (int m = 0; m < fast; ++m) {
+            const double* v = fastIn[m];
+            int a = 0, b = n - 1;
+            while (a < lo && v[a] == 0.0) ++a;
+            while (b > hi && b > a && v[b] == 0.0) --b;
+            lo = a < lo ? a : lo;
+            if (a < n) hi = b > hi ? b : hi;
+        }
+        const int terms = hi < lo ? 0 : hi - lo + 1;
+        const int from = terms ? lo : 0;
+        for (int m = 0; m < fast; ++m) fastIn[m] += from;
+        if (first) {
+            // The last outputs alone: a few columns, from the weights as they are.
+            for (int m = 0; m < fast; m += tile::Rows)
+                tile::Panel<L>(tile::VectorsTimesMatrix{fastIn + m, fastOut + m, q + from * n + first, n},
+                               std::min(tile::Rows, fast - m), terms, n - first);
+        } else {
+            using Source = tile::VectorsTimesPanelsOf<2 * L>;
+            const Source rows{fastIn, fastOut, panels, n, from};
+            if (fast <= tile::Rows) tile::Panel<L>(rows, fast, terms, n);
+            else
+                tile::TwoPanels<L>(rows, Source{fastIn + tile::Rows, fastOut + tile::Rows, panels, n, from},
+                                   fast - tile::Rows, terms, n);
+        }
+        Count(tally, fast, members);
         return plain;
     }
-    // The rows of the tiles: the presentations' vectors times the packed
-    // weights, over the terms from the first to the last entry that is not
-    // 0 in some vector. The terms left out are products with 0, which leave
-    // a sum from +0 as it is (it is never -0), so the outputs are the same.
-    int lo = n, hi = -1;
-    for (int m = 0; m < fast; ++m) {
-        const double* v = fastIn[m];
-        int a = 0, b = n - 1;
-        while (a < lo && v[a] == 0.0) ++a;
-        while (b > hi && b > a && v[b] == 0.0) --b;
-        lo = a < lo ? a : lo;
-        if (a < n) hi = b > hi ? b : hi;
-    }
-    const int terms = hi < lo ? 0 : hi - lo + 1;
-    const int from = terms ? lo : 0;
-    for (int m = 0; m < fast; ++m) fastIn[m] += from;
-    if (first) {
-        // The last outputs alone: a few columns, from the weights as they are.
-        for (int m = 0; m < fast; m += tile::Rows)
-            tile::Panel<L>(tile::VectorsTimesMatrix{fastIn + m, fastOut + m, q + from * n + first, n},
-                           std::min(tile::Rows, fast - m), terms, n - first);
-    } else {
-        using Source = tile::VectorsTimesPanelsOf<2 * L>;
-        const Source rows{fastIn, fastOut, panels, n, from};
-        if (fast <= tile::Rows)
-            tile::Panel<L>(rows, fast, terms, n);
-        else
-            tile::TwoPanels<L>(rows, Source{fastIn + tile::Rows, fastOut + tile::Rows, panels, n, from},
-                               fast - tile::Rows, terms, n);
-    }
-    Count(tally, fast, members);
-    return plain;
-}
 };
 
 // The step in the weights' form.

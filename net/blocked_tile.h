@@ -52,10 +52,8 @@ NET_TILE_INLINE void Tile(const S& s, int K, int col) {
     for (int r = 0; r < M; ++r)
 #pragma GCC unroll 4
         for (int v = 0; v < V; ++v) {
-            if constexpr (S::Fresh)
-                acc[r][v] = W{};  // +0 in every lane
-            else
-                __builtin_memcpy(&acc[r][v], s.C(r) + col + v * L, sizeof(W));
+            if constexpr (S::Fresh) acc[r][v] = W{};  // +0 in every lane
+            else __builtin_memcpy(&acc[r][v], s.C(r) + col + v * L, sizeof(W));
         }
     // One term: acc[r] := q * p[r] + acc[r].
     const auto term = [&acc](const double* q, const double* p, auto pick) NET_TILE_INLINE_LAMBDA {
@@ -152,10 +150,10 @@ NET_TILE_INLINE void EachTile(int width, F&& at) {
         col += 4;
     }
     switch (width - col) {
-        case 3: at(Shape<3, 1>{}, col); break;
-        case 2: at(Shape<2, 1>{}, col); break;
-        case 1: at(Shape<1, 1>{}, col); break;
-        default: break;
+    case 3: at(Shape<3, 1>{}, col); break;
+    case 2: at(Shape<2, 1>{}, col); break;
+    case 1: at(Shape<1, 1>{}, col); break;
+    default: break;
     }
 }
 
@@ -163,13 +161,13 @@ NET_TILE_INLINE void EachTile(int width, F&& at) {
 template <class F>
 NET_TILE_INLINE void WithRows(int m, F&& f) {
     switch (m) {
-        case 6: f(std::integral_constant<int, 6>{}); break;
-        case 5: f(std::integral_constant<int, 5>{}); break;
-        case 4: f(std::integral_constant<int, 4>{}); break;
-        case 3: f(std::integral_constant<int, 3>{}); break;
-        case 2: f(std::integral_constant<int, 2>{}); break;
-        case 1: f(std::integral_constant<int, 1>{}); break;
-        default: break;
+    case 6: f(std::integral_constant<int, 6>{}); break;
+    case 5: f(std::integral_constant<int, 5>{}); break;
+    case 4: f(std::integral_constant<int, 4>{}); break;
+    case 3: f(std::integral_constant<int, 3>{}); break;
+    case 2: f(std::integral_constant<int, 2>{}); break;
+    case 1: f(std::integral_constant<int, 1>{}); break;
+    default: break;
     }
 }
 
@@ -178,9 +176,8 @@ NET_TILE_INLINE void WithRows(int m, F&& f) {
 template <int L = 4, class S>
 NET_TILE_INLINE void Panel(const S& s, int m, int K, int width) {
     WithRows(m, [&](auto rows) NET_TILE_INLINE_LAMBDA {
-        EachTile<L>(width, [&]<int V, int Lanes>(Shape<V, Lanes>, int col) NET_TILE_INLINE_LAMBDA {
-            Tile<decltype(rows)::value, V, Lanes>(s, K, col);
-        });
+        EachTile<L>(width, [&]<int V, int Lanes>(Shape<V, Lanes>, int col)
+                               NET_TILE_INLINE_LAMBDA { Tile<decltype(rows)::value, V, Lanes>(s, K, col); });
     });
 }
 

@@ -10,8 +10,8 @@ Form WidestForm() {
 #if NET_FORMS
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) f = Form::Avx2;
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw"))
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512bw"))
         f = Form::Avx512;
 #endif
     if (const char* given = std::getenv("NET_FORM")) {
@@ -25,9 +25,9 @@ Form WidestForm() {
 
 const char* FormName(Form f) {
     switch (f) {
-        case Form::Avx512: return "avx512";
-        case Form::Avx2: return "avx2";
-        default: return "base";
+    case Form::Avx512: return "avx512";
+    case Form::Avx2: return "avx2";
+    default: return "base";
     }
 }
 

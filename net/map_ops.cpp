@@ -42,7 +42,7 @@ __attribute__((always_inline)) inline void EachEntry(int n, double* out, F&& f, 
 NET_LOOP void LinComb(int n, double* res, double a, const double* A, double b, const double* B) {
     EachEntry(
         n, res,
-        [&](D4& v, int k, I4& bad) __attribute__((always_inline)) {
+        [&](D4 & v, int k, I4& bad) __attribute__((always_inline)) {
             D4 x, y;
             __builtin_memcpy(&x, A + k, sizeof x);
             __builtin_memcpy(&y, B + k, sizeof y);
@@ -63,7 +63,7 @@ NET_LOOP void AddOrSub(int n, double* res, const double* A, const double* B, boo
     const double s = minus ? -1.0 : 1.0;  // y * s is exact: A - B is A + (-B), bit for bit
     EachEntry(
         n, res,
-        [&](D4& v, int k, I4& bad) __attribute__((always_inline)) {
+        [&](D4 & v, int k, I4& bad) __attribute__((always_inline)) {
             D4 y;
             __builtin_memcpy(&v, A + k, sizeof v);
             __builtin_memcpy(&y, B + k, sizeof y);
@@ -82,10 +82,8 @@ NET_LOOP void Clip(int n, double* M) {
 template <class R>
 double Draw(Net<R>& net) {
     net.RandSeed = net.RandSeed * 134775813u + 1u;
-    if constexpr (IsReal6<R>)
-        return double(net.RandSeed) / 4294967296.0;
-    else
-        return (double(int32_t(net.RandSeed)) + 2147483648.0) / 4294967296.0;
+    if constexpr (IsReal6<R>) return double(net.RandSeed) / 4294967296.0;
+    else return (double(int32_t(net.RandSeed)) + 2147483648.0) / 4294967296.0;
 }
 
 }  // namespace
@@ -93,10 +91,8 @@ double Draw(Net<R>& net) {
 template <class R>
 void RNDM(Net<R>& net, R* M) {
     for (int k = 0; k < net.SynapsCount; ++k) {
-        if constexpr (IsReal6<R>)
-            M[k] = R(Draw(net)) - R(0.5);
-        else
-            M[k] = float(Draw(net) - 0.5);
+        if constexpr (IsReal6<R>) M[k] = R(Draw(net)) - R(0.5);
+        else M[k] = float(Draw(net) - 0.5);
     }
     AddCount(net, 1);
 }

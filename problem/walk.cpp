@@ -65,8 +65,8 @@ constexpr int AloneChunks = 1;
 constexpr int StreamChunksPerThread = 6;
 
 // The walk on the calling thread alone; the gradient goes in one band.
-RealType WalkAlone(const walk::Arith& a, RealType* grad, walk::Presentations& next, Batch& ring,
-                   walk::Commits& commits, RealType S, int& committed) {
+RealType WalkAlone(const walk::Arith& a, RealType* grad, walk::Presentations& next, Batch& ring, walk::Commits& commits,
+                   RealType S, int& committed) {
     const bool gradient = grad != nullptr;
     walk::Band band(a.n, net::block::Part{0, a.n}, grad, a.w.KernelForm());
     for (int first = 0;; first += ring.Capacity()) {

@@ -42,18 +42,18 @@ public:
     // What the walk works on.
     net::Net6& net;
     vesk::Book& book;
-    const TPtn* ptn;                // the task; none: every example is presented once
-    Keyboard* keys = nullptr;       // polled after every presentation; none: never interrupted
+    const TPtn* ptn;                 // the task; none: every example is presented once
+    Keyboard* keys = nullptr;        // polled after every presentation; none: never interrupted
     Interrupt* interrupt = nullptr;  // where a key is noted (needed with keys)
     std::vector<WalkObserver*> observers;
     int threads = 1;  // threads a walk of enough work may use (WalkThreads)
 
     // The state of the latest walk, as it left it.
-    vesk::Tally tally;                     // ExCount, HTotal, ErrCount
-    vesk::TExample* CurrEx = nullptr;      // the example after the last presented; none at the end of the book
-    int16_t NumberOfHoles = 0;             // entries blanked out in the latest presentation
-    RealType HH = 0;                       // error of the latest presentation
-    RealType CurrExWeight = 0;             // weight of the example at the cursor
+    vesk::Tally tally;                 // ExCount, HTotal, ErrCount
+    vesk::TExample* CurrEx = nullptr;  // the example after the last presented; none at the end of the book
+    int16_t NumberOfHoles = 0;         // entries blanked out in the latest presentation
+    RealType HH = 0;                   // error of the latest presentation
+    RealType CurrExWeight = 0;         // weight of the example at the cursor
 
     // One walk with backward passes: clears Grad, fills it with -1/4 of the
     // gradient of the total weighted error and yields that error.

@@ -125,9 +125,8 @@ void Present(const Arith& net, net::block::Block& block, Slot* slots, int count,
     net::block::Forw(net.w, net.c, block, count, nullptr, poll, 2);
     for (int k = 0; k < count; ++k) {
         Slot& slot = slots[k];
-        slot.fault = Faults([&] {
-            core::Estimate(net.n, block.Al(k, net.time), slot.rx, slot.ry, slot.w, block.Err(k), slot.hh);
-        });
+        slot.fault = Faults(
+            [&] { core::Estimate(net.n, block.Al(k, net.time), slot.rx, slot.ry, slot.w, block.Err(k), slot.hh); });
         block.SetBack(k, slot.back);
     }
     if (gradient) net::block::Back(net.w, net.c, block, count, nullptr, poll);

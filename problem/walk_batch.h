@@ -30,14 +30,14 @@ constexpr int Chunk = 12;
 // What a presentation needs besides its vectors, what its passes give, and
 // where it stands in the walk.
 struct Slot {
-    RealType rx = 0, ry = 0, w = 0;  // target and weight of its example
-    RealType hh = 0;                 // its error
+    RealType rx = 0, ry = 0, w = 0;     // target and weight of its example
+    RealType hh = 0;                    // its error
     vesk::TExample* example = nullptr;  // whose entries it presents
-    int16_t holes = 0;               // entries blanked out in it
-    bool back = false;               // it has a backward pass
-    bool fault = false;              // its passes or its error left the 6-byte range
-    bool completes = false;          // the last presentation of its example
-    bool ends = false;               // the last presentation of the walk
+    int16_t holes = 0;                  // entries blanked out in it
+    bool back = false;                  // it has a backward pass
+    bool fault = false;                 // its passes or its error left the 6-byte range
+    bool completes = false;             // the last presentation of its example
+    bool ends = false;                  // the last presentation of the walk
 };
 
 // A block of a thread's own in which it passes blocks of the ring: the

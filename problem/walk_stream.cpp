@@ -85,8 +85,8 @@ void Gather(OwnBlock& own, int count, int time) {
         own.firstPair[q] = k;
         if (!block.HasBack(q)) continue;
         for (int t = time; t >= 2; --t)
-            own.pairs[size_t(k++)] =
-                net::block::Pair{block.D(q, t), block.Al(q, t - 1), block.DRange(q, t), block.AlRange(q, t - 1), 0};
+            own.pairs[size_t(k++)] = net::block::Pair{block.D(q, t), block.Al(q, t - 1), block.DRange(q, t),
+                                                      block.AlRange(q, t - 1), 0};
     }
     own.firstPair[count] = k;
     own.runs.Of(block, count);
@@ -96,8 +96,7 @@ void Gather(OwnBlock& own, int count, int time) {
 // calling thread's part (the layout and the commits).
 class Stream {
 public:
-    Stream(const Arith& a, RealType* grad, Presentations& next, Batch& ring, int threads, Commits& commits,
-           RealType S)
+    Stream(const Arith& a, RealType* grad, Presentations& next, Batch& ring, int threads, Commits& commits, RealType S)
         : a_(a),
           grad_(grad),
           gradient_(grad != nullptr),
@@ -120,7 +119,8 @@ public:
           counts_(size_t(chunks_)),
           mine_(size_t(threads)),
           S_(S) {
-        for (int r = 0; r < bands_; ++r) band_.push_back(std::make_unique<Band>(a.n, BandOf(r, bands_, a.n), grad, a.w.KernelForm()));
+        for (int r = 0; r < bands_; ++r)
+            band_.push_back(std::make_unique<Band>(a.n, BandOf(r, bands_, a.n), grad, a.w.KernelForm()));
         // Block k at position c follows block k - chunks there: a first
         // pass of block k wins when the position's last winner is that one.
         for (int c = 0; c < chunks_; ++c) {
@@ -146,7 +146,8 @@ private:
     // A thread's own: the walk's block each of its own blocks holds (-1:
     // none) and the end of that block's presentations.
     struct alignas(64) Mine {
-        int holds[Pending] = {-1, -1, -1};
+        Mine() { std::fill(holds, holds + Pending, -1); }
+        int holds[Pending];
         int ends[Pending] = {};
         // The blocks it won and has not yet added into every band, oldest
         // first (pending[first .. first+held-1], modulo Pending), and the
@@ -182,9 +183,9 @@ private:
     bool Pass(int t);
     // The oldest block not yet passed, passed again if its thread is late.
     bool Steal(int t);
-    // Walk block k passed in own block i of thread t; the first pass of k to
-    // end binds its ring position. taken: thread t took the block (else it
-    // passes it again), and holds the position (holders_).
+    // Walk block k passed in own block i of thread t, which holds its ring
+    // position (holders_) and lets it go once the inputs are copied; the
+    // first pass of k to end binds the position.
     void PassBlock(int t, int k, int i);
     // One own block of thread t that no one reads any more; -1: none.
     int FreeBlock(int t);

@@ -59,15 +59,11 @@ int ThreadChoice::Choose(int most, int blocks, int presentations, double work, b
     if (!tryOther) return CountOf(best_, cap);
     // The steps next to the cheapest that may gain: at once while they are
     // not known, then now and then, up and down in turn.
-    const auto open = [&](int s) {
-        return s >= 0 && s <= top && MayGain(s, CountOf(s, cap), presentations, work);
-    };
+    const auto open = [&](int s) { return s >= 0 && s <= top && MayGain(s, CountOf(s, cap), presentations, work); };
     const int down = best_ - 1, up = best_ + 1;
     if (cost_[best_] > 0) {
-        if (open(down) && cost_[down] <= 0)
-            trying_ = down;
-        else if (open(up) && cost_[up] <= 0)
-            trying_ = up;
+        if (open(down) && cost_[down] <= 0) trying_ = down;
+        else if (open(up) && cost_[up] <= 0) trying_ = up;
     }
     if (trying_ < 0 && ++walks_ >= interval_) {
         walks_ = 0;
@@ -86,10 +82,8 @@ void ThreadChoice::Take(int s, double cost, bool afresh) {
     l[Kept - 1] = cost;
     // The median of the three; of fewer, the dearest.
     static_assert(Kept == 3);
-    if (l[0] > 0)
-        cost_[s] = std::max(std::min(l[0], l[1]), std::min(std::max(l[0], l[1]), l[2]));
-    else
-        cost_[s] = std::max(l[1], l[2]);
+    if (l[0] > 0) cost_[s] = std::max(std::min(l[0], l[1]), std::min(std::max(l[0], l[1]), l[2]));
+    else cost_[s] = std::max(l[1], l[2]);
 }
 
 void ThreadChoice::Measured(int threads, int presentations, int64_t ns) {

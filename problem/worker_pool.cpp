@@ -23,10 +23,8 @@ void FutexWait(const std::atomic<uint32_t>& word, uint32_t seen, int64_t timeout
     syscall(SYS_futex, reinterpret_cast<const uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, timeout > 0 ? &t : nullptr,
             nullptr, 0);
 #else
-    if (timeout > 0)
-        std::this_thread::yield();
-    else
-        word.wait(seen, std::memory_order_acquire);
+    if (timeout > 0) std::this_thread::yield();
+    else word.wait(seen, std::memory_order_acquire);
 #endif
 }
 
@@ -34,10 +32,8 @@ void WakeUp(std::atomic<uint32_t>& word, int n) {
 #if defined(__linux__)
     syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, n, nullptr, nullptr, 0);
 #else
-    if (n == 1)
-        word.notify_one();
-    else
-        word.notify_all();
+    if (n == 1) word.notify_one();
+    else word.notify_all();
 #endif
 }
 

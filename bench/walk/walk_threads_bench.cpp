@@ -93,7 +93,7 @@ void Walks(benchmark::State& state, bool gradient, bool chosen) {
     walk.threads = threads;
     long presentations = 0;
     for (auto _ : state) {
-        const net::RealType s = chosen ? walk.TotalG(task.grad)
+        const net::RealType s = chosen     ? walk.TotalG(task.grad)
                                 : gradient ? walk.TotalGOn(task.grad, threads)
                                            : walk.TotalHOn(threads);
         benchmark::DoNotOptimize(s);

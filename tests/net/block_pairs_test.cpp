@@ -65,8 +65,8 @@ TEST(BlockPairs, AddedAtOnceAsOneByOne) {
                         std::vector<RealType> g0(size_t(n) * size_t(n));
                         for (RealType& v : g0)
                             v = start == 0 ? RealType(0) : RealType(start == 1 ? u(g) : 0x1p-100 * u(g));
-                        for (const net::block::Part part :
-                             {net::block::Part{0, n}, net::block::Part{0, std::min(n, 6)}, net::block::Part{n / 2, n}}) {
+                        for (const net::block::Part part : {net::block::Part{0, n}, net::block::Part{0, std::min(n, 6)},
+                                                            net::block::Part{n / 2, n}}) {
                             const int outputs = std::max(0, n - 2) / net::block::PanelRows * net::block::PanelRows;
                             std::vector<RealType> ga = g0, gb = g0;
                             uint8_t fa = 0, fb = 0;
@@ -78,7 +78,8 @@ TEST(BlockPairs, AddedAtOnceAsOneByOne) {
                             b.AddBlock(all, pairs.data(), int(pairs.size()));
                             b.Flush();
                             for (size_t i = 0; i < ga.size(); ++i)
-                                ASSERT_EQ(std::bit_cast<uint64_t>(ga[i].value()), std::bit_cast<uint64_t>(gb[i].value()))
+                                ASSERT_EQ(std::bit_cast<uint64_t>(ga[i].value()),
+                                          std::bit_cast<uint64_t>(gb[i].value()))
                                     << "entry " << i;
                             EXPECT_EQ(fa, fb);
                         }

@@ -43,8 +43,22 @@ void ExpectSameRange(const Range& a, const Range& b) {
 // Values that meet every test of the plain and checked steps, and ordinary
 // ones.
 const double Max = real6::MaxValue, Min = real6::MinValue;
-const std::vector<double> Specials = {0.0,  -0.0, Min,    -Min,  Min / 2, 0x1p-1074, 1.0, -1.0, 1 - 0x1p-53,
-                                      0.75, -0.3, 2.5,    1e20,  Max,     -Max,      Max * 1.0001,
+const std::vector<double> Specials = {0.0,
+                                      -0.0,
+                                      Min,
+                                      -Min,
+                                      Min / 2,
+                                      0x1p-1074,
+                                      1.0,
+                                      -1.0,
+                                      1 - 0x1p-53,
+                                      0.75,
+                                      -0.3,
+                                      2.5,
+                                      1e20,
+                                      Max,
+                                      -Max,
+                                      Max * 1.0001,
                                       std::numeric_limits<double>::infinity()};
 
 // n values: ordinary ones in (-1, 1), or with special ones among them.
@@ -84,10 +98,8 @@ void CompareElements(Form f) {
                     uint64_t bad[2][Count] = {};
                     for (int k = 0; k < 2; ++k) {
                         const Form form = k ? f : Form::Base;
-                        if (slope)
-                            net::block::Slope(n, c, Count, outs[k], es, ys, ranges[k], bad[k], form);
-                        else
-                            net::block::Squash(n, c, Count, outs[k], ins, ranges[k], bad[k], form);
+                        if (slope) net::block::Slope(n, c, Count, outs[k], es, ys, ranges[k], bad[k], form);
+                        else net::block::Squash(n, c, Count, outs[k], ins, ranges[k], bad[k], form);
                     }
                     for (int m = 0; m < Count; ++m) {
                         for (int i = 0; i < n; ++i) ASSERT_EQ(Bits(out[0][m][size_t(i)]), Bits(out[1][m][size_t(i)]));

@@ -86,16 +86,16 @@ TEST(MapLanes, SumAndDifferenceAreTheRealsOwn) {
 }
 
 TEST(MapLanes, ClipIsTheRealsOwn) {
-    Compare([](net::Net6& net, RealType* r, RealType, const RealType* A, RealType,
-               const RealType*) {
-                if (r != A) std::copy(A, A + net.SynapsCount, r);
-                net::TRNCM(net, r);
-            },
-            [](RealType, RealType x, RealType, RealType) {
-                if (x < RealType(-1)) return RealType(-1);
-                if (x > RealType(1)) return RealType(1);
-                return x;
-            });
+    Compare(
+        [](net::Net6& net, RealType* r, RealType, const RealType* A, RealType, const RealType*) {
+            if (r != A) std::copy(A, A + net.SynapsCount, r);
+            net::TRNCM(net, r);
+        },
+        [](RealType, RealType x, RealType, RealType) {
+            if (x < RealType(-1)) return RealType(-1);
+            if (x > RealType(1)) return RealType(1);
+            return x;
+        });
 }
 
 }  // namespace

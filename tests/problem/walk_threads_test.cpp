@@ -135,14 +135,16 @@ TEST(ThreadChoice, FollowsTheMeasuredCostAndTheBlocks) {
     {
         // More threads are cheaper: the walks end up on all of them.
         ThreadChoice c;
-        const auto v = Choices(c, 15, 80, [](int t) { return 100.0 / t + 1; }, 300);
+        const auto v = Choices(
+            c, 15, 80, [](int t) { return 100.0 / t + 1; }, 300);
         EXPECT_EQ(Most(v, 100), 15);
         EXPECT_EQ(c.Best(15, 80, 1000, 1e9), 15);
     }
     {
         // A busy machine: every extra thread makes the walk dearer.
         ThreadChoice c;
-        const auto v = Choices(c, 15, 80, [](int t) { return 10.0 * t; }, 300);
+        const auto v = Choices(
+            c, 15, 80, [](int t) { return 10.0 * t; }, 300);
         EXPECT_EQ(Most(v, 100), 1);
         // Tries of other counts grow rare: at most a few in the last 200.
         int others = 0;
@@ -152,36 +154,46 @@ TEST(ThreadChoice, FollowsTheMeasuredCostAndTheBlocks) {
     {
         // The cheapest in the middle.
         ThreadChoice c;
-        const auto v = Choices(c, 15, 80, [](int t) { return t == 4 ? 1.0 : 3.0; }, 300);
+        const auto v = Choices(
+            c, 15, 80, [](int t) { return t == 4 ? 1.0 : 3.0; }, 300);
         EXPECT_EQ(Most(v, 100), 4);
     }
     {
         // Few blocks: no more threads than two blocks each.
         ThreadChoice c;
-        const auto v = Choices(c, 15, 5, [](int t) { return 1.0 / t; }, 100);
+        const auto v = Choices(
+            c, 15, 5, [](int t) { return 1.0 / t; }, 100);
         for (int t : v) EXPECT_LE(t, 2);
         ThreadChoice d;
-        for (int t : Choices(d, 15, 3, [](int t) { return 1.0 / t; }, 20)) EXPECT_EQ(t, 1);
+        for (int t : Choices(
+                 d, 15, 3, [](int t) { return 1.0 / t; }, 20))
+            EXPECT_EQ(t, 1);
     }
     {
         // Small walks (some microseconds): the threads could not save what
         // handing over costs, so no walk tries them.
         ThreadChoice c;
-        for (int t : Choices(c, 15, 80, [](int t) { return t == 1 ? 1.0 : 0.9; }, 300, 1e5, 1e3)) EXPECT_EQ(t, 1);
+        for (int t : Choices(
+                 c, 15, 80, [](int t) { return t == 1 ? 1.0 : 0.9; }, 300, 1e5, 1e3))
+            EXPECT_EQ(t, 1);
         // Once a walk on several threads has cost that much more, small
         // walks keep off them although larger ones would gain.
         ThreadChoice d;
-        const auto v = Choices(d, 2, 80, [](int t) { return t == 1 ? 100.0 : 250.0; }, 300, 1e9, 1e3);
+        const auto v = Choices(
+            d, 2, 80, [](int t) { return t == 1 ? 100.0 : 250.0; }, 300, 1e9, 1e3);
         EXPECT_EQ(Most(v, 50), 1);
     }
     {
         // The machine gets busy, then free again: the walks follow.
         ThreadChoice c;
-        Choices(c, 8, 80, [](int t) { return 8.0 / t; }, 100);
+        Choices(
+            c, 8, 80, [](int t) { return 8.0 / t; }, 100);
         EXPECT_EQ(c.Best(8, 80, 1000, 1e9), 8);
-        const auto busy = Choices(c, 8, 80, [](int t) { return double(t); }, 300);
+        const auto busy = Choices(
+            c, 8, 80, [](int t) { return double(t); }, 300);
         EXPECT_EQ(Most(busy, 150), 1);
-        const auto free = Choices(c, 8, 80, [](int t) { return 8.0 / t; }, 1500);
+        const auto free = Choices(
+            c, 8, 80, [](int t) { return 8.0 / t; }, 1500);
         EXPECT_EQ(Most(free, 1000), 8);
     }
 }
