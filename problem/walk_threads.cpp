@@ -16,6 +16,8 @@ constexpr int MostInterval = 256;
 // handing over costs a walk, in nanoseconds.
 constexpr double PriorUnit = 0.05;
 constexpr double PriorOverhead = 50'000;
+// Costs this close count as the same.
+constexpr double Tie = 1.05;
 
 }  // namespace
 
@@ -39,8 +41,10 @@ int ThreadChoice::Cheapest(int top, int cap, int presentations, double work) con
     for (int s = 0; s <= top; ++s)
         if (MayGain(s, CountOf(s, cap), presentations, work)) best = s;
     if (best_ >= 0 && best_ <= best) best = best_;
+    // Within a few per cent the larger count: its threads then stay awake
+    // for the walks of the other kind.
     for (int s = 0; s <= top; ++s)
-        if (cost_[s] > 0 && (cost_[best] <= 0 || cost_[s] < cost_[best]) &&
+        if (cost_[s] > 0 && (cost_[best] <= 0 || cost_[s] < cost_[best] * (s > best ? Tie : 1 / Tie)) &&
             MayGain(s, CountOf(s, cap), presentations, work))
             best = s;
     return best;
