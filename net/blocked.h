@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "net/blocked_range.h"
+#include "net/forms.h"
 #include "net/net.h"
 
 namespace net::block {
@@ -44,44 +45,54 @@ struct Tally {
 
 namespace tile {
 // The columns of a matrix of n columns go in panels as the tiles take them
-// (net/blocked_tile.h): panels of Width columns, then one of 4, then one of
-// the last 1 to 3. Panel p holds its `width` columns of every row one after
-// the other, row after row, from entry first * n on (the panels before it
-// hold `first` columns of n rows): a tile walks down its panel
-// contiguously instead of at the stride of a row.
+// (net/blocked_tile.h): panels of `wide` columns (Width for the forms of 4
+// lanes, 16 for those of 8), then at most one of each half of that width
+// down to 4, then one of the last 1 to 3. Panel p holds its `width` columns
+// of every row one after the other, row after row, from entry first * n on
+// (the panels before it hold `first` columns of n rows): a tile walks down
+// its panel contiguously instead of at the stride of a row.
 constexpr int Width = 8;
 struct ColumnPanel {
     int first, width;
 };
 // The panel that holds column col of n.
-inline ColumnPanel PanelOf(int n, int col) {
-    const int wide = n / Width * Width;
-    if (col < wide) return ColumnPanel{col / Width * Width, Width};
-    const int four = n - wide >= 4 ? wide + 4 : wide;
-    if (col < four) return ColumnPanel{wide, 4};
-    return ColumnPanel{four, n - four};
+inline ColumnPanel PanelOf(int n, int col, int wide = Width) {
+    const int full = n / wide * wide;
+    if (col < full) return ColumnPanel{col / wide * wide, wide};
+    int first = full;
+    for (int w = wide / 2; w >= 4; w /= 2)
+        if (n - first >= w) {
+            if (col < first + w) return ColumnPanel{first, w};
+            first += w;
+        }
+    return ColumnPanel{first, n - first};
 }
 // Matrix m (n x n, row by row) in panels, into out.
-void Panels(int n, const double* m, double* out);
+void Panels(int n, const double* m, double* out, int wide = Width);
 }  // namespace tile
 
-// The weights of a walk, packed once.
+// The weights of a walk, packed once, for the kernels of one form
+// (net/forms.h).
 class Weights {
 public:
+    explicit Weights(Form form = WidestForm()) : form_(form) {}
     // Takes x (n * n values, row i-1 holding the inputs of neuron i).
     void Pack(int n, const RealType* x);
     int Size() const { return n_; }
+    Form KernelForm() const { return form_; }
     // Forward()[j * n + i] is the synapse from neuron j+1 to neuron i+1:
     // row j holds what in[j] adds to each output. Backward() is x itself,
     // whose row j holds what e[j] adds to each output of X^T . e.
     const double* Forward() const { return forward_; }
     const double* Backward() const { return backward_; }
-    // The same in panels (tile::Panels), for the plain products.
+    // The same in panels (tile::Panels) of the form's width, for the plain
+    // products.
     const double* ForwardPanels() const { return forwardPanels_; }
     const double* BackwardPanels() const { return backwardPanels_; }
     Range Magnitudes() const { return range_; }
 
 private:
+    Form form_;
     int n_ = 0;
     Range range_;
     alignas(64) double forward_[MaxSize * MaxSize] = {};
@@ -194,6 +205,22 @@ struct Run {
 };
 }  // namespace tile
 
+// The pairs of a block put together once for the updaters of many parts
+// of G (Updater::AddBlock): for each of its first `count` presentations with
+// a backward pass, its pairs (d[t], al[t-1]), t = Time down to 2, as one
+// run of the tiles, and the same without its last step's pair; whether every
+// pair's products are proven exact (condition (a) of net/blocked_range.h),
+// their bounds added one after the other, and the rows on which some last
+// step's d is not 0.
+struct BlockPairs {
+    void Of(const Block& block, int count);
+    int pairs = 0;
+    bool exact = true;
+    double bound = 0.0;
+    int lastLo = 0, lastHi = -1;       // lastHi < lastLo: no such row
+    std::vector<tile::Run> all, rest;  // rest: count 0 where Time is 2
+};
+
 // A part of G: rows r0 .. r1-1.
 struct Part {
     int r0 = 0, r1 = 0;
@@ -221,20 +248,40 @@ constexpr int Stretch = 32;
 // 6-byte range.
 class Updater {
 public:
-    Updater(int n, Part part, RealType* g, uint8_t* faults, Tally* tally = nullptr);
+    Updater(int n, Part part, RealType* g, uint8_t* faults, Tally* tally = nullptr, Form form = WidestForm());
     Part Of() const { return part_; }
     // The rows before split (whole panels from the part's first row on)
     // leave out the plain pairs whose d is 0 on all of them, as the whole
     // part leaves out those whose d is 0 on all its rows: the error signals
     // of a presentation's last step are 0 but on the outputs.
     void Split(int split) { split_ = split; }
+    int SplitAt() const { return split_; }
+    // What the proof knows about G's part after a Flush, for another
+    // updater of the same part that goes on from there (Resume): the
+    // updaters may then pass the part between threads while their buffers
+    // stay where they are.
+    struct Proof {
+        bool known = false;
+        double start = 0.0, terms = 0.0;
+    };
+    Proof Known() const { return Proof{known_, start_, terms_}; }
+    void Resume(const Proof& p) {
+        known_ = p.known;
+        start_ = p.start;
+        terms_ = p.terms;
+    }
     void Add(const Pair& p);
+    // Adds pairs[0..k-1], the pairs of b (of its first presentations when
+    // k is less than b.pairs), as Add does one after the other: where all
+    // of them are proven exact, in one go from b's runs.
+    void AddBlock(const BlockPairs& b, const Pair* pairs, int k);
     // Adds the pairs held back: G then has every pair given so far.
     void Flush();
 
 private:
     const int n_;
     const Part part_;
+    const Form form_;
     double* const g_;
     uint8_t* const faults_;
     Tally* const tally_;
@@ -253,11 +300,13 @@ private:
 };
 
 // The part of g (n * n values) takes the terms pairs[0..k-1] in this order.
-void Update(int n, Part part, RealType* g, const Pair* pairs, int k, uint8_t* faults, Tally* tally = nullptr);
+void Update(int n, Part part, RealType* g, const Pair* pairs, int k, uint8_t* faults, Tally* tally = nullptr,
+            Form form = WidestForm());
 
 // The gradient of presentations 0..count-1 after Back, added into the part
 // of g: Update over their pairs (d[t], al[t-1]), presentation by
 // presentation and t = Time down to 2; faults has count entries.
-void AccumG(const Block& block, int count, Part part, RealType* g, uint8_t* faults, Tally* tally = nullptr);
+void AccumG(const Block& block, int count, Part part, RealType* g, uint8_t* faults, Tally* tally = nullptr,
+            Form form = WidestForm());
 
 }  // namespace net::block

@@ -25,12 +25,12 @@ struct Checked {
     I bad{};
     lanes::Ranges<L> range;
 
-    void Store(double* p, const D& v) {
+    NET_FORM_INLINE void Store(double* p, const D& v) {
         __builtin_memcpy(p, &v, sizeof v);
         range.Add(v);
     }
     // out := in / (|in| + c)
-    void Squash(double c, double* out, const double* in) {
+    NET_FORM_INLINE void Squash(double c, double* out, const double* in) {
         D v, den, q;
         __builtin_memcpy(&v, in, sizeof v);
         lanes::Abs<D, I>(v, den);
@@ -40,7 +40,7 @@ struct Checked {
         Store(out, q);
     }
     // out := (e * ((|y| - 1) * (|y| - 1))) / c
-    void Slope(double c, double* out, const double* e, const double* y) {
+    NET_FORM_INLINE void Slope(double c, double* out, const double* e, const double* y) {
         D m, f, t, q;
         __builtin_memcpy(&m, y, sizeof m);
         lanes::Abs<D, I>(m, m);
@@ -54,7 +54,7 @@ struct Checked {
         lanes::Div<D, I>(t, D{} + c, bad, q);
         Store(out, q);
     }
-    void Into(Magnitudes& m, uint64_t& faults) const {
+    NET_FORM_INLINE void Into(Magnitudes& m, uint64_t& faults) const {
         range.Into(m);
         for (int l = 0; l < L; ++l) faults |= uint64_t(bad[l]);
     }
@@ -90,26 +90,24 @@ struct Plain {
     // Stores the result r at p and takes it into the range. Nan: whether
     // r may be a NaN where the other tests hold.
     template <bool Nan>
-    void Result(double* p, const D& r) {
+    NET_FORM_INLINE void Result(double* p, const D& r) {
         D a;
         lanes::Abs<D, I>(r, a);
-        if constexpr (Nan)
-            hi = (I)a > hi ? (I)a : hi;
-        else
-            hi = (I)(a > (D)hi ? a : (D)hi);  // one floating-point maximum
-        const D x = (D)((I)a | ((I)r == 0));  // a NaN where r is +0: the minimum passes it by
+        if constexpr (Nan) hi = (I)a > hi ? (I)a : hi;
+        else hi = (I)(a > (D)hi ? a : (D)hi);  // one floating-point maximum
+        const D x = (D)((I)a | ((I)r == 0));   // a NaN where r is +0: the minimum passes it by
         lo = x < lo ? x : lo;
         __builtin_memcpy(p, &r, sizeof r);
     }
-    void Squash(double c, double* out, const double* in) {
+    NET_FORM_INLINE void Squash(double c, double* out, const double* in) {
         D v, den;
         __builtin_memcpy(&v, in, sizeof v);
         lanes::Abs<D, I>(v, den);
         den = den + c;
         keep &= den <= real6::MaxValue;  // also false for a NaN
-        Result<false>(out, v / den);  // den is at least c and at most Max
+        Result<false>(out, v / den);     // den is at least c and at most Max
     }
-    void Slope(double c, double* out, const double* e, const double* y) {
+    NET_FORM_INLINE void Slope(double c, double* out, const double* e, const double* y) {
         D m, t;
         __builtin_memcpy(&m, y, sizeof m);
         lanes::Abs<D, I>(m, m);
@@ -119,24 +117,42 @@ struct Plain {
         t = t * (m * m);
         Result<true>(out, t / c);
     }
+    // The lanes of lo, hi and keep folded into lane 0 (the least, the
+    // largest, all), in halves: the same as taking the lanes one by one (lo
+    // holds no NaN), in fewer instructions.
+    NET_FORM_INLINE void Fold() {
+        if constexpr (L == 8) {
+            Half<4, 5, 6, 7, 0, 1, 2, 3>();
+            Half<2, 3, 0, 1, 6, 7, 4, 5>();
+            Half<1, 0, 3, 2, 5, 4, 7, 6>();
+        } else if constexpr (L == 4) {
+            Half<2, 3, 0, 1>();
+            Half<1, 0, 3, 2>();
+        }
+    }
+    // Each lane joined with lane K of the same.
+    template <int... K>
+    NET_FORM_INLINE void Half() {
+        const D l = __builtin_shufflevector(lo, lo, K...);
+        const I h = __builtin_shufflevector(hi, hi, K...), k = __builtin_shufflevector(keep, keep, K...);
+        lo = l < lo ? l : lo;
+        hi = h > hi ? h : hi;
+        keep &= k;
+    }
     // Whether every lane of every test held, the results' magnitudes lying
-    // in [least, most] or being +0.
-    bool Kept(double least, double most) const {
+    // in [least, most] or being +0 (after Fold: lane 0).
+    NET_FORM_INLINE bool Kept(double least, double most) const {
         const int64_t top = std::bit_cast<int64_t>(most);
-        for (int l = 0; l < L; ++l)
-            if (!(lo[l] >= least && hi[l] <= top)) return false;
-        return lanes::All<I, L>(keep);
+        return lo[0] >= least && hi[0] <= top && keep[0] != 0;
     }
     // The results' range, once Kept: every magnitude is finite, so the
     // order of the values is that of their patterns.
-    void Into(Magnitudes& m) const {
-        for (int l = 0; l < L; ++l) {
-            if (lo[l] != Inf) {
-                const uint64_t least = std::bit_cast<uint64_t>(lo[l]) - 1;
-                m.lo = least < m.lo ? least : m.lo;
-            }
-            m.hi = uint64_t(hi[l]) > m.hi ? uint64_t(hi[l]) : m.hi;
+    NET_FORM_INLINE void Into(Magnitudes& m) const {
+        if (lo[0] != Inf) {
+            const uint64_t least = std::bit_cast<uint64_t>(lo[0]) - 1;
+            m.lo = least < m.lo ? least : m.lo;
         }
+        m.hi = uint64_t(hi[0]) > m.hi ? uint64_t(hi[0]) : m.hi;
     }
 };
 
@@ -162,31 +178,31 @@ struct SlopeBounds {
     }
 };
 
-// One pass of steps S over the n entries: wide lanes, then single ones.
-template <template <int> class S, class F>
-__attribute__((always_inline)) inline void Pass(int n, S<4>& wide, S<1>& single, F&& step) {
+// One pass of steps S over the n entries: wide lanes (L), then single ones.
+template <int L, template <int> class S, class F>
+NET_FORM_INLINE void Pass(int n, S<L>& wide, S<1>& single, F&& step) {
     int i = 0;
-    for (; i + 4 <= n; i += 4) step(wide, i);
+    for (; i + L <= n; i += L) step(wide, i);
     for (; i < n; ++i) step(single, i);
 }
 
 // The plain pass where it may run (plain) and every lane of it is kept,
 // else the checked pass; gives the range of the result.
-template <class F>
-__attribute__((always_inline)) inline Range Steps(int n, bool plain, double least, double most, uint64_t& bad,
-                                                  F&& step) {
+template <int L, class F>
+NET_FORM_INLINE Range Steps(int n, bool plain, double least, double most, uint64_t& bad, F&& step) {
     Magnitudes m;
     if (plain) {
-        Plain<4> wide;
+        Plain<L> wide;
         Plain<1> single;
         Pass(n, wide, single, step);
+        wide.Fold();
         if (wide.Kept(least, most) && single.Kept(least, most)) {
             wide.Into(m);
             single.Into(m);
             return m.Result();
         }
     }
-    Checked<4> wide;
+    Checked<L> wide;
     Checked<1> single;
     Pass(n, wide, single, step);
     wide.Into(m, bad);
@@ -194,28 +210,47 @@ __attribute__((always_inline)) inline Range Steps(int n, bool plain, double leas
     return m.Result();
 }
 
+struct SquashBody {
+    template <int L>
+    static NET_FORM_INLINE int Run(int n, double c, int count, double* const* out, const double* const* in,
+                                   Range* ranges, uint64_t* bad) {
+        const bool plain = c >= real6::MinValue;
+        for (int m = 0; m < count; ++m) {
+            double* const o = out[m];
+            const double* const v = in[m];
+            ranges[m] = Steps<L>(n, plain, real6::MinValue, real6::MaxValue, bad[m],
+                                 [&](auto& s, int i) NET_FORM_INLINE_LAMBDA { s.Squash(c, o + i, v + i); });
+        }
+        return 0;
+    }
+};
+
+struct SlopeBody {
+    template <int L>
+    static NET_FORM_INLINE int Run(int n, double c, int count, double* const* out, const double* const* e,
+                                   const double* const* y, Range* ranges, uint64_t* bad) {
+        const bool plain = c >= real6::MinValue && c <= real6::MaxValue;
+        const SlopeBounds b(plain ? c : 1.0);
+        for (int m = 0; m < count; ++m) {
+            double* const o = out[m];
+            const double *const em = e[m], *const ym = y[m];
+            ranges[m] = Steps<L>(n, plain, b.least, b.most, bad[m],
+                                 [&](auto& s, int i) NET_FORM_INLINE_LAMBDA { s.Slope(c, o + i, em + i, ym + i); });
+        }
+        return 0;
+    }
+};
+
 }  // namespace
 
-NET_LOOP void Squash(int n, double c, int count, double* const* out, const double* const* in, Range* ranges,
-                     uint64_t* bad) {
-    const bool plain = c >= real6::MinValue;
-    for (int m = 0; m < count; ++m) {
-        double* const o = out[m];
-        const double* const v = in[m];
-        ranges[m] = Steps(n, plain, real6::MinValue, real6::MaxValue, bad[m],
-                          [&](auto& s, int i) { s.Squash(c, o + i, v + i); });
-    }
+void Squash(int n, double c, int count, double* const* out, const double* const* in, Range* ranges, uint64_t* bad,
+            Form form) {
+    forms::In<SquashBody>(form, n, c, count, out, in, ranges, bad);
 }
 
-NET_LOOP void Slope(int n, double c, int count, double* const* out, const double* const* e, const double* const* y,
-                    Range* ranges, uint64_t* bad) {
-    const bool plain = c >= real6::MinValue && c <= real6::MaxValue;
-    const SlopeBounds b(plain ? c : 1.0);
-    for (int m = 0; m < count; ++m) {
-        double* const o = out[m];
-        const double *const em = e[m], *const ym = y[m];
-        ranges[m] = Steps(n, plain, b.least, b.most, bad[m], [&](auto& s, int i) { s.Slope(c, o + i, em + i, ym + i); });
-    }
+void Slope(int n, double c, int count, double* const* out, const double* const* e, const double* const* y,
+           Range* ranges, uint64_t* bad, Form form) {
+    forms::In<SlopeBody>(form, n, c, count, out, e, y, ranges, bad);
 }
 
 Range Squash(int n, double c, double* out, const double* in, uint64_t& bad) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "net/blocked_range.h"
+#include "net/forms.h"
 
 namespace net::block {
 
@@ -15,9 +16,10 @@ Range Squash(int n, double c, double* out, const double* in, uint64_t& bad);
 Range Slope(int n, double c, double* out, const double* e, const double* y, uint64_t& bad);
 
 // The same for count vectors at once: out[m] from in[m] (e[m], y[m]), with
-// ranges[m] and bad[m].
-void Squash(int n, double c, int count, double* const* out, const double* const* in, Range* ranges, uint64_t* bad);
+// ranges[m] and bad[m], in the given form.
+void Squash(int n, double c, int count, double* const* out, const double* const* in, Range* ranges, uint64_t* bad,
+            Form form = WidestForm());
 void Slope(int n, double c, int count, double* const* out, const double* const* e, const double* const* y,
-           Range* ranges, uint64_t* bad);
+           Range* ranges, uint64_t* bad, Form form = WidestForm());
 
 }  // namespace net::block

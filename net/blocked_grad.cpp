@@ -21,6 +21,7 @@
 // The tiles take a plain stretch's pairs in runs of vectors one fixed
 // stride apart, as a presentation's pairs lie in a block, each d and y read
 // where it is.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -71,17 +72,21 @@ struct Terms {
 };
 
 // The rows before split take the runs below, the others the runs all.
-NET_LOOP void Plain(int n, Part part, int split, double* g, const tile::Run* all, int allRuns, const tile::Run* below,
-                    int belowRuns) {
-    for (int row = part.r0; row < part.r1; row += tile::Rows) {
-        const int m = part.r1 - row < tile::Rows ? part.r1 - row : tile::Rows;
-        if (row < split) {
-            if (belowRuns) tile::Panel(Terms{below, belowRuns, g, n, row}, m, 0, n);
-        } else if (allRuns) {
-            tile::Panel(Terms{all, allRuns, g, n, row}, m, 0, n);
+struct PlainBody {
+    template <int L>
+    static NET_FORM_INLINE int Run(int n, Part part, int split, double* g, const tile::Run* all, int allRuns,
+                                   const tile::Run* below, int belowRuns) {
+        for (int row = part.r0; row < part.r1; row += tile::Rows) {
+            const int m = part.r1 - row < tile::Rows ? part.r1 - row : tile::Rows;
+            if (row < split) {
+                if (belowRuns) tile::Panel<L>(Terms{below, belowRuns, g, n, row}, m, 0, n);
+            } else if (allRuns) {
+                tile::Panel<L>(Terms{all, allRuns, g, n, row}, m, 0, n);
+            }
         }
+        return 0;
     }
-}
+};
 
 void Checked(int n, Part part, double* g, const Pair* pairs, int k, uint8_t* faults) {
     for (int p = 0; p < k; ++p) {
@@ -108,8 +113,8 @@ inline bool ZeroOn(const double* v, int r0, int r1) { return !(r0 < r1 && v[r0] 
 
 }  // namespace
 
-Updater::Updater(int n, Part part, RealType* g, uint8_t* faults, Tally* tally)
-    : n_(n), part_(part), g_(V(g)), faults_(faults), tally_(tally) {}
+Updater::Updater(int n, Part part, RealType* g, uint8_t* faults, Tally* tally, Form form)
+    : n_(n), part_(part), form_(form), g_(V(g)), faults_(faults), tally_(tally) {}
 
 void Updater::Add(const Pair& p) {
     bool plain = false;
@@ -143,12 +148,76 @@ void Updater::Add(const Pair& p) {
     ++held_;
 }
 
+void BlockPairs::Of(const Block& block, int count) {
+    const int time = block.Time(), n = block.Size();
+    pairs = 0;
+    exact = true;
+    bound = 0.0;
+    lastLo = n;
+    lastHi = -1;
+    all.clear();
+    rest.clear();
+    if (time < 2) return;
+    for (int b = 0; b < count; ++b) {
+        if (!block.HasBack(b)) continue;
+        for (int t = time; t >= 2; --t) {
+            const Range d = block.DRange(b, t), y = block.AlRange(b, t - 1);
+            exact = exact && ProductsExact(d, y);
+            bound += ProductBound(d, y);
+        }
+        pairs += time - 1;
+        // The rows of the last step's d that are not 0 (-0 counts as 0).
+        const double* last = V(block.D(b, time));
+        for (int i = 0; i < n; ++i)
+            if (std::bit_cast<uint64_t>(last[i]) << 1) {
+                lastLo = std::min(lastLo, i);
+                lastHi = std::max(lastHi, i);
+            }
+        const double *d = V(block.D(b, time)), *y = V(block.Al(b, time - 1));
+        const long step = time > 2 ? long(d - V(block.D(b, time - 1))) : 0;
+        all.push_back(tile::Run{d, y, step, time - 1});
+        rest.push_back(tile::Run{d - step, y - step, step, time - 2});
+    }
+}
+
+void Updater::AddBlock(const BlockPairs& b, const Pair* pairs, int k) {
+    const auto each = [&] {
+        for (int p = 0; p < k; ++p) Add(pairs[p]);
+    };
+    if (k != b.pairs || !b.exact || !k) return each();
+    Flush();
+    if (!known_) {
+        known_ = StartsExact((part_.r1 - part_.r0) * n_, g_ + part_.r0 * n_, &start_);
+        terms_ = 0.0;
+    }
+    if (!known_ || !SumFits(start_, terms_ + b.bound)) return each();
+    terms_ += b.bound;
+    // Rows on which every last step's d is 0 may leave those pairs out (they
+    // add only zeros there): the runs without them.
+    const auto without = [&b](int r0, int r1) { return b.lastHi < r0 || b.lastLo >= r1; };
+    const bool restAbove = without(split_, part_.r1), restBelow = without(part_.r0, split_);
+    // Presentations in stretches of at most Stretch pairs, as Add makes them.
+    const int runs = int(b.all.size()), terms = b.all[0].count;
+    const int per = std::max(1, Stretch / terms);
+    for (int first = 0; first < runs; first += per) {
+        const int last = std::min(runs, first + per);
+        tile::Run above[Stretch], below[Stretch];
+        int na = 0, nb = 0;
+        for (int r = first; r < last; ++r) {
+            const tile::Run& a = restAbove ? b.rest[size_t(r)] : b.all[size_t(r)];
+            const tile::Run& c = restBelow ? b.rest[size_t(r)] : b.all[size_t(r)];
+            if (a.count) above[na++] = a;
+            if (c.count) below[nb++] = c;
+        }
+        forms::In<PlainBody>(form_, n_, part_, split_, g_, above, na, below, nb);
+    }
+    if (tally_) tally_->fastPairs += k;
+}
+
 void Updater::Flush() {
     if (!held_) return;
-    if (plain_)
-        Plain(n_, part_, split_, g_, all_, allRuns_, below_, belowRuns_);
-    else
-        Checked(n_, part_, g_, pending_, held_, faults_);
+    if (plain_) forms::In<PlainBody>(form_, n_, part_, split_, g_, all_, allRuns_, below_, belowRuns_);
+    else Checked(n_, part_, g_, pending_, held_, faults_);
     if (tally_) (plain_ ? tally_->fastPairs : tally_->checkedPairs) += held_;
     held_ = 0;
     allRuns_ = belowRuns_ = 0;
@@ -156,17 +225,17 @@ void Updater::Flush() {
 
 Range RangeOf(int n, const RealType* v) { return RangeOf(n, V(v)); }
 
-void Update(int n, Part part, RealType* g, const Pair* pairs, int k, uint8_t* faults, Tally* tally) {
+void Update(int n, Part part, RealType* g, const Pair* pairs, int k, uint8_t* faults, Tally* tally, Form form) {
     if (part.Empty()) return;
-    Updater s(n, part, g, faults, tally);
+    Updater s(n, part, g, faults, tally, form);
     for (int p = 0; p < k; ++p) s.Add(pairs[p]);
     s.Flush();
 }
 
-void AccumG(const Block& block, int count, Part part, RealType* g, uint8_t* faults, Tally* tally) {
+void AccumG(const Block& block, int count, Part part, RealType* g, uint8_t* faults, Tally* tally, Form form) {
     const int time = block.Time();
     if (time < 2 || part.Empty()) return;
-    Updater s(block.Size(), part, g, faults, tally);
+    Updater s(block.Size(), part, g, faults, tally, form);
     for (int b = 0; b < count; ++b) {
         if (!block.HasBack(b)) continue;
         for (int t = time; t >= 2; --t)

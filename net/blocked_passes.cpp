@@ -11,12 +11,13 @@
 // one after the other, so that the second finds it in the first level
 // cache.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
 #include "net/blocked.h"
-#include "net/blocked_tile.h"
 #include "net/blocked_elements.h"
+#include "net/blocked_tile.h"
 #include "net/checked.h"
 
 namespace net::block {
@@ -58,56 +59,68 @@ void Count(Tally* tally, int fast, int members) {
 // proof holds (x: the range of the weights, ranges[m]: that of in[m]). The
 // plain members compute the outputs from `first` on only, the checked ones
 // all of them; bit m of the result is set where member m ran plain.
-NET_LOOP unsigned Step(int n, const double* q, const double* panels, Range x, int members, const double* const* in,
-                       const Range* ranges, double* const* out, uint64_t* bad, Tally* tally, int first = 0) {
-    const double* fastIn[Group];
-    double* fastOut[Group];
-    int fast = 0;
-    unsigned plain = 0;
-    for (int m = 0; m < members; ++m) {
-        if (DotExact(n, x, ranges[m])) {
-            plain |= 1u << m;
-            fastIn[fast] = in[m];
-            fastOut[fast++] = out[m] + first;
-        } else {
-            CheckedProduct(n, q, in[m], out[m], bad[m]);
+struct StepBody {
+    template <int L>
+    static NET_FORM_INLINE unsigned Run(int n, const double* q, const double* panels, Range x, int members,
+                                        const double* const* in, const Range* ranges, double* const* out, uint64_t* bad,
+                                        Tally* tally, int first) {
+        const double* fastIn[Group];
+        double* fastOut[Group];
+        int fast = 0;
+        unsigned plain = 0;
+        for (int m = 0; m < members; ++m) {
+            if (DotExact(n, x, ranges[m])) {
+                plain |= 1u << m;
+                fastIn[fast] = in[m];
+                fastOut[fast++] = out[m] + first;
+            } else {
+                CheckedProduct(n, q, in[m], out[m], bad[m]);
+            }
         }
-    }
-    if (!fast) {
-        Count(tally, 0, members);
+        if (!fast) {
+            Count(tally, 0, members);
+            return plain;
+        }
+        // The rows of the tiles: the presentations' vectors times the packed
+        // weights, over the terms from the first to the last entry that is not
+        // 0 in some vector. The terms left out are products with 0, which leave
+        // a sum from +0 as it is (it is never -0), so the outputs are the same.
+        int lo = n, hi = -1;
+        for (int m = 0; m < fast; ++m) {
+            const double* v = fastIn[m];
+            int a = 0, b = n - 1;
+            while (a < lo && v[a] == 0.0) ++a;
+            while (b > hi && b > a && v[b] == 0.0) --b;
+            lo = a < lo ? a : lo;
+            if (a < n) hi = b > hi ? b : hi;
+        }
+        const int terms = hi < lo ? 0 : hi - lo + 1;
+        const int from = terms ? lo : 0;
+        for (int m = 0; m < fast; ++m) fastIn[m] += from;
+        if (first) {
+            // The last outputs alone: a few columns, from the weights as they are.
+            for (int m = 0; m < fast; m += tile::Rows)
+                tile::Panel<L>(tile::VectorsTimesMatrix{fastIn + m, fastOut + m, q + from * n + first, n},
+                               std::min(tile::Rows, fast - m), terms, n - first);
+        } else {
+            using Source = tile::VectorsTimesPanelsOf<2 * L>;
+            const Source rows{fastIn, fastOut, panels, n, from};
+            if (fast <= tile::Rows) tile::Panel<L>(rows, fast, terms, n);
+            else
+                tile::TwoPanels<L>(rows, Source{fastIn + tile::Rows, fastOut + tile::Rows, panels, n, from},
+                                   fast - tile::Rows, terms, n);
+        }
+        Count(tally, fast, members);
         return plain;
     }
-    // The rows of the tiles: the presentations' vectors times the packed
-    // weights, over the terms from the first to the last entry that is not
-    // 0 in some vector. The terms left out are products with 0, which leave
-    // a sum from +0 as it is (it is never -0), so the outputs are the same.
-    int lo = n, hi = -1;
-    for (int m = 0; m < fast; ++m) {
-        const double* v = fastIn[m];
-        int a = 0, b = n - 1;
-        while (a < lo && v[a] == 0.0) ++a;
-        while (b > hi && b > a && v[b] == 0.0) --b;
-        lo = a < lo ? a : lo;
-        if (a < n) hi = b > hi ? b : hi;
-    }
-    const int terms = hi < lo ? 0 : hi - lo + 1;
-    const int from = terms ? lo : 0;
-    for (int m = 0; m < fast; ++m) fastIn[m] += from;
-    if (first) {
-        // The last outputs alone: a few columns, from the weights as they are.
-        for (int m = 0; m < fast; m += tile::Rows)
-            tile::Panel(tile::VectorsTimesMatrix{fastIn + m, fastOut + m, q + from * n + first, n},
-                        std::min(tile::Rows, fast - m), terms, n - first);
-    } else {
-        const tile::VectorsTimesPanels rows{fastIn, fastOut, panels, n, from};
-        if (fast <= tile::Rows)
-            tile::Panel(rows, fast, terms, n);
-        else
-            tile::TwoPanels(rows, tile::VectorsTimesPanels{fastIn + tile::Rows, fastOut + tile::Rows, panels, n, from},
-                            fast - tile::Rows, terms, n);
-    }
-    Count(tally, fast, members);
-    return plain;
+};
+
+// The step in the weights' form.
+unsigned Step(const Weights& w, bool back, int members, const double* const* in, const Range* ranges,
+              double* const* out, uint64_t* bad, Tally* tally, int first = 0) {
+    return forms::In<StepBody>(w.KernelForm(), w.Size(), back ? w.Backward() : w.Forward(),
+                               back ? w.BackwardPanels() : w.ForwardPanels(), w.Magnitudes(), members, in, ranges, out,
+                               bad, tally, first);
 }
 
 // Whether the last forward step of a vector of range v may leave out the
@@ -124,21 +137,28 @@ bool LeavesOut(int n, double c, Range x, Range v) {
 }  // namespace
 
 void Weights::Pack(int n, const RealType* x) {
-    n_ = n;
     const double* v = V(x);
+    // backward_ holds the weights as packed last: the same weights (as the
+    // last trial of a line search and the walk with gradient after it) are
+    // not packed again.
+    if (n == n_ && std::equal(v, v + n * n, backward_, [](double a, double b) {
+            return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+        }))
+        return;
+    n_ = n;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
             forward_[j * n + i] = v[i * n + j];
             backward_[i * n + j] = v[i * n + j];
         }
-    tile::Panels(n, forward_, forwardPanels_);
-    tile::Panels(n, backward_, backwardPanels_);
+    tile::Panels(n, forward_, forwardPanels_, forms::PanelWidthOf(form_));
+    tile::Panels(n, backward_, backwardPanels_, forms::PanelWidthOf(form_));
     range_ = RangeOf(n * n, v);
 }
 
-void tile::Panels(int n, const double* m, double* out) {
+void tile::Panels(int n, const double* m, double* out, int wide) {
     for (int col = 0; col < n; ++col) {
-        const ColumnPanel at = PanelOf(n, col);
+        const ColumnPanel at = PanelOf(n, col, wide);
         for (int k = 0; k < n; ++k) out[at.first * n + k * at.width + (col - at.first)] = m[k * n + col];
     }
 }
@@ -170,7 +190,9 @@ void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally, c
         uint64_t bad[Group] = {};
         for (int m = 0; m < members; ++m) {
             const int b = b0 + m;
-            block.AlRange(b, 1) = Squash(n, cv, V(block.Al(b, 1)), V(block.In(b)), bad[m]);
+            double* const o = V(block.Al(b, 1));
+            const double* const v = V(block.In(b));
+            Squash(n, cv, 1, &o, &v, &block.AlRange(b, 1), &bad[m], w.KernelForm());
         }
         for (int t = 2; t <= time; ++t) {
             const double* in[Group];
@@ -182,12 +204,11 @@ void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally, c
                 lean = lean && LeavesOut(n, cv, w.Magnitudes(), ranges[m]);
             }
             const int first = lean ? unread : 0;
-            const unsigned plain = Step(n, w.Forward(), w.ForwardPanels(), w.Magnitudes(), members, in, ranges,
-                                        sums.rows, bad, tally, first);
+            const unsigned plain = Step(w, false, members, in, ranges, sums.rows, bad, tally, first);
             double* out[Group];
             for (int m = 0; m < members; ++m) out[m] = V(block.Al(b0 + m, t));
             if (!first) {
-                Squash(n, cv, members, out, sums.rows, ranges, bad);
+                Squash(n, cv, members, out, sums.rows, ranges, bad, w.KernelForm());
             } else {
                 // The plain members squash their outputs alone; the rows
                 // before them are +0.
@@ -195,7 +216,7 @@ void Forw(const Weights& w, RealType c, Block& block, int count, Tally* tally, c
                     const int from = plain >> m & 1 ? first : 0;
                     double* const o = out[m] + from;
                     const double* const v = sums.rows[m] + from;
-                    Squash(n - from, cv, 1, &o, &v, &ranges[m], &bad[m]);
+                    Squash(n - from, cv, 1, &o, &v, &ranges[m], &bad[m], w.KernelForm());
                     std::fill(out[m], o, 0.0);
                 }
             }
@@ -216,8 +237,11 @@ void LastState(const Weights& w, RealType c, const Block& block, int b, RealType
     const double* in = V(block.Al(b, time - 1));
     const Range range = block.AlRange(b, time - 1);
     uint64_t bad = 0;
-    Step(n, w.Forward(), w.ForwardPanels(), w.Magnitudes(), 1, &in, &range, sums.rows, &bad, nullptr);
-    Squash(n, c.value(), V(out), sums.values[0], bad);
+    Step(w, false, 1, &in, &range, sums.rows, &bad, nullptr);
+    double* const o = V(out);
+    const double* const v = sums.values[0];
+    Range r;
+    Squash(n, c.value(), 1, &o, &v, &r, &bad, w.KernelForm());
 }
 
 void Back(const Weights& w, RealType c, Block& block, int count, Tally* tally, const Poll* poll) {
@@ -235,7 +259,9 @@ void Back(const Weights& w, RealType c, Block& block, int count, Tally* tally, c
         uint64_t bad[Group] = {};
         for (int m = 0; m < members; ++m) {
             const int g = group[m];
-            block.DRange(g, time) = Slope(n, cv, V(block.D(g, time)), V(block.Err(g)), V(block.Al(g, time)), bad[m]);
+            double* const o = V(block.D(g, time));
+            const double *const e = V(block.Err(g)), *const y = V(block.Al(g, time));
+            Slope(n, cv, 1, &o, &e, &y, &block.DRange(g, time), &bad[m], w.KernelForm());
         }
         for (int t = time - 1; t >= 2; --t) {
             const double* in[Group];
@@ -244,14 +270,14 @@ void Back(const Weights& w, RealType c, Block& block, int count, Tally* tally, c
                 in[m] = V(block.D(group[m], t + 1));
                 ranges[m] = block.DRange(group[m], t + 1);
             }
-            Step(n, w.Backward(), w.BackwardPanels(), w.Magnitudes(), members, in, ranges, sums.rows, bad, tally);
+            Step(w, true, members, in, ranges, sums.rows, bad, tally);
             double* out[Group];
             const double* y[Group];
             for (int m = 0; m < members; ++m) {
                 out[m] = V(block.D(group[m], t));
                 y[m] = V(block.Al(group[m], t));
             }
-            Slope(n, cv, members, out, sums.rows, y, ranges, bad);
+            Slope(n, cv, members, out, sums.rows, y, ranges, bad, w.KernelForm());
             for (int m = 0; m < members; ++m) block.DRange(group[m], t) = ranges[m];
             if (poll) (*poll)();
         }

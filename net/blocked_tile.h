@@ -25,13 +25,13 @@
 
 namespace net::block::tile {
 
-// The widest tile: 6 rows by 2 vectors of 4 lanes fill 12 of the 16 AVX2
-// registers, leaving room for the two vectors of Q, a broadcast and a
-// product.
+// The widest tile: 6 rows by 2 vectors of L lanes (4 in AVX2, 8 in
+// AVX-512) fill 12 of the 16 AVX2 registers, leaving room for the two
+// vectors of Q, a broadcast and a product (and 12 of the 32 of AVX-512).
 constexpr int Rows = PanelRows;
 
 template <int L>
-struct Lanes {
+struct LanesOf {
     typedef double type __attribute__((vector_size(8 * L)));
 };
 
@@ -46,16 +46,14 @@ struct Columns {
 
 template <int M, int V, int L, class S>
 NET_TILE_INLINE void Tile(const S& s, int K, int col) {
-    using W = typename Lanes<L>::type;
+    using W = typename LanesOf<L>::type;
     W acc[M][V];
 #pragma GCC unroll 8
     for (int r = 0; r < M; ++r)
 #pragma GCC unroll 4
         for (int v = 0; v < V; ++v) {
-            if constexpr (S::Fresh)
-                acc[r][v] = W{};  // +0 in every lane
-            else
-                __builtin_memcpy(&acc[r][v], s.C(r) + col + v * L, sizeof(W));
+            if constexpr (S::Fresh) acc[r][v] = W{};  // +0 in every lane
+            else __builtin_memcpy(&acc[r][v], s.C(r) + col + v * L, sizeof(W));
         }
     // One term: acc[r] := q * p[r] + acc[r].
     const auto term = [&acc](const double* q, const double* p, auto pick) NET_TILE_INLINE_LAMBDA {
@@ -112,9 +110,10 @@ struct VectorsTimesMatrix {
     double* C(int r) const { return c[r]; }
 };
 
-// The same with the matrix in panels (tile::Panels), from its row `from`
-// on: term k is p[r][k] times row from + k.
-struct VectorsTimesPanels {
+// The same with the matrix in panels of Wide columns (tile::Panels), from
+// its row `from` on: term k is p[r][k] times row from + k.
+template <int Wide>
+struct VectorsTimesPanelsOf {
     static constexpr bool Fresh = true, Runs = false;
     const double* const* p;
     double* const* c;
@@ -122,31 +121,39 @@ struct VectorsTimesPanels {
     int n, from;
     double P(int r, int k) const { return p[r][k]; }
     Columns Q(int col) const {
-        const ColumnPanel at = PanelOf(n, col);
+        const ColumnPanel at = PanelOf(n, col, Wide);
         return Columns{panels + at.first * n + from * at.width + (col - at.first), at.width};
     }
     double* C(int r) const { return c[r]; }
 };
+using VectorsTimesPanels = VectorsTimesPanelsOf<Width>;
 
-// The tiles of the columns 0 .. width-1, as the panels lie (PanelOf): tiles
-// of Width columns, then one of 4 and one of the last 1 to 3. at(Shape<V,
+// The tiles of the columns 0 .. width-1 in vectors of L lanes, as the
+// panels of 2 L columns lie (PanelOf): tiles of 2 L columns, then at most
+// one of L and (L = 8) one of 4, and one of the last 1 to 3. at(Shape<V,
 // L>{}, col) runs the tile of V vectors of L lanes from column col.
 template <int V, int L>
 struct Shape {};
 
-template <class F>
+template <int L = 4, class F>
 NET_TILE_INLINE void EachTile(int width, F&& at) {
     int col = 0;
-    for (; col + Width <= width; col += Width) at(Shape<2, 4>{}, col);
+    for (; col + 2 * L <= width; col += 2 * L) at(Shape<2, L>{}, col);
+    if constexpr (L == 8) {
+        if (col + 8 <= width) {
+            at(Shape<1, 8>{}, col);
+            col += 8;
+        }
+    }
     if (col + 4 <= width) {
         at(Shape<1, 4>{}, col);
         col += 4;
     }
     switch (width - col) {
-        case 3: at(Shape<3, 1>{}, col); break;
-        case 2: at(Shape<2, 1>{}, col); break;
-        case 1: at(Shape<1, 1>{}, col); break;
-        default: break;
+    case 3: at(Shape<3, 1>{}, col); break;
+    case 2: at(Shape<2, 1>{}, col); break;
+    case 1: at(Shape<1, 1>{}, col); break;
+    default: break;
     }
 }
 
@@ -154,23 +161,23 @@ NET_TILE_INLINE void EachTile(int width, F&& at) {
 template <class F>
 NET_TILE_INLINE void WithRows(int m, F&& f) {
     switch (m) {
-        case 6: f(std::integral_constant<int, 6>{}); break;
-        case 5: f(std::integral_constant<int, 5>{}); break;
-        case 4: f(std::integral_constant<int, 4>{}); break;
-        case 3: f(std::integral_constant<int, 3>{}); break;
-        case 2: f(std::integral_constant<int, 2>{}); break;
-        case 1: f(std::integral_constant<int, 1>{}); break;
-        default: break;
+    case 6: f(std::integral_constant<int, 6>{}); break;
+    case 5: f(std::integral_constant<int, 5>{}); break;
+    case 4: f(std::integral_constant<int, 4>{}); break;
+    case 3: f(std::integral_constant<int, 3>{}); break;
+    case 2: f(std::integral_constant<int, 2>{}); break;
+    case 1: f(std::integral_constant<int, 1>{}); break;
+    default: break;
     }
 }
 
-// Rows 0 .. m-1 (m <= Rows) of the columns 0 .. width-1.
-template <class S>
+// Rows 0 .. m-1 (m <= Rows) of the columns 0 .. width-1, in vectors of L
+// lanes.
+template <int L = 4, class S>
 NET_TILE_INLINE void Panel(const S& s, int m, int K, int width) {
     WithRows(m, [&](auto rows) NET_TILE_INLINE_LAMBDA {
-        EachTile(width, [&]<int V, int L>(Shape<V, L>, int col) NET_TILE_INLINE_LAMBDA {
-            Tile<decltype(rows)::value, V, L>(s, K, col);
-        });
+        EachTile<L>(width, [&]<int V, int Lanes>(Shape<V, Lanes>, int col)
+                               NET_TILE_INLINE_LAMBDA { Tile<decltype(rows)::value, V, Lanes>(s, K, col); });
     });
 }
 
@@ -178,12 +185,12 @@ NET_TILE_INLINE void Panel(const S& s, int m, int K, int width) {
 // 0 .. width-1: each panel of columns goes through the tiles of both, one
 // after the other, so that the second finds its part of Q in the first
 // level cache.
-template <class S>
+template <int L = 4, class S>
 NET_TILE_INLINE void TwoPanels(const S& a, const S& b, int mb, int K, int width) {
     WithRows(mb, [&](auto rows) NET_TILE_INLINE_LAMBDA {
-        EachTile(width, [&]<int V, int L>(Shape<V, L>, int col) NET_TILE_INLINE_LAMBDA {
-            Tile<Rows, V, L>(a, K, col);
-            Tile<decltype(rows)::value, V, L>(b, K, col);
+        EachTile<L>(width, [&]<int V, int Lanes>(Shape<V, Lanes>, int col) NET_TILE_INLINE_LAMBDA {
+            Tile<Rows, V, Lanes>(a, K, col);
+            Tile<decltype(rows)::value, V, Lanes>(b, K, col);
         });
     });
 }

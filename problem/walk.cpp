@@ -15,23 +15,32 @@
 #include "problem/walk.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
 #include <type_traits>
 
 #include "net/blocked.h"
 #include "problem/ptn.h"
 #include "problem/walk_batch.h"
 #include "problem/walk_core.h"
+#include "problem/walk_threads.h"
 #include "problem/worker_pool.h"
 
 namespace probl {
 
 namespace walk {
 
-// The threads and buffers of the walks, kept from one walk to the next.
+// The threads and buffers of the walks, kept from one walk to the next:
+// the ring of one thread, the ring of several (shaped for the most threads
+// a walk may use, whatever number it uses), and the choice of the number
+// for the walks with and without gradient.
 struct Scratch {
     std::unique_ptr<WorkerPool> pool;
     net::block::Weights weights;
-    Batch ring;
+    Batch alone, ring;
+    ThreadChoice choice[2];
+    int presentations[2] = {-1, -1};  // of the latest walk of each kind
 
     WorkerPool& Pool(int threads) {
         if (!pool || pool->Threads() != threads) {
@@ -56,14 +65,14 @@ constexpr int AloneChunks = 1;
 constexpr int StreamChunksPerThread = 6;
 
 // The walk on the calling thread alone; the gradient goes in one band.
-RealType WalkAlone(const walk::Arith& a, RealType* grad, walk::Presentations& next, Batch& ring,
-                   walk::Commits& commits, RealType S, int& committed) {
+RealType WalkAlone(const walk::Arith& a, RealType* grad, walk::Presentations& next, Batch& ring, walk::Commits& commits,
+                   RealType S, int& committed) {
     const bool gradient = grad != nullptr;
-    walk::Band band(a.n, net::block::Part{0, a.n}, grad);
+    walk::Band band(a.n, net::block::Part{0, a.n}, grad, a.w.KernelForm());
     for (int first = 0;; first += ring.Capacity()) {
         const int count = next.Fill(ring, first, ring.Capacity(), gradient);
         for (int k = 0; k < count; k += Chunk)
-            walk::Present(a, ring, (first + k) / Chunk, std::min(Chunk, count - k), gradient);
+            walk::Present(a, ring.HomeOf(first + k), &ring.At(first + k), std::min(Chunk, count - k), gradient);
         committed = first;
         bool over = false;
         while (committed < first + count && !over) over = commits.Commit(ring, committed++, S);
@@ -78,14 +87,26 @@ RealType WalkAlone(const walk::Arith& a, RealType* grad, walk::Presentations& ne
     }
 }
 
+// The examples of a walk over the page or the book, up to `most`.
+int Examples(const vesk::TExample* ex, int most) {
+    int n = 0;
+    for (; ex && n < most; ex = ex->Next) ++n;
+    return n;
+}
+
 }  // namespace
 
 Walk::Walk(net::Net6& net, vesk::Book& book, const TPtn* ptn)
-    : net(net), book(book), ptn(ptn), scratch_(std::make_unique<walk::Scratch>()) {}
+    : net(net), book(book), ptn(ptn), scratch_(std::make_unique<walk::Scratch>()) {
+    const char* given = std::getenv("NET_WALK_THREADS");
+    exact_ = given && std::string_view(given) == "exact";
+}
 
 Walk::~Walk() = default;
 
-int Walk::WalkThreads() const {
+double Walk::Work(int presentations) const { return double(presentations) * net.Size * net.Size * net.Time; }
+
+int Walk::MostThreads() const {
     // Below this much work per presentation the threads cost more than they
     // give; more threads than rows of the gradient find nothing to share.
     constexpr int MinWork = 4096;  // neurons squared times time steps
@@ -93,13 +114,21 @@ int Walk::WalkThreads() const {
     return std::clamp(threads, 1, int(net::MaxSize));
 }
 
-RealType Walk::TotalG(net::SynapsMap Grad) { return Run(Grad, WalkThreads()); }
+int Walk::WalkThreads() const {
+    const int most = MostThreads();
+    if (exact_) return most;
+    const int p = scratch_->presentations[1];
+    if (most <= 1 || p < 0) return most;
+    return scratch_->choice[1].Best(most, (p + Chunk - 1) / Chunk, p, Work(p));
+}
 
-RealType Walk::TotalH() { return Run(nullptr, WalkThreads()); }
+RealType Walk::TotalG(net::SynapsMap Grad) { return Run(Grad, 0); }
 
-RealType Walk::TotalGOn(net::SynapsMap Grad, int n) { return Run(Grad, n); }
+RealType Walk::TotalH() { return Run(nullptr, 0); }
 
-RealType Walk::TotalHOn(int n) { return Run(nullptr, n); }
+RealType Walk::TotalGOn(net::SynapsMap Grad, int n) { return Run(Grad, std::max(1, n)); }
+
+RealType Walk::TotalHOn(int n) { return Run(nullptr, std::max(1, n)); }
 
 void Walk::Started() {
     broken_ = false;
@@ -144,20 +173,45 @@ RealType Walk::Run(net::SynapsMap grad, int threads) {
         bool gradient_;
     } commits(*this, gradient);
 
-    int committed = 0;
-    if (threads <= 1) {
-        scratch.ring.Shape(net.Size, net.Time, AloneChunks);
-        S = WalkAlone(a, grad, next, scratch.ring, commits, S, committed);
-    } else {
-        scratch.ring.Shape(net.Size, net.Time, StreamChunksPerThread * threads, walk::OwnBlocks * threads);
-        S = walk::WalkStream(a, grad, next, scratch.ring, scratch.Pool(threads), commits, S, committed);
+    // The number of threads: given, or chosen from the size of the latest
+    // walk of this kind (on the first, from the examples) and what the
+    // walks have measured.
+    const int kind = gradient ? 1 : 0;
+    if (threads == 0 && exact_) threads = MostThreads();
+    const bool chosen = threads == 0;
+    if (chosen) {
+        const int most = MostThreads();
+        int p = scratch.presentations[kind];
+        if (p < 0) p = Examples(first, 2 * Chunk * most);
+        threads = most <= 1 ? 1 : scratch.choice[kind].Choose(most, (p + Chunk - 1) / Chunk, p, Work(p), true);
     }
+    const auto start = std::chrono::steady_clock::now();
+    int committed = 0;
+    Batch* ring = &scratch.alone;
+    if (threads <= 1) {
+        ring->Shape(net.Size, net.Time, AloneChunks);
+        S = WalkAlone(a, grad, next, *ring, commits, S, committed);
+    } else {
+        // Shaped for the most threads the walks may use, so that a change of
+        // the number reshapes nothing.
+        const int most = std::max(threads, MostThreads());
+        ring = &scratch.ring;
+        ring->Shape(net.Size, net.Time, StreamChunksPerThread * most, walk::OwnBlocks * most);
+        S = walk::WalkStream(a, grad, next, *ring, scratch.Pool(most), threads, commits, S, committed);
+    }
+    if (chosen) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+        scratch.choice[kind].Measured(threads, committed, ns.count());
+    }
+    scratch.presentations[kind] = committed;
 
     // The signal vectors and the cursor as the walk leaves them.
-    const walk::Slot& last = scratch.ring.At(committed - 1);
-    walk::LeaveSignals(a, scratch.ring, committed - 1, net);
+    const walk::Slot& last = ring->At(committed - 1);
+    walk::LeaveSignals(a, *ring, committed - 1, net);
     const int entries = net.Size;
-    const RealType* input = broken_ ? scratch.ring.BlockOf(committed - 1).In((committed - 1) % Chunk) : next.Input();
+    // A broken walk leaves the input of the presentation it broke off at,
+    // as laid out in its home block of the ring.
+    const RealType* input = broken_ ? ring->HomeOf(committed - 1).In((committed - 1) % Chunk) : next.Input();
     static_assert(std::is_trivially_copyable_v<RealType>);
     std::copy(input, input + entries, net.Example);
     if (broken_) {

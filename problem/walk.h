@@ -42,18 +42,18 @@ public:
     // What the walk works on.
     net::Net6& net;
     vesk::Book& book;
-    const TPtn* ptn;                // the task; none: every example is presented once
-    Keyboard* keys = nullptr;       // polled after every presentation; none: never interrupted
+    const TPtn* ptn;                 // the task; none: every example is presented once
+    Keyboard* keys = nullptr;        // polled after every presentation; none: never interrupted
     Interrupt* interrupt = nullptr;  // where a key is noted (needed with keys)
     std::vector<WalkObserver*> observers;
     int threads = 1;  // threads a walk of enough work may use (WalkThreads)
 
     // The state of the latest walk, as it left it.
-    vesk::Tally tally;                     // ExCount, HTotal, ErrCount
-    vesk::TExample* CurrEx = nullptr;      // the example after the last presented; none at the end of the book
-    int16_t NumberOfHoles = 0;             // entries blanked out in the latest presentation
-    RealType HH = 0;                       // error of the latest presentation
-    RealType CurrExWeight = 0;             // weight of the example at the cursor
+    vesk::Tally tally;                 // ExCount, HTotal, ErrCount
+    vesk::TExample* CurrEx = nullptr;  // the example after the last presented; none at the end of the book
+    int16_t NumberOfHoles = 0;         // entries blanked out in the latest presentation
+    RealType HH = 0;                   // error of the latest presentation
+    RealType CurrExWeight = 0;         // weight of the example at the cursor
 
     // One walk with backward passes: clears Grad, fills it with -1/4 of the
     // gradient of the total weighted error and yields that error.
@@ -64,13 +64,20 @@ public:
     // results bit for bit whatever the number.
     RealType TotalGOn(net::SynapsMap Grad, int threads);
     RealType TotalHOn(int threads);
-    // The threads a walk of this net uses: `threads`, or 1 for a net too
-    // small to gain from more.
+    // The threads the next walk with gradient would use (problem/walk_threads.h):
+    // at most `threads`, 1 for a net too small to gain from more, fewer for
+    // a book too small for them or where the walks measured more to be
+    // slower. TotalG and TotalH choose so (unless NET_WALK_THREADS=exact).
     int WalkThreads() const;
 
 private:
     friend class WalkCommits;
+    // threads 0: chosen (WalkThreads).
     RealType Run(net::SynapsMap grad, int threads);
+    // The most threads a walk of this net may use, and the work of a walk
+    // of so many presentations.
+    int MostThreads() const;
+    double Work(int presentations) const;
     // Presentation p of b committed in the walk's order: the counts, the
     // sum, the keyboard, the statistics and the observers. True when the
     // walk is over (its end, or a second key).
@@ -79,6 +86,10 @@ private:
     void Ended(const WalkEnd& end);
 
     std::unique_ptr<walk::Scratch> scratch_;
+    // NET_WALK_THREADS=exact in the environment when the walk was made: the
+    // walks use `threads` (the most) and choose nothing, as a check of the
+    // same results on a given number of threads wants.
+    bool exact_ = false;
     bool broken_ = false;  // the latest walk was broken off by a further key
 };
 

@@ -25,18 +25,38 @@ bool Faults(F&& f) {
 void Batch::Shape(int n, int time, int chunks, int spares) {
     blocks_.resize(size_t(chunks));
     for (net::block::Block& b : blocks_) b.Shape(n, time, Chunk);
-    spares_.resize(size_t(spares));
-    for (net::block::Block& b : spares_) b.Shape(n, time, Chunk);
+    if (spares_.size() < size_t(spares)) spares_.resize(size_t(spares));
+    for (OwnBlock& own : spares_) {
+        own.block.Shape(n, time, Chunk);
+        own.pairs.resize(size_t(Chunk) * size_t(std::max(1, time - 1)));
+    }
     if (slots_.size() != size_t(chunks) * Chunk) slots_.assign(size_t(chunks) * Chunk, Slot{});
     BindHome();
 }
 
-void Batch::Bind(int chunk, net::block::Block& block, int count) {
+void Batch::CopyIn(int chunk, OwnBlock& own, int count) {
     net::block::Block& home = blocks_[size_t(chunk)];
-    bound_[size_t(chunk)] = &block;
-    if (&block == &home) return;
     const int n = home.Size();
-    for (int k = 0; k < count; ++k) std::copy(home.In(k), home.In(k) + n, block.In(k));
+    for (int k = 0; k < count; ++k) {
+        std::copy(home.In(k), home.In(k) + n, own.block.In(k));
+        // What the passes read; a pass of the same block that ended first
+        // may be writing the error and fault (Bind).
+        const Slot& slot = slots_[size_t(chunk) * Chunk + size_t(k)];
+        Slot& to = own.slots[k];
+        to.rx = slot.rx;
+        to.ry = slot.ry;
+        to.w = slot.w;
+        to.back = slot.back;
+    }
+}
+
+void Batch::Bind(int chunk, OwnBlock& own, int count) {
+    bound_[size_t(chunk)] = &own.block;
+    for (int k = 0; k < count; ++k) {
+        Slot& slot = slots_[size_t(chunk) * Chunk + size_t(k)];
+        slot.hh = own.slots[k].hh;
+        slot.fault = own.slots[k].fault;
+    }
 }
 
 void Batch::BindHome() {
@@ -98,21 +118,20 @@ bool Presentations::Advance() {
     return true;
 }
 
-void Present(const Arith& net, Batch& b, int chunk, int count, bool gradient, const net::block::Poll* poll) {
-    net::block::Block& block = b.BlockOf(chunk * Chunk);
+void Present(const Arith& net, net::block::Block& block, Slot* slots, int count, bool gradient,
+             const net::block::Poll* poll) {
     // Estimate reads the two outputs of the last state, and the error is 0
     // on every other row.
     net::block::Forw(net.w, net.c, block, count, nullptr, poll, 2);
     for (int k = 0; k < count; ++k) {
-        Slot& slot = b.At(chunk * Chunk + k);
-        slot.fault = Faults([&] {
-            core::Estimate(net.n, block.Al(k, net.time), slot.rx, slot.ry, slot.w, block.Err(k), slot.hh);
-        });
+        Slot& slot = slots[k];
+        slot.fault = Faults(
+            [&] { core::Estimate(net.n, block.Al(k, net.time), slot.rx, slot.ry, slot.w, block.Err(k), slot.hh); });
         block.SetBack(k, slot.back);
     }
     if (gradient) net::block::Back(net.w, net.c, block, count, nullptr, poll);
     for (int k = 0; k < count; ++k)
-        if (block.Fault(k)) b.At(chunk * Chunk + k).fault = true;
+        if (block.Fault(k)) slots[k].fault = true;
 }
 
 int Pairs(const Batch& b, int from, int to, int time, net::block::Pair* out) {

@@ -30,14 +30,26 @@ constexpr int Chunk = 12;
 // What a presentation needs besides its vectors, what its passes give, and
 // where it stands in the walk.
 struct Slot {
-    RealType rx = 0, ry = 0, w = 0;  // target and weight of its example
-    RealType hh = 0;                 // its error
+    RealType rx = 0, ry = 0, w = 0;     // target and weight of its example
+    RealType hh = 0;                    // its error
     vesk::TExample* example = nullptr;  // whose entries it presents
-    int16_t holes = 0;               // entries blanked out in it
-    bool back = false;               // it has a backward pass
-    bool fault = false;              // its passes or its error left the 6-byte range
-    bool completes = false;          // the last presentation of its example
-    bool ends = false;               // the last presentation of the walk
+    int16_t holes = 0;                  // entries blanked out in it
+    bool back = false;                  // it has a backward pass
+    bool fault = false;                 // its passes or its error left the 6-byte range
+    bool completes = false;             // the last presentation of its example
+    bool ends = false;                  // the last presentation of the walk
+};
+
+// A block of a thread's own in which it passes blocks of the ring: the
+// block, the slots of the presentations it passes (copied from the ring),
+// and the pairs of their gradient once passed (Pairs), presentation q's
+// from firstPair[q] on, also in runs.
+struct OwnBlock {
+    net::block::Block block;
+    Slot slots[Chunk];
+    std::vector<net::block::Pair> pairs;
+    int firstPair[Chunk + 1] = {};
+    net::block::BlockPairs runs;  // the same pairs as the updaters take them at once
 };
 
 // Room for the presentations of a batch, in blocks of Chunk. Presentation
@@ -46,7 +58,7 @@ struct Slot {
 //
 // The inputs of a presentation are laid out in its block of the ring (its
 // home). Its passes run in the block the ring position is bound to: its
-// home, or one of the batch's spare blocks, which a thread of a walk on
+// home, or one of the batch's own blocks, which a thread of a walk on
 // several takes as its own so that what its passes write stays in its
 // core's caches.
 class Batch {
@@ -56,7 +68,7 @@ public:
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
 
-    // chunks blocks of the ring and `spares` spare blocks; every position
+    // chunks blocks of the ring and `spares` own blocks; every position
     // bound to its home.
     void Shape(int n, int time, int chunks, int spares = 0);
     int Capacity() const { return int(blocks_.size()) * Chunk; }
@@ -67,18 +79,20 @@ public:
     Slot& At(int p) { return slots_[Index(p)]; }
     const Slot& At(int p) const { return slots_[Index(p)]; }
 
-    net::block::Block& Spare(int k) { return spares_[size_t(k)]; }
-    // The ring's block `chunk` bound to block, which takes the inputs of its
-    // first count presentations from their home (nothing to copy if block is
-    // the home).
-    void Bind(int chunk, net::block::Block& block, int count);
+    OwnBlock& Spare(int k) { return spares_[size_t(k)]; }
+    // The inputs of the first count presentations of the ring's block
+    // `chunk`, and what their passes read of their slots, into own.
+    void CopyIn(int chunk, OwnBlock& own, int count);
+    // The ring's block `chunk` bound to own, whose passes of its first
+    // count presentations give their errors and faults.
+    void Bind(int chunk, OwnBlock& own, int count);
 
 private:
     // Every position bound to its home.
     void BindHome();
     size_t Index(int p) const { return size_t(p) % slots_.size(); }
     std::vector<net::block::Block> blocks_;
-    std::vector<net::block::Block> spares_;
+    std::vector<OwnBlock> spares_;
     std::vector<net::block::Block*> bound_;
     std::vector<Slot> slots_;
 };
@@ -134,10 +148,11 @@ struct Arith {
     int n, time;
 };
 
-// The forward passes, errors and (gradient) error signals of the
-// presentations of block `chunk` of b, the first count of them; poll (or
-// nullptr) runs between their steps.
-void Present(const Arith& net, Batch& b, int chunk, int count, bool gradient, const net::block::Poll* poll = nullptr);
+// The forward passes, errors and (gradient) error signals of the first
+// count presentations of block, whose slots are slots[0 .. count-1] (their
+// errors and faults go there); poll (or nullptr) runs between their steps.
+void Present(const Arith& net, net::block::Block& block, Slot* slots, int count, bool gradient,
+             const net::block::Poll* poll = nullptr);
 
 // The pairs (d[t], al[t-1]) of those of presentations from .. to-1 of b
 // that have a backward pass, presentation by presentation and t = Time
@@ -163,7 +178,7 @@ int Pairs(const Batch& b, int from, int to, int time, net::block::Pair* out);
 struct Band {
     // The rows from the panel of the outputs on take the error signals of
     // each presentation's last step, which are 0 on all other rows.
-    Band(int n, net::block::Part part, RealType* g) : updater(n, part, g, &fault) {
+    Band(int n, net::block::Part part, RealType* g, net::Form form) : updater(n, part, g, &fault, nullptr, form) {
         const int outputs = std::max(0, n - 2) / net::block::PanelRows * net::block::PanelRows;
         updater.Split(std::clamp(outputs, part.r0, part.r1));
     }
@@ -171,6 +186,9 @@ struct Band {
     Band& operator=(const Band&) = delete;
     uint8_t fault = 0;
     net::block::Updater updater;
+    // What the proof knew after the band's latest addition, when other
+    // updaters add into it in turn.
+    net::block::Updater::Proof proof;
 };
 
 // Band k of `bands` of an n by n G: whole panels of rows of the update.
@@ -205,10 +223,11 @@ namespace walk {
 // The blocks of its own each thread of the walk on several passes in.
 constexpr int OwnBlocks = 3;
 
-// The walk on the threads of pool through the ring of blocks `ring`, which
-// has OwnBlocks spare blocks per thread (problem/walk_stream.cpp); gives the
-// error sum, S added, and the number of presentations committed.
-RealType WalkStream(const Arith& net, RealType* grad, Presentations& next, Batch& ring, WorkerPool& pool,
+// The walk on up to `threads` threads of pool (problem/walk_stream.cpp)
+// through the ring of blocks `ring`, which has OwnBlocks spare blocks per
+// thread; gives the error sum, S added, and the number of presentations
+// committed.
+RealType WalkStream(const Arith& net, RealType* grad, Presentations& next, Batch& ring, WorkerPool& pool, int threads,
                     Commits& commits, RealType S, int& committed);
 
 // Presentations between the one committed and the one whose data is

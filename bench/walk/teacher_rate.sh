@@ -2,9 +2,11 @@
 # The rate of a headless Teacher training run against the bare walk's, on a
 # task like walk_bench's: a map of 64 neurons and 10 time steps (mkmap,
 # characteristic 0.35, weights in [-0.3, 0.3)), a pattern of 62 entries and
-# a book of 1000 examples (50 pages of 10 + 10).
+# a book of 1000 examples (50 pages of 10 + 10); with TASK=breast-cancer,
+# on the breast-cancer example (examples/breast-cancer: its map, pattern
+# and training book), without the bare walks.
 #
-#   bench/walk/teacher_rate.sh [THREADS [N1 [N2]]]
+#   [TASK=breast-cancer] bench/walk/teacher_rate.sh [THREADS [N1 [N2]]]
 #
 # Runs `Enter Enter Enter wait N Esc wait 1 Esc` for N = N1 and N2 (the
 # keyboard is tested once per presentation, so the run trains for about N
@@ -23,12 +25,22 @@ bin=${BUILD:-$root/build}/bin
 threads=${1:-0}
 n1=${2:-20000}
 n2=${3:-120000}
-for p in teacher mkmap walk_bench; do
+task=${TASK:-64x10}
+needs=(teacher mkmap)
+# The bare walks: walk_bench's (the screen drawn headless), else
+# walk_threads_bench's (no screen).
+walks=walk_bench
+[ -x "$bin/walk_bench" ] || walks=walk_threads_bench
+[ "$task" = breast-cancer ] || needs+=("$walks")
+for p in "${needs[@]}"; do
   [ -x "$bin/$p" ] || { echo "teacher_rate: $bin/$p is missing; build first (./run build)" >&2; exit 1; }
 done
 
 work=$(mktemp -d /tmp/teacher-rate.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+if [ "$task" = breast-cancer ]; then
+  for f in map ptn pbl; do cp "$root/examples/breast-cancer/breast-cancer.$f" "$work/task.$f"; done
+else
 "$bin/mkmap" --size 64 --time 10 --characteristic 0.35 --low -0.3 --high 0.3 -o "$work/task.map" >/dev/null
 printf 'A\nB\n\nx 62\n' >"$work/task.ptn"
 awk 'BEGIN {
@@ -43,10 +55,16 @@ awk 'BEGIN {
     }
   }
 }' >"$work/task.pbl"
+fi
 cp "$work/task.map" "$work/start"
 
 threadArg=()
 [ "$threads" = 0 ] || threadArg=(--threads "$threads")
+
+# The Count of a saved map: its last 4 bytes.
+count() {
+  od -An -t d4 -j $(($(stat -c %s "$1") - 4)) -N 4 "$1" | tr -d ' '
+}
 
 # run N: seconds of the run, then the Count of its saved map.
 run() {
@@ -56,17 +74,20 @@ run() {
   t0=$(date +%s.%N)
   (cd "$work" && "$bin/teacher" --keys keys "${threadArg[@]}" >/dev/null)
   t1=$(date +%s.%N)
-  # The single encoding: a 16-byte header, 64 x 64 weights of 4 bytes, the count.
-  echo "$t0 $t1 $(od -An -t d4 -j $((16 + 4096 * 4)) -N 4 "$work/task.map")"
+  echo "$t0 $t1 $(count "$work/task.map")"
 }
 
 # The bare walks, before and after the runs (the machine may be shared).
 bare() {
-  "$bin/walk_bench" --benchmark_filter="BM_Total[GH]/threads:$threads/" --benchmark_min_time=0.5 \
-    --benchmark_format=csv 2>/dev/null | awk -F, '/^"BM_TotalG/ {g = $7} /^"BM_TotalH/ {h = $7} END {print g, h}'
+  if [ "$walks" = walk_bench ]; then
+    "$bin/walk_bench" --benchmark_filter="BM_Total[GH]/threads:$threads/" --benchmark_min_time=0.5 \
+      --benchmark_format=csv 2>/dev/null | awk -F, '/^"BM_TotalG/ {g = $7} /^"BM_TotalH/ {h = $7} END {print g, h}'
+  else
+    "$bin/walk_threads_bench" --benchmark_filter="BM_Walk[GH]/1000/$threads/" --benchmark_min_time=0.5 \
+      --benchmark_format=csv 2>/dev/null | awk -F, '/^"BM_WalkG/ {g = $7} /^"BM_WalkH/ {h = $7} END {print g, h}'
+  fi
 }
 
-read -r g1 h1 < <(bare)
 # Each run three times; the quickest counts.
 best() {
   local k t0 t1 c s=""
@@ -77,6 +98,16 @@ best() {
   done
   echo "$s"
 }
+if [ "$task" = breast-cancer ]; then
+  read -r d1 c1 < <(best "$n1")
+  read -r d2 c2 < <(best "$n2")
+  awk -v d1="$d1" -v d2="$d2" -v n1="$n1" -v n2="$n2" -v threads="$threads" 'BEGIN {
+    printf "breast-cancer, threads %s: %d more presentations in %.3f s more: %.0f presentations/s\n",
+      threads ? threads : "all", n2 - n1, d2 - d1, (n2 - n1) / (d2 - d1)
+  }'
+  exit 0
+fi
+read -r g1 h1 < <(bare)
 read -r d1 c1 < <(best "$n1")
 read -r d2 c2 < <(best "$n2")
 read -r g2 h2 < <(bare)
