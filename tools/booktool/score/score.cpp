@@ -12,6 +12,7 @@
 #include "tools/booktool/commands.h"
 #include "tools/booktool/output_files.h"
 #include "tools/booktool/score/score_book.h"
+#include "tools/booktool/score/score_committee.h"
 #include "tools/booktool/score/score_csv.h"
 #include "tools/booktool/score/score_print.h"
 #include "tools/booktool/score/score_screen.h"
@@ -22,12 +23,59 @@ namespace {
 
 struct ScoreRequest {
     std::string net, task, data, scale, out, png;
+    std::vector<std::string> files;  // the maps, the task and the data as given
+    std::vector<std::string> maps;   // one map, or the members of a committee
 };
 
 bool FontThere() {
     const std::string prog = pc::ProgramPath();
     const std::string font = prog.substr(0, prog.rfind('/') + 1) + "ega.fnt";
     return access(font.c_str(), R_OK) == 0;
+}
+
+// The maps, the task and the data from the files given.
+bool SplitFiles(ScoreRequest& request) {
+    const std::vector<std::string>& f = request.files;
+    if (f.size() < 3) {
+        std::fprintf(stderr, "booktool score: expected MAP... TASK DATA, %zu file%s given (see booktool score --help)\n",
+                     f.size(), f.size() == 1 ? "" : "s");
+        return false;
+    }
+    request.maps.assign(f.begin(), f.end() - 2);
+    request.net = f[0];
+    request.task = f[f.size() - 2];
+    request.data = f.back();
+    return true;
+}
+
+// A committee of the maps scored on the book or on the rows read: its answers
+// written and printed as one map's are.
+int RunCommittee(const ScoreRequest& request, const probl::TPtn& task, vesk::Book& book,
+                 const std::vector<RowExample>& rows) {
+    if (!request.png.empty()) {
+        std::fprintf(stderr, "booktool score: --png draws the walk of one map, not of a committee\n");
+        return 1;
+    }
+    const bool csv = !request.scale.empty();
+    const vesk::Book targets;  // a book's class targets at their start, as the rows' books have them
+    const MemberWalk walk = [&](net::Net6& net, const probl::TPtn& t) {
+        return csv ? WalkRows(net, t, rows) : WalkBook(net, t, book);
+    };
+    WalkResult r;
+    Failure f;
+    if (!WalkCommittee(request.maps, request.task, walk, csv ? targets.Cx : book.Cx, csv ? targets.Cy : book.Cy, r, f)) {
+        Report(f);
+        return 1;
+    }
+    const std::string names[2] = {ToUtf8(task.RedName), ToUtf8(task.BlueName)};
+    OutputFiles out;
+    std::string err;
+    if (!request.out.empty() && (!out.Add(request.out, AnswersText(r, names), err) || !out.Commit(err))) {
+        std::fprintf(stderr, "booktool score: %s\n", err.c_str());
+        return 1;
+    }
+    PrintResult(CommitteeName(request.maps.size()), request.data, r, names);
+    return 0;
 }
 
 int RunScore(const ScoreRequest& request) {
@@ -48,6 +96,7 @@ int RunScore(const ScoreRequest& request) {
         return 1;
     }
     const int32_t count = net.Count;
+    if (request.maps.size() > 1) return RunCommittee(request, *task, book, rows);
     std::optional<ScoreScreen> screen;
     if (!request.png.empty()) screen.emplace(book);
     WalkResult r;
@@ -79,16 +128,17 @@ void AddScore(CLI::App& app, int& status) {
         "score", "Answer every example of a book, or every row of a CSV file, with a trained map as one walk of "
                  "Teacher's does: the confusion table, the wrong answers and the average errors of its totals row");
     auto request = std::make_shared<ScoreRequest>();
-    c->add_option("map", request->net, "the trained map (.map)")->required();
-    c->add_option("task", request->task, "the pattern file (.ptn)")->required();
-    c->add_option("data", request->data, "a problem book (.pbl), or a CSV file with --scale")->required();
+    c->add_option("files", request->files,
+                  "MAP... TASK DATA: the trained map (.map), or several that answer as a committee (the mean of "
+                  "their outputs x and y); the pattern file (.ptn); a problem book (.pbl), or a CSV file with --scale")
+        ->required();
     c->add_option("--scale", request->scale, "the NAME.scale import wrote: data is a CSV file, scaled the same way "
                                           "(rows without a class value are only answered)");
     c->add_option("--out", request->out, "write every answer: example,class,x,y,answer");
     c->add_option("--png", request->png,
                   "draw Teacher's screen after the walk, 640 x 350: a cross per example in its class colour (white "
                   "for a row without a class)");
-    c->callback([request, &status] { status = RunScore(*request); });
+    c->callback([request, &status] { status = SplitFiles(*request) ? RunScore(*request) : 1; });
 }
 
 }  // namespace booktool
