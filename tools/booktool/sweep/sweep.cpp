@@ -24,6 +24,7 @@
 #include "tools/booktool/score/score_committee.h"
 #include "tools/booktool/sweep/processes.h"
 #include "tools/booktool/sweep/sweep_choice.h"
+#include "tools/booktool/sweep/sweep_folds.h"
 #include "tools/booktool/sweep/sweep_job.h"
 #include "tools/booktool/sweep/sweep_local.h"
 #include "tools/booktool/sweep/sweep_options.h"
@@ -77,6 +78,24 @@ private:
     int fd_;
 };
 
+std::string FoldsPath(const std::string& dir) { return dir + "/folds.csv"; }
+
+// folds.csv: the fold of each example of the training book, in the book's
+// order, so that a fold's books can be made again by hand.
+std::string FoldsText(const Plan& plan) {
+    Failure f;
+    const Task task = LoadTask(plan.task, f);
+    vesk::Book book;
+    std::string s = "example,class,fold\n";
+    if (!task || !LoadBook(book, plan.book, task->EntrySize, f)) return s;  // read by MakePlan already
+    std::vector<bool> blue;
+    for (const vesk::ExampleValues& e : ExamplesOf(book)) blue.push_back(e.ExType);
+    const std::vector<int> folds = FoldsOf(blue, plan.folds, uint64_t(plan.seed));
+    for (size_t i = 0; i < folds.size(); ++i)
+        s += std::to_string(i + 1) + "," + (blue[i] ? "L" : "R") + "," + std::to_string(folds[i]) + "\n";
+    return s;
+}
+
 // Makes the directory and adds the plan's trainings to those it has; a
 // directory of a sweep of other fixed arguments is refused. The plan of the
 // directory comes back in all. False after a message.
@@ -111,7 +130,8 @@ bool PrepareDir(const Plan& plan, const std::string& dir, Plan& all) {
     }
     OutputFiles out;
     std::string err;
-    if (!out.Add(PlanPath(dir), PlanText(all), err) || !out.Commit(err)) {
+    if (!out.Add(PlanPath(dir), PlanText(all), err) || (plan.folds > 0 && !out.Add(FoldsPath(dir), FoldsText(plan), err)) ||
+        !out.Commit(err)) {
         std::fprintf(stderr, "booktool sweep: %s\n", err.c_str());
         return false;
     }

@@ -24,17 +24,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The keys of a training of the longest length, and Esc at once when a
-// stop is asked for (again at the next test, which breaks the walk off).
+// The keys of a training of the longest length. When a stop is asked for:
+// two Escs (the second breaks the walk off), then no key more and a close,
+// so that a training ends at once, also one that is just taking the keys
+// left before it starts.
 class StoppableKeys final : public probl::Keyboard {
 public:
     explicit StoppableKeys(probl::PollsThenEsc& keys) : keys_(keys) {}
-    bool KeyPressed() override { return StopRequested() || keys_.KeyPressed(); }
-    uint16_t ReadKey() override { return StopRequested() ? pc::keys::Esc : keys_.ReadKey(); }
-    bool TakeClose() override { return keys_.TakeClose(); }
+    bool KeyPressed() override { return StopRequested() ? escs_ < 2 : keys_.KeyPressed(); }
+    uint16_t ReadKey() override {
+        if (!StopRequested()) return keys_.ReadKey();
+        ++escs_;
+        return pc::keys::Esc;
+    }
+    bool TakeClose() override { return StopRequested() || keys_.TakeClose(); }
 
 private:
     probl::PollsThenEsc& keys_;
+    int escs_ = 0;
 };
 
 // The training's map made at path as mkmap makes it from the same answers:
