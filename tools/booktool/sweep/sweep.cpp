@@ -109,20 +109,10 @@ bool PrepareDir(const Plan& plan, const std::string& dir, Plan& all) {
     }
     const DirLock lock(dir);
     all = plan;
-    if (fs::exists(PlanPath(dir)) || fs::is_symlink(PlanPath(dir))) {
-        Plan old;
-        Failure f;
-        if (!ReadPlan(PlanPath(dir), old, f)) {
-            Report(f);
-            return false;
-        }
-        const std::string differ = FixedDifference(old.FixedLines(), plan.FixedLines());
-        if (!differ.empty()) {
-            std::fprintf(stderr, "booktool sweep: %s holds a sweep of other arguments (%s); give another -o DIR\n",
-                         dir.c_str(), differ.c_str());
-            return false;
-        }
-        all.trainings = old.trainings;
+    std::optional<Plan> old;
+    if (!SameSweep(dir, plan, "sweep", "; give another -o DIR", old)) return false;
+    if (old) {
+        all.trainings = old->trainings;
         for (const Training& t : plan.trainings) {
             const auto same = [&t](const Training& o) { return o.Name() == t.Name(); };
             if (std::none_of(all.trainings.begin(), all.trainings.end(), same)) all.trainings.push_back(t);

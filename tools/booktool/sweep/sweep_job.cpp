@@ -175,22 +175,6 @@ int RunJob(const Plan& plan, const Job& job, const std::string& dir) {
     return done ? 0 : 1;
 }
 
-// The directory holds a sweep of these fixed arguments, or none yet.
-bool SameSweep(const Plan& plan, const std::string& dir) {
-    if (!fs::exists(PlanPath(dir))) return true;
-    Plan there;
-    Failure f;
-    if (!ReadPlan(PlanPath(dir), there, f)) {
-        Report(f);
-        return false;
-    }
-    const std::string differ = FixedDifference(there.FixedLines(), plan.FixedLines());
-    if (differ.empty()) return true;
-    std::fprintf(stderr, "booktool sweep-job: %s holds a sweep of other arguments (%s): nothing written\n",
-                 dir.c_str(), differ.c_str());
-    return false;
-}
-
 std::string PollsText(const std::vector<long>& polls) {
     std::string s;
     for (long p : polls) s += (s.empty() ? "" : ",") + std::to_string(p);
@@ -253,7 +237,8 @@ void AddSweepJob(CLI::App& app, int& status) {
         Job job = jobs[0];
         job.training.fold = int(*fold);
         const std::string d = fs::absolute(*dir).lexically_normal().string();
-        if (!SameSweep(plan, d)) return;
+        std::optional<Plan> there;
+        if (!SameSweep(d, plan, "sweep-job", ": nothing written", there)) return;
         std::error_code ec;
         fs::create_directories(d + "/rows", ec);
         if (!ec) fs::create_directories(d + "/maps", ec);

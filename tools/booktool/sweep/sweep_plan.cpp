@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -173,6 +174,27 @@ bool ReadPlan(const std::string& path, Plan& plan, Failure& failure) {
         failure = Failure{path, n, 1, "the plan lacks its task or books"};
         return false;
     }
+    return true;
+}
+
+bool SameSweep(const std::string& dir, const Plan& plan, const std::string& who, const std::string& remedy,
+               std::optional<Plan>& there) {
+    there.reset();
+    struct stat st {};
+    if (lstat(PlanPath(dir).c_str(), &st) != 0) return true;
+    Plan old;
+    Failure f;
+    if (!ReadPlan(PlanPath(dir), old, f)) {
+        Report(f);
+        return false;
+    }
+    const std::string differ = FixedDifference(old.FixedLines(), plan.FixedLines());
+    if (!differ.empty()) {
+        std::fprintf(stderr, "booktool %s: %s holds a sweep of other arguments (%s)%s\n", who.c_str(), dir.c_str(),
+                     differ.c_str(), remedy.c_str());
+        return false;
+    }
+    there = std::move(old);
     return true;
 }
 

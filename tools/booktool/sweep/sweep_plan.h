@@ -4,6 +4,7 @@
 // and --collect know what the directory holds; a sweep with other lists
 // adds its trainings to those planned before, never takes any away.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,13 @@ std::string MapEntry(const Training& t);
 std::string PlanText(const Plan& plan);
 // Reads plan.txt (a regular file only); false with the failure.
 bool ReadPlan(const std::string& path, Plan& plan, Failure& failure);
+// The plan of the sweep in dir, when its fixed arguments are plan's (none
+// when dir has no plan yet). False after a message on standard error: the
+// plan cannot be read, or it is of other fixed arguments ("booktool WHO:
+// DIR holds a sweep of other arguments (...)" and the remedy).
+bool SameSweep(const std::string& dir, const Plan& plan, const std::string& who, const std::string& remedy,
+               std::optional<Plan>& there);
+
 // The first fixed argument in which b differs from a: "low -0.01, not low
 // -0.02"; "" when none does.
 std::string FixedDifference(const std::vector<std::string>& a, const std::vector<std::string>& b);
