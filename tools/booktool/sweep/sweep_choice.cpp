@@ -71,13 +71,14 @@ std::vector<Summary> Summarise(const Plan& plan, const Rows& rows) {
     for (const auto& [name, r] : rows)
         if (r.training.fold > 0) summary(ConfigOf(r.training));
     std::sort(out.begin(), out.end(), [](const Summary& a, const Summary& b) { return ConfigLess(a.config, b.config); });
+    // The rows in the order of results.csv, so that the sums are always formed alike.
+    const std::vector<const Row*> order = InResultsOrder(rows);
     for (Summary& s : out) {
         std::set<int> k;
         for (const Training& t : plan.trainings)
             if (ConfigOf(t) == s.config) k.insert(t.start);
         Moments trainWrong, trainAverage, validWrong, validAverage;
-        // The rows in the order of results.csv, so that the sums are always formed alike.
-        for (const Row* r : InResultsOrder(rows)) {
+        for (const Row* r : order) {
             if (r->training.fold == 0 || !(ConfigOf(r->training) == s.config)) continue;
             k.insert(r->training.start);
             if (!r->Scored()) {

@@ -87,7 +87,7 @@ LocalRun RunLocal(const Plan& plan, const std::string& dir, const std::vector<Jo
     std::string best = BestSoFar(plan, dir);
     std::map<pid_t, size_t> running;
     size_t next = 0;
-    double shown = -1;
+    double shown = -1, told = -2;
     while (next < todo.size() || !running.empty()) {
         if (StopRequested() && !run.stopped) {
             run.stopped = true;
@@ -107,9 +107,11 @@ LocalRun RunLocal(const Plan& plan, const std::string& dir, const std::vector<Jo
             running.erase(pid);
             const int came = missing[i] - Missing(plan, dir, jobs[i]);
             run.ran += came;
-            if (came > 0) {
+            // What the rows say so far, at most every few seconds (the end writes it all).
+            if (came > 0 && elapsed() - told >= 2) {
                 rowsCame();
                 best = BestSoFar(plan, dir);
+                told = elapsed();
             }
             if (came < missing[i] && !EndedByStop(status) && !run.stopped) {
                 ++run.lost;

@@ -1,6 +1,6 @@
 // A sweep run on this machine: the jobs that have trainings without a row
 // yet, -j at a time, each a process of its own; a progress line on a
-// terminal; a callback after every job that brought rows.
+// terminal; a callback as rows come.
 #pragma once
 #include <functional>
 #include <string>
@@ -18,8 +18,8 @@ struct LocalRun {
     bool stopped = false;  // a stop was asked for: the jobs under way were ended
 };
 
-// Runs the jobs; after each that brought rows, rowsCame. The progress line
-// shows the best row so far without folds.
+// Runs the jobs; after a job that brought rows, rowsCame (at most every 2
+// seconds). The progress line shows the best row so far without folds.
 LocalRun RunLocal(const Plan& plan, const std::string& dir, const std::vector<Job>& jobs, int parallel,
                   const std::function<void()>& rowsCame);
 
