@@ -173,6 +173,14 @@ std::vector<std::string> Set(std::vector<std::string> args, const std::string& o
     return args;
 }
 
+// Keyboard tests of a training of breast-cancer that lasts a second or so
+// in this build: the sanitizers' build trains some 25 times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* LongPolls = "200000";
+#else
+constexpr const char* LongPolls = "5000000";
+#endif
+
 class Sweep : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -194,7 +202,7 @@ protected:
     std::vector<std::string> LongArgs(const std::string& dir) const {
         return {BOOKTOOL_BIN, "sweep", task / "breast-cancer.ptn", task / "breast-cancer.pbl", "--test",
                 task / "breast-cancer-test.pbl", "--size", "33,40", "--time", "2,3", "--characteristic", "1",
-                "--starts", "2", "--polls", "5000000", "-j", "2", "-o", dir};
+                "--starts", "2", "--polls", LongPolls, "-j", "2", "-o", dir};
     }
     ToolRun Run(const std::vector<std::string>& argv) { return RunTool(argv, work.path(), scratch.path(), Env()); }
     // Whatever a job would put under $TMPDIR goes to tmp.

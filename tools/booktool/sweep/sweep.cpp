@@ -165,10 +165,13 @@ bool FinalRows(const Plan& plan, const std::string& dir, const Summary& chosen, 
             return false;
         }
         best.map = "best.map";
-        final.figures.push_back("  " + BestPath(dir) + ": the training book " + best.trainWrong + " of its examples wrong, average error " +
-                                best.trainAverage);
-        WalkResult test;
+        WalkResult train, test;
         Failure f;
+        if (!ScoreBook(BestPath(dir), plan.task, plan.book, train, f)) {
+            Report(f);
+            return false;
+        }
+        final.figures.push_back("  " + BestPath(dir) + ": on the training book " + WrongText(train));
         if (!plan.test.empty()) {
             if (!ScoreBook(BestPath(dir), plan.task, plan.test, test, f)) {
                 Report(f);
@@ -212,7 +215,7 @@ bool FinalRows(const Plan& plan, const std::string& dir, const Summary& chosen, 
     c.trainWrong = std::to_string(train.tally.ErrCount);
     c.trainAverage = train.total;
     std::string said = "  a committee of its " + std::to_string(maps.size()) + " starts " + c.starts +
-                       ": the training book " + c.trainWrong + " wrong";
+                       ": on the training book " + WrongText(train);
     if (!plan.test.empty()) {
         c.testWrong = std::to_string(test.tally.ErrCount);
         c.testAverage = test.total;
