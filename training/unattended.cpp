@@ -37,7 +37,7 @@ void Snapshots::AtPause(const Training& tr) {
     }
 }
 
-void Snapshots::Finish(const net::Net6& net) {
+void Snapshots::Finish(net::Net6& net) {
     for (size_t i = 0; i < polls_.size(); ++i) {
         if (taken_[i]) continue;
         taken_[i] = true;

@@ -31,15 +31,16 @@ struct Unattended {
 // the Esc of that training, seen at its test polls[i] + 1, has been noticed
 // and the walk and the line search in progress have finished. Lengths the
 // training does not reach (its error became 0 before) get the net it ends
-// with, from Finish.
+// with, from Finish. The net is handed over as a training saves it (SAVENET
+// takes it as it is, as Teacher's F2 saves while training).
 class Snapshots final : public Pauses {
 public:
-    using Take = std::function<void(size_t index, const net::Net6& net)>;
+    using Take = std::function<void(size_t index, net::Net6& net)>;
     Snapshots(const probl::PollsThenEsc& keys, std::vector<long> polls, Take take);
 
     void AtPause(const Training& tr) override;
     // After the training: the lengths not yet taken.
-    void Finish(const net::Net6& net);
+    void Finish(net::Net6& net);
 
 private:
     const probl::PollsThenEsc& keys_;

@@ -129,7 +129,7 @@ TEST(Layout, SweepCollectPrintsACommandThatWorksFromWhereTheUserStands) {
     command = command.substr(0, teacher) + " && ls";
     const ToolRun run = booktooltest::RunTool({"/bin/sh", "-c", command}, elsewhere.path(), scratch.path());
     EXPECT_EQ(run.status, 0) << command << "\n" << run.err;
-    EXPECT_EQ(run.out, "iris.pbl\niris.ptn\ns7-t2-c0.1-k0.map\n") << command;
+    EXPECT_EQ(run.out, "iris.pbl\niris.ptn\ns7-t2-c0.1-k0-p2000.map\n") << command;
 }
 
 }  // namespace

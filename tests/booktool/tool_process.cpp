@@ -65,4 +65,19 @@ ToolRun ToolProcess::Wait() {
     return r;
 }
 
+ToolRun ToolProcess::WaitAtMost(double seconds, bool& ended) {
+    ended = false;
+    for (long waited = 0; pid_ > 0 && waited < long(seconds * 100); ++waited) {
+        siginfo_t info{};
+        // Ended, not yet reaped: Wait takes its status.
+        if (waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_) {
+            ended = true;
+            break;
+        }
+        usleep(10000);
+    }
+    if (!ended && pid_ > 0) kill(-pid_, SIGKILL);
+    return Wait();
+}
+
 }  // namespace booktooltest

@@ -30,6 +30,9 @@ public:
     // The process, and its process group (-1 once waited for).
     pid_t pid() const { return pid_; }
     ToolRun Wait();
+    // Waits at most seconds; a process still running then is killed with
+    // its group, and ended is false.
+    ToolRun WaitAtMost(double seconds, bool& ended);
 
 private:
     pid_t pid_ = -1;

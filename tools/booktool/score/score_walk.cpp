@@ -53,6 +53,8 @@ WalkResult Walked(net::Net6& net, const probl::TPtn& task, vesk::Book& book,
 
 }  // namespace
 
+void FillTotals(WalkResult& r) { Totals(r); }
+
 WalkResult WalkBook(net::Net6& net, const probl::TPtn& task, vesk::Book& book,
                     const std::vector<probl::WalkObserver*>& others) {
     WalkResult r = Walked(net, task, book, others);

@@ -35,6 +35,10 @@ struct WalkResult {
     bool outOfMemory = false;      // the rows' books could not be made: nothing was walked
 };
 
+// The table, the averages and the totals row of r from its answers and
+// its tally.
+void FillTotals(WalkResult& r);
+
 // The book walked once; others (Teacher's screen) watch the walk as well.
 WalkResult WalkBook(net::Net6& net, const probl::TPtn& task, vesk::Book& book,
                     const std::vector<probl::WalkObserver*>& others = {});

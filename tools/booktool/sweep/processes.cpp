@@ -68,23 +68,6 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& cwd, const 
     _exit(127);
 }
 
-int WaitFor(pid_t pid) {
-    bool told = false;
-    for (;;) {
-        if (StopRequested() && !told) {
-            kill(pid, SIGTERM);
-            told = true;
-        }
-        int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return status;
-        if (r < 0 && errno != EINTR) return W_EXITCODE(127, 0);
-        // A signal cuts the pause short.
-        const timespec pause{0, 20 * 1000 * 1000};
-        nanosleep(&pause, nullptr);
-    }
-}
-
 std::string StatusText(int status) {
     if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));

@@ -23,10 +23,6 @@ bool StopRequested();
 // this process ends. -1 when it could not be started.
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& cwd, const std::string& output, bool quiet);
 
-// Waits for the child; on a stop it is sent SIGTERM and waited for. The
-// wait status.
-int WaitFor(pid_t pid);
-
 // A wait status in words: "exit 70", "signal 9".
 std::string StatusText(int status);
 // Whether the child ended by a signal that asks for a stop.

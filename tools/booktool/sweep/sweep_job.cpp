@@ -1,26 +1,22 @@
-// booktool sweep-job: one training of a sweep (see sweep_job.h).
+// booktool sweep-job: one job of a sweep (see sweep_job.h).
 #include "tools/booktool/sweep/sweep_job.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "generator/creation.h"
 #include "generator/gener_texts.h"
 #include "pc/program.h"
+#include "problem/keyboard.h"
 #include "tools/booktool/commands.h"
 #include "tools/booktool/output_files.h"
 #include "tools/booktool/score/score_book.h"
 #include "tools/booktool/sweep/processes.h"
+#include "tools/booktool/sweep/sweep_folds.h"
 #include "tools/booktool/sweep/sweep_options.h"
 #include "tools/booktool/sweep/sweep_rows.h"
+#include "training/unattended.h"
 
 namespace booktool {
 
@@ -28,49 +24,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Teacher() { return ProgramDirectory() + "/teacher"; }
-
-std::string Base(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-std::string Whole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The first line of a file, for a message.
-std::string FirstLine(const std::string& path) {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
-// The job's own directory under $TMPDIR, removed with all in it.
-class Scratch {
+// The keys of a training of the longest length. When a stop is asked for:
+// two Escs (the second breaks the walk off), then no key more and a close,
+// so that a training ends at once, also one that is just taking the keys
+// left before it starts.
+class StoppableKeys final : public probl::Keyboard {
 public:
-    explicit Scratch(const std::string& name) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/booktool-sweep-" + name + ".XXXXXX";
-        if (mkdtemp(t.data())) path_ = t;
+    explicit StoppableKeys(probl::PollsThenEsc& keys) : keys_(keys) {}
+    bool KeyPressed() override { return StopRequested() ? escs_ < 2 : keys_.KeyPressed(); }
+    uint16_t ReadKey() override {
+        if (!StopRequested()) return keys_.ReadKey();
+        ++escs_;
+        return pc::keys::Esc;
     }
-    ~Scratch() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    const std::string& path() const { return path_; }
+    bool TakeClose() override { return StopRequested() || keys_.TakeClose(); }
 
 private:
-    std::string path_;
-};
-
-struct Job {
-    Plan plan;
-    Training t;
-    std::string dir;
+    probl::PollsThenEsc& keys_;
+    int escs_ = 0;
 };
 
 // The training's map made at path as mkmap makes it from the same answers:
@@ -86,152 +57,196 @@ net::Error MakeTrainingMap(const Plan& plan, const Training& t, const std::strin
     return mapsmith::MakeMap(P, uint32_t(t.start), path);
 }
 
-// Trains the map; the row says how it went. False when the job was
-// stopped or its row could not be made (a message says why).
-bool Train(const Job& job, Row& row) {
-    const std::string name = job.t.Name();
-    Scratch scratch(name);
-    if (scratch.path().empty()) {
-        std::fprintf(stderr, "booktool sweep-job: %s: cannot make a directory of its own under $TMPDIR\n",
-                     name.c_str());
-        return false;
-    }
-    const std::string run = scratch.path() + "/run", map = run + "/" + name + ".map";
-    std::error_code ec;
-    fs::create_directory(run, ec);
-    for (const std::string& f : {job.plan.task, job.plan.book})
-        if (!ec) fs::copy_file(f, run + "/" + Base(f), ec);
-    if (ec) {
-        std::fprintf(stderr, "booktool sweep-job: %s: cannot copy the task: %s\n", name.c_str(), ec.message().c_str());
-        return false;
-    }
+// The books of a job: the one trained on, and the one that validates
+// (none for the whole book with folds).
+struct JobBooks {
+    Task task;
+    vesk::Book whole, train, valid;
+    vesk::Book* trained = &whole;
+    vesk::Book* validating = nullptr;
+};
 
-    const net::Error made = MakeTrainingMap(job.plan, job.t, map);
-    if (StopRequested()) return false;
-    if (made) {
-        // The row and the message of a map not made are those mkmap's
-        // failure gave, as the sweep's results name it.
-        row.status = "mkmap exit 1";
-        std::fprintf(stderr, "booktool sweep-job: %s: %s: mkmap: %s: %s\n", name.c_str(), row.status.c_str(),
-                     map.c_str(), made.Plain().c_str());
-        return true;
+bool ReadBooks(const Plan& plan, const Training& t, JobBooks& b, Failure& f) {
+    b.task = LoadTask(plan.task, f);
+    if (!b.task || !LoadBook(b.whole, plan.book, b.task->EntrySize, f)) return false;
+    if (t.fold > 0) {
+        if (const net::Error e = FoldBooks(b.whole, plan.folds, uint64_t(plan.seed), t.fold, b.train, b.valid)) {
+            f = Failure{plan.book, 1, 1, "the folds' books: " + e.Plain()};
+            return false;
+        }
+        b.trained = &b.train;
+        b.validating = &b.valid;
+    } else if (plan.folds == 0) {
+        if (!LoadBook(b.valid, plan.test, b.task->EntrySize, f)) return false;
+        b.validating = &b.valid;
     }
-    const std::string fresh = Whole(map);
-
-    const std::string keys = scratch.path() + "/train.keys", said = scratch.path() + "/teacher.out";
-    std::ofstream(keys) << "Enter Enter Enter\nwait " << job.plan.polls << "\nEsc\n";
-    const int status =
-        WaitFor(Spawn({Teacher(), "--video", "headless", "--keys", keys, "--threads", "1"}, run, said, true));
-    if (StopRequested() || EndedByStop(status)) return false;
-    // Esc ends the training and saves the map: exit 0 (3 when the script is
-    // taken to have run out as the program ends).
-    if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3)) {
-        row.status = "teacher " + StatusText(status);
-        std::fprintf(stderr, "booktool sweep-job: %s: %s: %s\n", name.c_str(), row.status.c_str(),
-                     FirstLine(said).c_str());
-        return true;
-    }
-    const std::string trained = Whole(map);
-    if (trained == fresh) {
-        // Every end of Teacher's training saves the map (Esc, or an error
-        // of exactly 0), and each save writes the operation counter: an
-        // unchanged map was never saved.
-        row.status = "map not saved by teacher";
-        return true;
-    }
-
-    OutputFiles out;
-    std::string err;
-    if (!out.Add(job.dir + "/" + MapEntry(job.t), trained, err) || !out.Commit(err)) {
-        std::fprintf(stderr, "booktool sweep-job: %s: %s\n", name.c_str(), err.c_str());
-        return false;
-    }
-    row.map = MapEntry(job.t);
-    WalkResult train, test;
-    Failure f;
-    const std::string kept = job.dir + "/" + row.map;
-    if (!ScoreBook(kept, job.plan.task, job.plan.book, train, f) || !ScoreBook(kept, job.plan.task, job.plan.test, test, f)) {
-        row.status = "map not scored: " + f.Text();
-        return true;
-    }
-    row.trainWrong = std::to_string(train.tally.ErrCount);
-    row.trainAverage = train.total;
-    row.testWrong = std::to_string(test.tally.ErrCount);
-    row.testAverage = test.total;
-    row.status = StatusOk;
     return true;
 }
 
-int RunJob(const Job& job) {
-    const std::string rowPath = RowPath(job.dir, job.t);
-    if (ReadRow(job.dir, job.t)) return 0;  // done before
-    CatchStops();
-    const auto began = std::chrono::steady_clock::now();
-    Row row;
-    row.training = job.t;
-    row.polls = job.plan.polls;
-    const bool made = Train(job, row);
-    if (StopRequested()) EndByStop();
-    if (!made) return 1;
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.2f",
-                  std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
-    row.seconds = seconds;
-    OutputFiles out;
+// The rows of the job's lengths in out, each map with its row. False when
+// the job was stopped or could not go on (a message says why).
+bool TrainJob(const Plan& plan, const Job& job, const std::vector<long>& polls, const std::string& dir,
+              OutputFiles& out) {
+    const std::string name = job.training.Name();
+    const auto say = [&name](const std::string& what) {
+        std::fprintf(stderr, "booktool sweep-job: %s: %s\n", name.c_str(), what.c_str());
+        return false;
+    };
+    JobBooks books;
+    Failure f;
+    if (!ReadBooks(plan, job.training, books, f)) return say(f.Text());
+    std::vector<Row> rows(polls.size());
+    for (size_t i = 0; i < polls.size(); ++i) rows[i].training = At(job, polls[i]);
+    const auto allRows = [&](const std::string& status) {
+        for (Row& r : rows) r.status = status;
+    };
+
+    // The fresh map, in a file of its own beside the maps while it is read.
+    OutputFiles fresh;
     std::string err;
-    if (!out.Add(rowPath, RowLine(row), err) || !out.Commit(err)) {
-        std::fprintf(stderr, "booktool sweep-job: %s\n", err.c_str());
-        return 1;
+    const std::string made = fresh.Reserve(dir + "/" + MapEntry(rows[0].training), err);
+    if (made.empty()) return say(err);
+    net::Net6 net;
+    net::Error e = MakeTrainingMap(plan, job.training, made);
+    if (!e) e = net::BUILDNET(net, made);
+    std::vector<std::string> maps(polls.size());
+    std::vector<net::Error> saves(polls.size());
+    bool trained = false;
+    if (!net.X) {
+        allRows("map not made: " + (e ? e.Plain() : std::string("refused")));
+    } else {
+        probl::PollsThenEsc longest(polls.back());
+        StoppableKeys keys(longest);
+        bfgs::Snapshots snapshots(longest, polls, [&](size_t i, net::Net6& n) {
+            maps[i] = out.Reserve(dir + "/" + MapEntry(rows[i].training), err);
+            saves[i] = maps[i].empty() ? net::Failure(err) : net::SAVENET(n, net::NetSaveFile{maps[i]});
+        });
+        bfgs::Unattended how;
+        how.keys = &keys;
+        how.pauses = &snapshots;
+        e = bfgs::Train(net, *books.task, *books.trained, how);
+        if (StopRequested()) return false;
+        if (e) allRows("training failed: " + e.Plain());
+        else snapshots.Finish(net);
+        trained = !e;
     }
-    return 0;
+    for (size_t i = 0; i < rows.size() && trained; ++i) {
+        Row& r = rows[i];
+        if (saves[i]) {
+            r.status = "map not saved: " + saves[i].Plain();
+            continue;
+        }
+        net::Net6 saved;
+        if (const net::Error back = net::BUILDNET(saved, maps[i]); !saved.X) {
+            r.status = "map not read back: " + back.Plain();
+            continue;
+        }
+        const WalkResult a = WalkBook(saved, *books.task, *books.trained);
+        r.trainWrong = std::to_string(a.tally.ErrCount);
+        r.trainAverage = a.total;
+        if (books.validating) {
+            const WalkResult v = WalkBook(saved, *books.task, *books.validating);
+            r.validWrong = std::to_string(v.tally.ErrCount);
+            r.validAverage = v.total;
+        }
+        r.map = MapEntry(r.training);
+        r.status = StatusOk;
+    }
+    for (const Row& r : rows)
+        if (!out.Add(RowPath(dir, r.training), RowFileText(plan, r), err)) return say(err);
+    if (!out.Commit(err)) return say(err);
+    return true;
+}
+
+// The job, its rows written; the lengths whose rows are there are not
+// trained again. Ends by the signal of a stop.
+int RunJob(const Plan& plan, const Job& job, const std::string& dir) {
+    std::vector<long> todo;
+    for (long p : job.polls)
+        if (!ReadRow(plan, dir, At(job, p))) todo.push_back(p);
+    if (todo.empty()) return 0;
+    CatchStops();
+    bool done = false;
+    {
+        OutputFiles out;  // removed unless committed
+        done = TrainJob(plan, job, todo, dir, out);
+    }
+    if (StopRequested()) EndByStop();
+    return done ? 0 : 1;
+}
+
+std::string PollsText(const std::vector<long>& polls) {
+    std::string s;
+    for (long p : polls) s += (s.empty() ? "" : ",") + std::to_string(p);
+    return s;
 }
 
 }  // namespace
 
-std::vector<std::string> JobCommand(const Plan& plan, const Training& t, const std::string& dir) {
-    return {pc::ProgramPath(), "sweep-job", plan.task, plan.book, "--test", plan.test,
-            "--size", std::to_string(t.size), "--time", std::to_string(t.time), "--characteristic", t.characteristic,
-            "--low", plan.low, "--high", plan.high, "--start", std::to_string(t.start),
-            "--polls", std::to_string(plan.polls), "-o", dir};
-}
-
-bool CompanionsThere(const std::string& command) {
-    if (access(Teacher().c_str(), X_OK) == 0) return true;
-    std::fprintf(stderr, "booktool %s: %s is missing: the sweep runs it from beside booktool\n", command.c_str(),
-                 Teacher().c_str());
-    return false;
+std::vector<std::string> JobCommand(const Plan& plan, const Job& job, const std::string& dir) {
+    const Training& t = job.training;
+    std::vector<std::string> c = {pc::ProgramPath(), "sweep-job", plan.task, plan.book};
+    if (!plan.test.empty()) c.insert(c.end(), {"--test", plan.test});
+    c.insert(c.end(), {"--size", std::to_string(t.size), "--time", std::to_string(t.time), "--characteristic",
+                       t.characteristic, "--low", plan.low, "--high", plan.high, "--start", std::to_string(t.start),
+                       "--polls", PollsText(job.polls)});
+    if (plan.folds > 0)
+        c.insert(c.end(), {"--folds", std::to_string(plan.folds), "--seed", std::to_string(plan.seed), "--fold",
+                           std::to_string(t.fold)});
+    c.insert(c.end(), {"-o", dir});
+    return c;
 }
 
 void AddSweepJob(CLI::App& app, int& status) {
     CLI::App* c = app.add_subcommand(
-        "sweep-job", "One training of a sweep, as the lines of sweep --emit-jobs run it: makes the map as mkmap does, "
-                     "trains it with Teacher headless, scores it on both books and writes DIR/rows/NAME.csv and "
-                     "DIR/maps/NAME.map (nothing when DIR has its row already)");
+        "sweep-job", "One job of a sweep, as the lines of sweep --emit-jobs run it: makes the map as mkmap does, "
+                     "trains it as headless Teacher does, once for the longest length with a snapshot at each, "
+                     "scores each on its books and writes DIR/rows/NAME.csv and DIR/maps/NAME.map (nothing for a "
+                     "length whose row is there)");
     auto o = std::make_shared<SweepOptions>();
     auto dir = std::make_shared<std::string>();
+    auto fold = std::make_shared<long>(0);
     c->add_option("task", o->task, "the pattern file (.ptn)")->required();
     c->add_option("book", o->book, "the training book (.pbl)")->required();
-    c->add_option("--test", o->test, "the book the map is scored on besides (.pbl)")->required();
+    c->add_option("--test", o->test, "without folds: the book that validates (.pbl)");
     c->add_option("--size", o->sizes, "Size of the net")->required();
     c->add_option("--time", o->times, "Response Time")->required();
     c->add_option("--characteristic", o->characteristics, "Characteristic")->required();
     c->add_option("--low", o->low, "Low Synaps Bound")->required();
     c->add_option("--high", o->high, "High Synaps Bound")->required();
     c->add_option("--start", o->firstStart, "the start")->required();
-    c->add_option("--polls", o->polls, "keyboard tests of training: the wait of the key script")->required();
+    c->add_option("--polls", o->polls, "the lengths of training: keyboard tests, the wait of the key script")
+        ->required();
+    c->add_option("--folds", o->folds, "the folds of the training book (0: none)");
+    c->add_option("--seed", o->seed, "the seed of the folds");
+    c->add_option("--fold", *fold, "the fold left out, 1 .. K (0: the whole book)");
     c->add_option("-o,--output", *dir, "the sweep's directory")->required();
-    c->callback([o, dir, &status] {
+    c->callback([o, dir, fold, &status] {
         Plan plan;
-        if (!MakePlan(*o, "sweep-job", plan) || plan.trainings.size() != 1 || !CompanionsThere("sweep-job")) {
-            if (plan.trainings.size() > 1)
-                std::fprintf(stderr, "booktool sweep-job: one size, time and characteristic, not lists\n");
-            status = 1;
+        status = 1;
+        if (!MakePlan(*o, "sweep-job", plan)) return;
+        const std::vector<Job> jobs = JobsOf(plan.trainings);
+        if (jobs.size() != 1) {
+            std::fprintf(stderr, "booktool sweep-job: one size, time and characteristic, not lists\n");
             return;
         }
+        if (*fold < 0 || *fold > plan.folds) {
+            std::fprintf(stderr, "booktool sweep-job: --fold %ld: expected 0 .. %d\n", *fold, plan.folds);
+            return;
+        }
+        Job job = jobs[0];
+        job.training.fold = int(*fold);
+        const std::string d = fs::absolute(*dir).lexically_normal().string();
+        std::optional<Plan> there;
+        if (!SameSweep(d, plan, "sweep-job", ": nothing written", there)) return;
         std::error_code ec;
-        fs::create_directories(*dir + "/rows", ec);
-        fs::create_directories(*dir + "/maps", ec);
-        status = RunJob(Job{plan, plan.trainings[0], fs::absolute(*dir).string()});
+        fs::create_directories(d + "/rows", ec);
+        if (!ec) fs::create_directories(d + "/maps", ec);
+        if (ec) {
+            std::fprintf(stderr, "booktool sweep-job: cannot make %s: %s\n", d.c_str(), ec.message().c_str());
+            return;
+        }
+        status = RunJob(plan, job, d);
     });
 }
 

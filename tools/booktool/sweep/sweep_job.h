@@ -1,9 +1,12 @@
-// One training of a sweep, the job that a local sweep runs -j at a time
-// and that --emit-jobs writes as a line: the map made as mkmap makes it (by
-// Mapsmith's own code, in this process), trained by Teacher headless with
-// the key script "Enter Enter Enter wait N Esc" in a directory that holds
-// just the map, the task and the book, scored on both books as booktool
-// score does, and its row written.
+// One job of a sweep, the one that a local sweep runs -j at a time and that
+// --emit-jobs writes as a line: one start of one net, on the whole training
+// book or on all of it but one fold, trained once in this process by
+// Teacher's own training (as headless Teacher trains it with "Enter Enter
+// Enter wait N Esc") for the longest of its lengths, with a snapshot at
+// each length that is the map a training of that length saves. The map is
+// made as Mapsmith makes it; each snapshot is scored on the book trained on
+// and on the book that validates, as booktool score does, and gets its map
+// and its row.
 #pragma once
 #include <string>
 #include <vector>
@@ -12,12 +15,8 @@
 
 namespace booktool {
 
-// The command line of a training's job: booktool sweep-job with absolute
-// paths, self-contained.
-std::vector<std::string> JobCommand(const Plan& plan, const Training& t, const std::string& dir);
-
-// The program a sweep runs, beside booktool: teacher. False after a
-// message when it is missing.
-bool CompanionsThere(const std::string& command);
+// The command line of a job: booktool sweep-job with absolute paths,
+// self-contained.
+std::vector<std::string> JobCommand(const Plan& plan, const Job& job, const std::string& dir);
 
 }  // namespace booktool

@@ -47,39 +47,55 @@ private:
     bool on_;
 };
 
-std::string BestSoFar(const std::vector<std::optional<Row>>& rows) {
+// The best row so far by the book that validates, without folds.
+std::string BestSoFar(const Plan& plan, const std::string& dir) {
+    if (plan.folds > 0) return "";
+    const Rows rows = ScanRows(plan, dir);
     const Row* best = nullptr;
-    for (const auto& r : rows)
-        if (r && r->Scored() && (!best || Better(*r, *best))) best = &*r;
+    for (const auto& [name, r] : rows)
+        if (r.Scored() && (!best || Better(r, *best))) best = &r;
     if (!best) return "";
-    return best->training.Name() + ": test " + best->testWrong + " wrong (" + best->testAverage + ")";
+    return best->training.Name() + ": validation " + best->validWrong + " wrong (" + best->validAverage + ")";
+}
+
+// The lengths of a job that have no row yet.
+int Missing(const Plan& plan, const std::string& dir, const Job& job) {
+    int n = 0;
+    for (long p : job.polls) n += !ReadRow(plan, dir, At(job, p)).has_value();
+    return n;
 }
 
 }  // namespace
 
-LocalRun RunLocal(const Plan& plan, const std::string& dir, int jobs) {
+LocalRun RunLocal(const Plan& plan, const std::string& dir, const std::vector<Job>& jobs, int parallel,
+                  const std::function<void()>& rowsCame) {
     LocalRun run;
-    std::vector<std::optional<Row>> rows = ReadRows(plan, dir);
     std::vector<size_t> todo;
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i]) ++run.before;
-        else todo.push_back(i);
+    std::vector<int> missing(jobs.size());
+    int total = 0, toRun = 0;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        missing[i] = Missing(plan, dir, jobs[i]);
+        total += int(jobs[i].polls.size());
+        run.before += int(jobs[i].polls.size()) - missing[i];
+        toRun += missing[i];
+        if (missing[i] > 0) todo.push_back(i);
+    }
     CatchStops();
     const auto began = Clock::now();
     const auto elapsed = [&began] { return std::chrono::duration<double>(Clock::now() - began).count(); };
-    Progress progress(int(plan.trainings.size()));
-    std::string best = BestSoFar(rows);
+    Progress progress(total);
+    std::string best = BestSoFar(plan, dir);
     std::map<pid_t, size_t> running;
     size_t next = 0;
-    double shown = -1;
+    double shown = -1, told = -2;
     while (next < todo.size() || !running.empty()) {
         if (StopRequested() && !run.stopped) {
             run.stopped = true;
             for (const auto& [pid, i] : running) kill(pid, SIGTERM);
         }
-        while (!run.stopped && next < todo.size() && int(running.size()) < jobs) {
+        while (!run.stopped && next < todo.size() && int(running.size()) < parallel) {
             const size_t i = todo[next++];
-            const pid_t pid = Spawn(JobCommand(plan, plan.trainings[i], dir), "", "", true);
+            const pid_t pid = Spawn(JobCommand(plan, jobs[i], dir), "", "", true);
             if (pid > 0) running[pid] = i;
             else ++run.lost;
         }
@@ -89,24 +105,25 @@ LocalRun RunLocal(const Plan& plan, const std::string& dir, int jobs) {
         if (pid > 0 && running.count(pid)) {
             const size_t i = running[pid];
             running.erase(pid);
-            rows[i] = ReadRow(dir, plan.trainings[i]);
-            if (rows[i]) {
-                ++run.ran;
-                std::string err;
-                if (!WriteResults(dir, rows, err)) std::fprintf(stderr, "booktool sweep: %s\n", err.c_str());
-                best = BestSoFar(rows);
-            } else if (!EndedByStop(status) && !run.stopped) {
-                ++run.lost;
-                std::fprintf(stderr, "booktool sweep: %s: its job ended (%s) without a row\n",
-                             plan.trainings[i].Name().c_str(),
-                             StatusText(status).c_str());
+            const int came = missing[i] - Missing(plan, dir, jobs[i]);
+            run.ran += came;
+            // What the rows say so far, at most every few seconds (the end writes it all).
+            if (came > 0 && elapsed() - told >= 2) {
+                rowsCame();
+                best = BestSoFar(plan, dir);
+                told = elapsed();
             }
-            progress.Show(run.before + run.ran, run.ran, int(todo.size()), elapsed(), best);
+            if (came < missing[i] && !EndedByStop(status) && !run.stopped) {
+                ++run.lost;
+                std::fprintf(stderr, "booktool sweep: %s: its job ended (%s) without its rows\n",
+                             jobs[i].training.Name().c_str(), StatusText(status).c_str());
+            }
+            progress.Show(run.before + run.ran, run.ran, toRun, elapsed(), best);
             shown = elapsed();
             continue;
         }
         if (elapsed() - shown >= 1) {
-            progress.Show(run.before + run.ran, run.ran, int(todo.size()), elapsed(), best);
+            progress.Show(run.before + run.ran, run.ran, toRun, elapsed(), best);
             shown = elapsed();
         }
         const timespec pause{0, 20 * 1000 * 1000};

@@ -1,5 +1,6 @@
 #include "tools/booktool/sweep/sweep_options.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -70,15 +71,40 @@ std::string Absolute(const std::string& path) {
     return s;
 }
 
-// The task's entry size; the books read against it. False after the message.
-bool ReadTaskFiles(const SweepOptions& o, int& entries) {
+// The task's entry size and the smaller class's examples of the training
+// book; the books read against it. False after the message.
+bool ReadTaskFiles(const SweepOptions& o, int& entries, int& fewest) {
     Failure f;
     const Task task = LoadTask(o.task, f);
     vesk::Book book, test;
-    const bool ok = task && LoadBook(book, o.book, task->EntrySize, f) && LoadBook(test, o.test, task->EntrySize, f);
-    if (ok) entries = task->EntrySize;
-    else Report(f);
-    return ok;
+    const bool ok = task && LoadBook(book, o.book, task->EntrySize, f) &&
+                    (o.test.empty() || LoadBook(test, o.test, task->EntrySize, f));
+    if (!ok) {
+        Report(f);
+        return false;
+    }
+    entries = task->EntrySize;
+    int of[2] = {0, 0};
+    for (const vesk::TPage* p = book.FirstPage; p; p = p->Next) {
+        of[0] += p->NRed;
+        of[1] += p->NBlue;
+    }
+    fewest = std::min(of[0], of[1]);
+    return true;
+}
+
+// The lengths of training: whole numbers 1 .. MaxPolls, each once.
+bool PollsList(const std::string& list, std::vector<long>& polls, const Refusal& no) {
+    std::vector<std::string> texts;
+    if (!Entries("--polls", list, texts, no)) return false;
+    for (const std::string& t : texts) {
+        char* end = nullptr;
+        const long v = std::strtol(t.c_str(), &end, 10);
+        if (t.empty() || *end != 0 || v < 1 || v > MaxPolls)
+            return no.Say("--polls \"" + t + "\": expected a whole number 1 .. " + std::to_string(MaxPolls));
+        polls.push_back(v);
+    }
+    return Unique("--polls", polls, texts, no);
 }
 
 }  // namespace
@@ -122,11 +148,28 @@ bool MakePlan(const SweepOptions& o, const std::string& command, Plan& plan) {
     if (!(low < high)) return no.Say("--low \"" + o.low + "\" is not below --high \"" + highText + "\"");
     if (o.starts < 1 || o.starts > MaxStarts || o.firstStart < 0 || o.firstStart > MaxStarts)
         return no.Say("--starts " + std::to_string(o.starts) + ": expected 1 .. " + std::to_string(MaxStarts));
-    if (o.polls < 1 || o.polls > MaxPolls)
-        return no.Say("--polls " + std::to_string(o.polls) + ": expected 1 .. " + std::to_string(MaxPolls));
+    std::vector<long> polls;
+    if (!PollsList(o.polls, polls, no)) return false;
+    if (o.folds != 0 && (o.folds < 2 || o.folds > MaxFolds))
+        return no.Say("--folds " + std::to_string(o.folds) + ": expected 2 .. " + std::to_string(MaxFolds) +
+                      " (or 0: no folds)");
+    if (o.seed < 0) return no.Say("--seed " + std::to_string(o.seed) + ": expected a whole number 0 or more");
+    if (o.folds == 0 && o.test.empty()) return no.Say("--test BOOK is needed without --folds: it chooses the best");
+    if (o.committee != 0 && o.folds == 0)
+        return no.Say("--committee needs --folds: the committee is of the configuration the folds choose");
+    if (o.committee != 0 && (o.committee < 2 || o.committee > o.starts))
+        return no.Say("--committee " + std::to_string(o.committee) + ": expected 2 .. " + std::to_string(o.starts) +
+                      ", at most the starts of each net (--starts)");
 
-    int entries = 0;
-    if (!ReadTaskFiles(o, entries)) return false;
+    int entries = 0, fewest = 0;
+    if (!ReadTaskFiles(o, entries, fewest)) return false;
+    if (o.folds > fewest) {
+        Report(Failure{o.book, 1, 1,
+                       "its smaller class has " + std::to_string(fewest) + " examples, too few for " +
+                           std::to_string(o.folds) + " folds that each hold both classes (--folds " +
+                           std::to_string(o.folds) + ")"});
+        return false;
+    }
     for (size_t i = 0; i < sizes.size(); ++i)
         if (sizes[i] < entries) {
             Report(Failure{o.task, 1, 1,
@@ -139,15 +182,18 @@ bool MakePlan(const SweepOptions& o, const std::string& command, Plan& plan) {
     plan = Plan{};
     plan.task = Absolute(o.task);
     plan.book = Absolute(o.book);
-    plan.test = Absolute(o.test);
+    plan.test = o.test.empty() ? "" : Absolute(o.test);
     plan.low = SingleText(low);
     plan.high = SingleText(high);
-    plan.polls = o.polls;
+    plan.folds = int(o.folds);
+    plan.seed = o.seed;
+    plan.committee = int(o.committee);
     for (int s : sizes)
         for (int t : times)
             for (float c : chars)
-                for (long k = o.firstStart; k < o.firstStart + o.starts; ++k)
-                    plan.trainings.push_back(Training{s, t, SingleText(c), int(k)});
+                for (long p : polls)
+                    for (long k = o.firstStart; k < o.firstStart + o.starts; ++k)
+                        plan.trainings.push_back(Training{s, t, SingleText(c), int(k), p, 0});
     return true;
 }
 
