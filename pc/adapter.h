@@ -84,14 +84,25 @@ public:
     // what stands in the frame can tell whether anyone else wrote to it since.
     uint64_t PixelWrites() const { return pixelWrites_.load(std::memory_order_relaxed); }
 
+    // Whether anything will look at the frame's pixels (the window, a
+    // snapshot): on unless the front end knows that nothing will, as
+    // headless with no snapshot in its key script. While off, the writes
+    // below leave the frame alone and the screen layer draws nothing; the
+    // text memory, which the screen log and wait-text read, is kept as
+    // always.
+    void SetPixelsWatched(bool on) { pixelsWatched_.store(on, std::memory_order_relaxed); }
+    bool PixelsWatched() const { return pixelsWatched_.load(std::memory_order_relaxed); }
+
     // Pixels x0 <= x < x1 of line y take colour c (write mode 2 over bytes).
     void FillSpan(int y, int x0, int x1, uint8_t c) {
+        if (!PixelsWatched()) return;
         std::memset(pixels_ + y * ScreenWidth + x0, c & 15, size_t(x1 - x0));
         WrotePixels();
     }
     // The pixels of byte column xByte on line y whose bits are set in bits
     // (bit 7 leftmost) take colour c; the others are kept.
     void SetBits(int y, int xByte, uint8_t bits, uint8_t c) {
+        if (!PixelsWatched()) return;
         uint8_t* p = pixels_ + y * ScreenWidth + xByte * 8;
         const uint64_t m = ByteMask[bits];
         uint64_t v;
@@ -107,6 +118,7 @@ public:
     // store per byte column and line).
     void PutGlyphs(int top, int height, int xByte, int n, const uint8_t* chars, const uint8_t* glyphs, uint8_t fg,
                    uint8_t bg) {
+        if (!PixelsWatched()) return;
         const uint64_t b = Spread(bg), x = Spread(fg) ^ b;
         for (int k = 0; k < n; ++k) {
             uint8_t* p = pixels_ + top * ScreenWidth + (xByte + k) * 8;
@@ -121,6 +133,7 @@ public:
     // The pixels selected by mask in byte column xByte of line y are combined
     // with colour c by op (bit mask + set/reset + function select).
     void Combine(int y, int xByte, uint8_t mask, uint8_t c, RasterOp op) {
+        if (!PixelsWatched()) return;
         uint8_t* p = pixels_ + y * ScreenWidth + xByte * 8;
         const uint64_t m = ByteMask[mask];
         const uint64_t cc = Spread(c);
@@ -141,7 +154,7 @@ public:
     // only when bit 7 - k % 8 of pattern is set (the bit mask set once, then
     // one read and write per line down the column).
     void CombineColumn(int x, int y0, int y1, uint8_t pattern, uint8_t c, RasterOp op) {
-        if (y0 >= y1 || !pattern) return;
+        if (y0 >= y1 || !pattern || !PixelsWatched()) return;
         uint8_t* p = pixels_ + y0 * ScreenWidth + x;
         c &= 15;
         // The operation chosen once for the column; a solid line (most
@@ -212,6 +225,7 @@ private:
     static constexpr uint64_t Spread(uint8_t c) { return uint64_t(c & 15) * 0x0101010101010101ull; }
 
     std::atomic<uint64_t> pixelWrites_{0};
+    std::atomic<bool> pixelsWatched_{true};
     std::atomic<uint8_t> mode_{3};
     std::atomic<uint8_t> page_{0};
     std::atomic<bool> blink_{true};

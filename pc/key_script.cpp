@@ -211,6 +211,12 @@ ScriptSource::ScriptSource(std::vector<ScriptItem> items, ScriptHooks hooks)
     if (!hooks_.endAsClose) hooks_.endAsClose = [](bool waiting) { return ScriptEndAsClose(waiting); };
 }
 
+bool ScriptSource::Snaps() const {
+    for (const ScriptItem& it : items_)
+        if (it.kind == ScriptItem::Snap) return true;
+    return false;
+}
+
 bool ScriptSource::EndAsClose(bool waiting) {
     if (!hooks_.endAsClose(waiting)) return false;
     closing_ = true;

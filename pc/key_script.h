@@ -77,6 +77,8 @@ public:
 
     // Items not yet done.
     size_t Remaining() const { return items_.size() - pos_; }
+    // Whether the script takes a snapshot of the screen anywhere.
+    bool Snaps() const;
 
 private:
     // Runs the snapshots and ticks at the front and ends waits that are

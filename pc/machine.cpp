@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "pc/adapter.h"
 #include "pc/fault.h"
 #include "pc/front_ends.h"
 #include "pc/heap.h"
@@ -50,6 +51,10 @@ int Run(int argc, char** argv, const char* programName, const ProgramMain& progr
 void RunHeadless(std::unique_ptr<ScriptSource> script, const ProgramMain& programMain) {
     // Time is virtual: no tick thread; the script's ticks run on this thread.
     SetVirtualTime(true);
+    // Without a window only a snapshot looks at the pixels: a script that
+    // takes none leaves them undrawn (what the screen log and wait-text read
+    // is the text, which is kept as always).
+    adapter().SetPixelsWatched(script && script->Snaps());
     static std::unique_ptr<ScriptSource> source;
     source = std::move(script);
     keyboard().SetSource(source.get());

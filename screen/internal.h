@@ -24,8 +24,13 @@ constexpr uint8_t BlankAttr = 7;
 inline unsigned PageNo(unsigned pg) { return pg & PgMask; }
 // The cells of page pg in the current cell buffer.
 inline uint8_t* Cells(unsigned pg) { return screen.CellBase + screen.PageOffset[PageNo(pg)]; }
-// The page is on the screen: graphics mode and the page is CurrPg.
-inline bool Shown(unsigned pg) { return screen.CurrVM == GraphMode && PageNo(pg) == screen.CurrPg; }
+// The page is on the screen: graphics mode and the page is CurrPg, and
+// something will look at its pixels (pc::Adapter::PixelsWatched).
+inline bool Shown(unsigned pg) {
+    return screen.CurrVM == GraphMode && PageNo(pg) == screen.CurrPg && pc::adapter().PixelsWatched();
+}
+// Pixels drawn now will be looked at: graphics mode, and pixels watched.
+inline bool Drawing() { return screen.CurrVM == GraphMode && pc::adapter().PixelsWatched(); }
 
 // --- drawing on the graphics screen -------------------------------------------
 // Cells col0 <= c < col1 of one row, in runs of equal attributes.

@@ -43,7 +43,7 @@ void Span(int y, int x0, int x1, uint8_t pattern, uint8_t c) {
 }  // namespace
 
 void VertLine(uint16_t X, uint16_t Y, uint16_t Len, uint16_t Color) {
-    if (screen.CurrVM != GraphMode || X >= Width) return;
+    if (!Drawing() || X >= Width) return;
     std::lock_guard g(DrawBusy);
     drawn.Begin();
     const int end = std::min(int(Y) + int(Len), Height);
@@ -55,7 +55,7 @@ void VertLine(uint16_t X, uint16_t Y, uint16_t Len, uint16_t Color) {
 
 void HorizLine(uint16_t X, uint16_t Y, uint16_t Len, uint16_t Color) {
     const int end = std::min(int(X) + int(Len), Width);
-    if (screen.CurrVM != GraphMode || Y >= Height || X >= end) return;
+    if (!Drawing() || Y >= Height || X >= end) return;
     std::lock_guard g(DrawBusy);
     drawn.Begin();
     // Bit 7 of the pattern falls on X.
@@ -65,7 +65,7 @@ void HorizLine(uint16_t X, uint16_t Y, uint16_t Len, uint16_t Color) {
 }
 
 void Line(uint16_t X1, uint16_t Y1, uint16_t X2, uint16_t Y2, uint16_t Color) {
-    if (screen.CurrVM != GraphMode) return;
+    if (!Drawing()) return;
     if (X2 < X1) {
         std::swap(X1, X2);
         std::swap(Y1, Y2);
@@ -120,7 +120,7 @@ void Line(uint16_t X1, uint16_t Y1, uint16_t X2, uint16_t Y2, uint16_t Color) {
 
 void Bar(uint16_t X1, uint16_t Y1, uint16_t X2, uint16_t Y2, uint16_t Color) {
     const int x2 = std::min(int(X2), Width), y2 = std::min(int(Y2), Height);
-    if (screen.CurrVM != GraphMode || X1 >= x2 || Y1 >= y2) return;
+    if (!Drawing() || X1 >= x2 || Y1 >= y2) return;
     std::lock_guard g(DrawBusy);
     drawn.Begin();
     for (int y = Y1; y < y2; ++y) Span(y, X1, x2, 0xFF, uint8_t(Color));

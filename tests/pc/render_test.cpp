@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "pc/adapter.h"
@@ -118,6 +119,30 @@ TEST_F(Render, GlyphsAreTheirPixelsOneByOne) {
                 ASSERT_EQ(a.Pixels()[y * 640 + x], want) << "pixel " << x << ", " << y;
             }
     }
+}
+
+// While nothing looks at the pixels, no write changes them; once something
+// does, every write does again.
+TEST_F(Render, PixelWritesLeaveTheFrameAloneWhileNothingWatchesIt) {
+    a.SetMode(16);
+    const uint8_t chars[] = {'A', 'B'};
+    std::vector<uint8_t> font(256 * 14, 0x5A);
+    const auto writeAll = [&] {
+        a.FillSpan(3, 0, 40, 9);
+        a.SetBits(4, 2, 0xF0, 12);
+        a.PutGlyphs(20, 14, 5, 2, chars, font.data(), 14, 1);
+        a.Combine(40, 1, 0xFF, 7, pc::OpXor);
+        a.CombineColumn(100, 50, 90, 0xFF, 10, pc::OpOr);
+    };
+    const std::vector<uint8_t> before(a.Pixels(), a.Pixels() + 640 * 350);
+    a.SetPixelsWatched(false);
+    writeAll();
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), a.Pixels()));
+    a.SetPixelsWatched(true);
+    writeAll();
+    EXPECT_FALSE(std::equal(before.begin(), before.end(), a.Pixels()));
+    EXPECT_EQ(a.Pixels()[3 * 640 + 39], 9);
+    EXPECT_EQ(a.Pixels()[60 * 640 + 100], 10);
 }
 
 TEST(RomFont, HoldsDistinctGlyphs) {

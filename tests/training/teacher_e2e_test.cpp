@@ -68,6 +68,28 @@ TEST_F(TeacherRun, LearnsTheSeparableBookToNoWrongAnswerAndEscSaves) {
     EXPECT_GT(CountOf(saved, CountOffset), 146) << "more than the first two walks";
 }
 
+// Headless, the pixels are drawn only for a script that takes a snapshot;
+// everything else the run gives (the screen log, the map, the exit status)
+// is the same with and without one.
+TEST_F(TeacherRun, WhatARunGivesIsTheSameWhetherOrNotASnapshotLooksAtThePixels) {
+    const std::string keys = "Enter Enter Enter\nwait 200\nF8\nwait-text \" Page  1 \"\nF3 Right Right Tab Up Enter\n"
+                             "wait 300\nF6 \"y\" \"0.25\" Enter\nwait 300\nF4 Down \"7\" Enter\nwait 300\n";
+    const e2e::RunResult plain = Run(keys + "Esc\n");
+    const e2e::Bytes plainMap = Map();
+    e2e::WriteBytes(work_ / "separable.map", original_);
+    const std::string shot = scratch_ / "end.png";
+    const e2e::RunResult looked = Run(keys + "snap " + shot + "\nEsc\n");
+    EXPECT_EQ(looked.status, plain.status);
+    EXPECT_EQ(Map(), plainMap);
+    ASSERT_GT(plain.frames.size(), 8u);
+    ASSERT_EQ(looked.frames.size(), plain.frames.size());
+    for (size_t i = 0; i < plain.frames.size(); ++i) {
+        EXPECT_EQ(looked.frames[i].reason, plain.frames[i].reason) << i;
+        EXPECT_EQ(looked.frames[i].rows, plain.frames[i].rows) << "frame " << i << ": " << plain.frames[i].reason;
+    }
+    EXPECT_GT(e2e::ReadBytes(shot).size(), 1000u) << "the snapshot was taken";
+}
+
 TEST_F(TeacherRun, AnErrorOfExactlyZeroFinishesWithoutALineSearchAndSaves) {
     // All weights 0: both outputs are exactly 0. Moving both class targets
     // to the centre of the plot makes every error exactly 0.
