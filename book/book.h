@@ -32,8 +32,7 @@ public:
     static TExample* Make(int16_t EntrySize, Error& err);
     // As Make, then one example read from f. nullptr after a failure (err).
     // classAt (or nullptr) gets where its class line begins.
-    static TExample* Load(text::TextFile& f, int16_t EntrySize, Error& err,
-                          text::TextFile::Place* classAt = nullptr);
+    static TExample* Load(text::TextFile& f, int16_t EntrySize, Error& err, text::TextFile::Place* classAt = nullptr);
     // Frees the entries and the object.
     void Done();
 
@@ -41,8 +40,8 @@ public:
     RealType H = 0;          // error summed over the presentations of the latest walk
     uint16_t Xp = 120;       // mark in the plot
     uint16_t Yp = 130;
-    bool ExType = false;     // false = Red, true = Blue
-    char Weight = '1';       // "0" .. "9"
+    bool ExType = false;  // false = Red, true = Blue
+    char Weight = '1';    // "0" .. "9"
     TExample* Next = nullptr;
 
 private:

@@ -8,7 +8,7 @@
 namespace vesk {
 
 namespace {
-constexpr size_t ExampleReserve = 22;  // free bytes needed before an example is read
+constexpr size_t ExampleReserve = 22;            // free bytes needed before an example is read
 constexpr size_t HelpScreenBytes = 25 * 80 * 2;  // the saved page: two bytes a cell
 
 using Place = text::TextFile::Place;
@@ -71,9 +71,8 @@ TExample* TExample::Make(int16_t EntrySize, Error& err) {
     TExample* e = new (mem) TExample;
     if (EntrySize > 0) {
         const size_t n = size_t(EntrySize);
-        void* ex = pc::heap::MaxAvail() >= n * net::RealTraits<RealType>::Bytes
-                       ? pc::heap::GetMem(n * sizeof(RealType))
-                       : nullptr;
+        void* ex = pc::heap::MaxAvail() >= n * net::RealTraits<RealType>::Bytes ? pc::heap::GetMem(n * sizeof(RealType))
+                                                                                : nullptr;
         if (!ex) {
             err = OutOfMemory(Place{0, 0});
             e->Done();
@@ -104,8 +103,8 @@ TExample* TExample::Load(text::TextFile& f, int16_t EntrySize, Error& err, Place
         if (f.Eoln()) {
             if (f.Pending()) return failed(BadValue(f));
             if (i == 0)
-                return failed(
-                    Refusal(IncorrectPbl, f.Here(), "the file ends inside a page; expected another example's values line"));
+                return failed(Refusal(IncorrectPbl, f.Here(),
+                                      "the file ends inside a page; expected another example's values line"));
             return failed(Refusal(IncorrectPbl, f.Here(),
                                   "the values line ends after " + std::to_string(i) + " of " +
                                       std::to_string(e->entries_) + " values; expected as many values as the " +
@@ -126,15 +125,15 @@ TExample* TExample::Load(text::TextFile& f, int16_t EntrySize, Error& err, Place
     f.ReadLn();
     if (c != 'R' && c != 'L') {
         if (read == '\r')
-            return failed(
-                Refusal(IncorrectPbl, classLine, "an empty class line; expected R (Red) or L (Blue) as its first character"));
+            return failed(Refusal(IncorrectPbl, classLine,
+                                  "an empty class line; expected R (Red) or L (Blue) as its first character"));
         if (read == ' ')
             return failed(Refusal(IncorrectPbl, classLine,
                                   "the class line begins with a blank; expected R (Red) or L (Blue) as its first "
                                   "character"));
-        return failed(Refusal(IncorrectPbl, classLine,
-                              "the class letter is " + Quoted(std::string(1, read)) +
-                                  "; expected R (Red) or L (Blue), in either case"));
+        return failed(Refusal(
+            IncorrectPbl, classLine,
+            "the class letter is " + Quoted(std::string(1, read)) + "; expected R (Red) or L (Blue), in either case"));
     }
     e->ExType = c == 'L';
     return e;

@@ -33,7 +33,8 @@ std::vector<std::vector<size_t>> LayOutPages(const std::vector<bool>& blue, std:
         const bool few = nr < pages;  // the class too small to stand on every page
         err = std::to_string(few ? nr : nb) + (few ? " Red" : " Blue") + " examples cannot stand on each of the " +
               std::to_string(pages) + " pages that " + std::to_string(few ? nb : nr) + (few ? " Blue" : " Red") +
-              " examples need (at most " + std::to_string(pageSize) + " of a class on a page, both classes on every page)";
+              " examples need (at most " + std::to_string(pageSize) +
+              " of a class on a page, both classes on every page)";
         return {};
     }
     std::vector<std::vector<size_t>> out(pages);

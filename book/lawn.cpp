@@ -37,9 +37,7 @@ void DrawCursor(const Book& book, bool t, uint16_t colour) {
 }
 }  // namespace
 
-uint16_t MarkPixel(RealType v, int offset) {
-    return uint16_t(int(std::round((RealType(100) * v).value())) + offset);
-}
+uint16_t MarkPixel(RealType v, int offset) { return uint16_t(int(std::round((RealType(100) * v).value())) + offset); }
 
 void LawnDraw(Book& book) {
     tograph::TPgClearWindow(uint8_t(tograph::screen.CurrPg), 0, 0, 25, 80, 104, Shade);

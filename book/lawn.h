@@ -13,8 +13,8 @@
 
 namespace vesk {
 
-inline constexpr uint8_t ExColor[2] = {204, 153};  // light red, light blue
-inline constexpr uint16_t EstPos[2] = {43, 57};    // first column of each class's estimates
+inline constexpr uint8_t ExColor[2] = {204, 153};   // light red, light blue
+inline constexpr uint16_t EstPos[2] = {43, 57};     // first column of each class's estimates
 inline constexpr uint16_t EstBoxX[2] = {342, 454};  // left pixel of an estimate's frame
 
 // Background, lawn, frame, diagonal, both cursors and the help hint.

@@ -53,8 +53,7 @@ uint8_t GetCommand(std::span<const uint8_t> KeySet, KeyFunc KeyPtr, uint16_t& Ch
         buf[len++] = c;
         uint8_t cmd = NoCmd;
         switch (FindEntry(KeySet, buf, len, cmd)) {
-        case Match::Full:
-            return cmd;
+        case Match::Full: return cmd;
         case Match::Partial:
             if (len + 2 > sizeof buf) return NoCmd;
             continue;

@@ -51,15 +51,11 @@ std::string DirectoryPart(const std::string& Path) {
 
 std::string WithSlash(const std::string& Dir) { return IsDelimiter(LastChar(Dir)) ? Dir : Dir + "/"; }
 
-bool MaskHasWildcards(const std::string& Path) {
-    return NamePart(Path).find_first_of("*?") != std::string::npos;
-}
+bool MaskHasWildcards(const std::string& Path) { return NamePart(Path).find_first_of("*?") != std::string::npos; }
 
 std::string JoinPath(const std::string& Dir, const std::string& Name) { return WithSlash(Dir) + Name; }
 
-std::string MaskOrAllFiles(const std::string& Mask) {
-    return MaskHasWildcards(Mask) ? Mask : JoinPath(Mask, "*.*");
-}
+std::string MaskOrAllFiles(const std::string& Mask) { return MaskHasWildcards(Mask) ? Mask : JoinPath(Mask, "*.*"); }
 
 std::string ResolveDirectory(const std::string& Dir) {
     // The machine has one drive, so the drive's own current directory and

@@ -27,10 +27,9 @@ inline Options options;
 
 // --- editing commands ------------------------------------------------------------
 using RStype = uint8_t;
-constexpr RStype RSnone = 0, RSchar = 1, RSctrlChar = 2, RSenter = 3, RSquit = 4, RSrestore = 5,
-                 RShome = 6, RSend = 7, RSleft = 8, RSright = 9, RSwordLeft = 10, RSwordRight = 11,
-                 RSback = 12, RSdel = 13, RSdelEol = 14, RSdelBol = 15, RSdelLine = 16, RSdelWord = 17,
-                 RSins = 18, RShelp = 19, RSuser0 = 20, RSuser9 = 29;
+constexpr RStype RSnone = 0, RSchar = 1, RSctrlChar = 2, RSenter = 3, RSquit = 4, RSrestore = 5, RShome = 6, RSend = 7,
+                 RSleft = 8, RSright = 9, RSwordLeft = 10, RSwordRight = 11, RSback = 12, RSdel = 13, RSdelEol = 14,
+                 RSdelBol = 15, RSdelLine = 16, RSdelWord = 17, RSins = 18, RShelp = 19, RSuser0 = 20, RSuser9 = 29;
 
 // --- key input and the input box ----------------------------------------------------
 struct Input {
@@ -60,8 +59,7 @@ void ReadInteger(const std::string& Prompt, uint8_t Row, uint8_t Col, uint8_t Ma
 // The same for a real, shown with Decimals digits after the point; Low =
 // High accepts any real.
 void ReadReal(const std::string& Prompt, uint8_t Row, uint8_t Col, uint8_t MaxLen, uint8_t PromptAttr,
-              uint8_t StringAttr, uint8_t Decimals, real6::Real Low, real6::Real High, bool& Escaped,
-              real6::Real& R);
+              uint8_t StringAttr, uint8_t Decimals, real6::Real Low, real6::Real High, bool& Escaped, real6::Real& R);
 
 // Asks until Y or N is typed (or Enter, for the default, when Default is
 // y or n); true for yes.

@@ -36,7 +36,8 @@ void ReadNumber(const std::string& Prompt, uint8_t Row, uint8_t Col, uint8_t Max
             return;
         }
         size_t w = size_t(MaxLen) + Prompt.size() + 1;
-        if (w >= 33) tograph::ErrMess(dlserv::Pad("Invalid number. Press any key...", uint8_t(std::min<size_t>(w, 255))));
+        if (w >= 33)
+            tograph::ErrMess(dlserv::Pad("Invalid number. Press any key...", uint8_t(std::min<size_t>(w, 255))));
         else pc::WriteStdout(7);
     }
 }
@@ -108,8 +109,7 @@ void ReadInteger(const std::string& Prompt, uint8_t Row, uint8_t Col, uint8_t Ma
 }
 
 void ReadReal(const std::string& Prompt, uint8_t Row, uint8_t Col, uint8_t MaxLen, uint8_t PromptAttr,
-              uint8_t StringAttr, uint8_t Decimals, real6::Real Low, real6::Real High, bool& Escaped,
-              real6::Real& R) {
+              uint8_t StringAttr, uint8_t Decimals, real6::Real Low, real6::Real High, bool& Escaped, real6::Real& R) {
     const std::string text = pc::StrFixed(R.value(), 0, Decimals);
     bool bounded = Low != High;
     double v = R.value();

@@ -153,8 +153,8 @@ void DrawField(const Field& f, Line& l) {
     std::string shown = l.st;
     shown.resize(size_t(std::max(p.fieldLen, l.offset + l.winLen)), options.RSpadChar);
     const uint8_t pg = uint8_t(screen.CurrPg);
-    TPgClearWindow(pg, f.row, uint8_t(f.col), uint8_t(f.row + 1), uint8_t(std::min(f.col + f.maxLen, 80)),
-                   f.stringAttr, options.RSpadChar);
+    TPgClearWindow(pg, f.row, uint8_t(f.col), uint8_t(f.row + 1), uint8_t(std::min(f.col + f.maxLen, 80)), f.stringAttr,
+                   options.RSpadChar);
     for (int i = 1; i <= l.winLen; ++i) {
         const char c = shown[size_t(l.offset + i - 1)];
         const int x = p.start + i - 1;
@@ -187,59 +187,27 @@ void ReadCommand(const Field& f, dlcmd::KeyFunc readKey) {
 // Carries out input.RSCommand on the line; true when it ends the edit.
 bool Dispatch(Line& l, const std::string& deflt, bool& Escaped) {
     switch (input.RSCommand) {
-    case RSchar:
-        l.PutChar(char(input.RSChWord & 0xFF));
-        break;
-    case RSenter:
-        return true;
+    case RSchar: l.PutChar(char(input.RSChWord & 0xFF)); break;
+    case RSenter: return true;
     case RSquit:
         l.Restore(deflt);
         Escaped = true;
         return true;
-    case RSrestore:
-        l.Restore(deflt);
-        break;
-    case RShome:
-        l.pos = 1;
-        break;
-    case RSend:
-        l.pos = l.Len() + 1;
-        break;
-    case RSleft:
-        l.Left();
-        break;
-    case RSright:
-        l.Right();
-        break;
-    case RSwordLeft:
-        l.WordLeft();
-        break;
-    case RSwordRight:
-        l.WordRight();
-        break;
-    case RSback:
-        l.Back();
-        break;
-    case RSdel:
-        l.Del();
-        break;
-    case RSdelEol:
-        l.DelEol();
-        break;
-    case RSdelBol:
-        l.DelBol();
-        break;
-    case RSdelLine:
-        l.DelLine();
-        break;
-    case RSdelWord:
-        l.DelWord();
-        break;
-    case RSins:
-        l.ToggleInsert();
-        break;
-    default:
-        return input.RSCommand >= RSuser0 && input.RSCommand <= RSuser9;
+    case RSrestore: l.Restore(deflt); break;
+    case RShome: l.pos = 1; break;
+    case RSend: l.pos = l.Len() + 1; break;
+    case RSleft: l.Left(); break;
+    case RSright: l.Right(); break;
+    case RSwordLeft: l.WordLeft(); break;
+    case RSwordRight: l.WordRight(); break;
+    case RSback: l.Back(); break;
+    case RSdel: l.Del(); break;
+    case RSdelEol: l.DelEol(); break;
+    case RSdelBol: l.DelBol(); break;
+    case RSdelLine: l.DelLine(); break;
+    case RSdelWord: l.DelWord(); break;
+    case RSins: l.ToggleInsert(); break;
+    default: return input.RSCommand >= RSuser0 && input.RSCommand <= RSuser9;
     }
     return false;
 }

@@ -12,10 +12,9 @@ namespace dlpick {
 
 // Pick commands.
 using PKType = uint8_t;
-constexpr PKType PKSNone = 0, PKSAlpha = 1, PKSUp = 2, PKSDown = 3, PKSPgUp = 4, PKSPgDn = 5,
-                 PKSLeft = 6, PKSRight = 7, PKSExit = 8, PKSSelect = 9, PKSHelp = 10, PKSHome = 11,
-                 PKSEnd = 12, PKSProbe = 13, PKSUser0 = 14, PKSUser1 = 15, PKSUser2 = 16,
-                 PKSUser3 = 17;
+constexpr PKType PKSNone = 0, PKSAlpha = 1, PKSUp = 2, PKSDown = 3, PKSPgUp = 4, PKSPgDn = 5, PKSLeft = 6, PKSRight = 7,
+                 PKSExit = 8, PKSSelect = 9, PKSHelp = 10, PKSHome = 11, PKSEnd = 12, PKSProbe = 13, PKSUser0 = 14,
+                 PKSUser1 = 15, PKSUser2 = 16, PKSUser3 = 17;
 
 // The six attributes of a pick list.
 enum PickColorType : uint8_t {
@@ -73,8 +72,7 @@ inline Input input;
 // shadow in row YHigh and column XHigh. Choice is the first highlight and
 // the final one. False, without drawing anything, when there is no item,
 // no interior row or no string function.
-bool PickWindow(StringFunc Func, uint16_t NumItems, uint8_t XLow, uint8_t YLow, uint8_t XHigh,
-                uint8_t YHigh, const PickColorArray& Colors, const std::string& Header,
-                uint16_t& Choice);
+bool PickWindow(StringFunc Func, uint16_t NumItems, uint8_t XLow, uint8_t YLow, uint8_t XHigh, uint8_t YHigh,
+                const PickColorArray& Colors, const std::string& Header, uint16_t& Choice);
 
 }  // namespace dlpick

@@ -16,10 +16,10 @@ std::string OfferedHigh(float Low, const std::string& LowText);
 // The single the header will hold is the value itself.
 bool HeaderHolds(float v);
 
-bool SizeAccepted(int16_t v);            // 2 .. MaxSize
-bool TimeAccepted(int16_t v);            // 1 .. MaxTime
-bool CharAccepted(float v);              // above 0, and held by the header as typed
-bool LowAccepted(float v);               // -1 <= Low < 1
-bool HighAccepted(float Low, float v);   // Low < High <= 1
+bool SizeAccepted(int16_t v);           // 2 .. MaxSize
+bool TimeAccepted(int16_t v);           // 1 .. MaxTime
+bool CharAccepted(float v);             // above 0, and held by the header as typed
+bool LowAccepted(float v);              // -1 <= Low < 1
+bool HighAccepted(float Low, float v);  // Low < High <= 1
 
 }  // namespace mapsmith

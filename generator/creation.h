@@ -12,11 +12,11 @@ namespace mapsmith {
 
 // The parameters of a new network as the dialog accepted them.
 struct NetParams {
-    int16_t Size = 64;      // neurons, 2..MaxSize
-    int16_t Time = 10;      // response time, 1..MaxTime
-    float Char = 0.1f;      // neuron characteristic, > 0
-    float Low = -0.01f;     // lower bound of the initial weights
-    float High = 0.01f;     // upper bound of the initial weights
+    int16_t Size = 64;   // neurons, 2..MaxSize
+    int16_t Time = 10;   // response time, 1..MaxTime
+    float Char = 0.1f;   // neuron characteristic, > 0
+    float Low = -0.01f;  // lower bound of the initial weights
+    float High = 0.01f;  // upper bound of the initial weights
 };
 
 // The Step of every new map (the training's first step length).

@@ -84,12 +84,12 @@ Net<R>::~Net() {
 template struct Net<RealType>;
 template struct Net<Single>;
 
-#define NET_BLOCKS(R)                                     \
-    template Error NewMap<R>(Net<R>&, R*&);               \
-    template Error NewSV<R>(Net<R>&, R*&);                \
-    template void DisposeMap<R>(const Net<R>&, R*);       \
-    template void DisposeSV<R>(const Net<R>&, R*);        \
-    template void FreeNetwork<R>(Net<R>&);                \
+#define NET_BLOCKS(R)                               \
+    template Error NewMap<R>(Net<R>&, R*&);         \
+    template Error NewSV<R>(Net<R>&, R*&);          \
+    template void DisposeMap<R>(const Net<R>&, R*); \
+    template void DisposeSV<R>(const Net<R>&, R*);  \
+    template void FreeNetwork<R>(Net<R>&);          \
     template void Done<R>(Net<R>&);
 NET_BLOCKS(RealType)
 NET_BLOCKS(Single)

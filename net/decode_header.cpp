@@ -23,10 +23,8 @@ R SingleValue(const uint8_t* p) {
 
 template <class R>
 R SixByteValue(const uint8_t* p) {
-    if constexpr (IsReal6<R>)
-        return real6::FromBytes(p);
-    else
-        return float(real6::FromBytes(p).value());  // rounded to the nearest single
+    if constexpr (IsReal6<R>) return real6::FromBytes(p);
+    else return float(real6::FromBytes(p).value());  // rounded to the nearest single
 }
 
 // v rounded to a whole number: halves away from zero in Teacher, to the even

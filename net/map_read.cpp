@@ -35,10 +35,8 @@ Error AllocateNetwork(Net<R>& net) {
 template <class R>
 R StoredValue(const Net<R>& net, const uint8_t* p) {
     if (net.RealSize == 6) {
-        if constexpr (IsReal6<R>)
-            return real6::FromBytes(p);
-        else
-            return float(real6::FromBytes(p).value());
+        if constexpr (IsReal6<R>) return real6::FromBytes(p);
+        else return float(real6::FromBytes(p).value());
     }
     if constexpr (IsReal6<R>) {
         uint8_t r[6];
@@ -111,8 +109,8 @@ Error BUILDNET(Net<R>& net, const std::string& path) {
             size_t n = size_t(net.SynapsCount) * size_t(net.RealSize);
             std::vector<uint8_t> bytes(n);
             if (f.Read(bytes.data(), n) < n) {
-                error = Failure(" Incorrect map. ", "the file ends before the last of its " +
-                                                        std::to_string(net.SynapsCount) + " weights");
+                error = Failure(" Incorrect map. ",
+                                "the file ends before the last of its " + std::to_string(net.SynapsCount) + " weights");
                 net.Locked = true;
             } else {
                 for (int k = 0; k < net.SynapsCount; ++k)

@@ -25,15 +25,11 @@ void PutWeight(const Net<R>& net, R v, uint8_t* p) {
     if constexpr (IsReal6<R>) {
         uint8_t r[6];
         real6::ToBytes(v, r);
-        if (net.Prefix.MapTag == 129)
-            std::memcpy(p, r, 6);
-        else
-            real6::RealToSingle(r, p);
+        if (net.Prefix.MapTag == 129) std::memcpy(p, r, 6);
+        else real6::RealToSingle(r, p);
     } else {
-        if (net.Prefix.MapTag == 129)
-            real6::ToBytes(real6::Real(double(v)), p);
-        else
-            std::memcpy(p, &v, 4);
+        if (net.Prefix.MapTag == 129) real6::ToBytes(real6::Real(double(v)), p);
+        else std::memcpy(p, &v, 4);
     }
 }
 

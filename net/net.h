@@ -68,29 +68,29 @@ struct Net {
     Net& operator=(const Net&) = delete;
     ~Net();
 
-    bool Locked = false;      // a map was refused or memory ran short
-    std::string NetName;      // path of the loaded map, at most 72 characters
-    SynapsMap X = nullptr;    // the weights; nullptr while no network is loaded
-    int32_t Count = 0;        // operation counter, stored in the map file
-    int16_t Size = 0;         // neurons, 2..MaxSize
-    int16_t Time = 0;         // states of a pass, 1..MaxTime
-    R Step = 0;               // step length of the training
-    R Characteristic = 0;     // c of the response y = s / (|s| + c)
-    NetSaveFile fNet;         // the map file
+    bool Locked = false;                // a map was refused or memory ran short
+    std::string NetName;                // path of the loaded map, at most 72 characters
+    SynapsMap X = nullptr;              // the weights; nullptr while no network is loaded
+    int32_t Count = 0;                  // operation counter, stored in the map file
+    int16_t Size = 0;                   // neurons, 2..MaxSize
+    int16_t Time = 0;                   // states of a pass, 1..MaxTime
+    R Step = 0;                         // step length of the training
+    R Characteristic = 0;               // c of the response y = s / (|s| + c)
+    NetSaveFile fNet;                   // the map file
     SignalVector Al[MaxTime + 1] = {};  // Al[1..Time]: states of the last pass
     SignalVector ErrVector = nullptr;   // error signal at the outputs
     SignalVector Example = nullptr;     // input presented to the network
     SignalVector SV = nullptr;          // pass output / backward work vector
-    uint32_t RandSeed = 0;  // the random generator; never seeded
+    uint32_t RandSeed = 0;              // the random generator; never seeded
 
     // The core's own: the map file's form and sizes and the scratch of the
     // backward pass. Only the core, and the generator's additions to it
     // (the header of a new map, the map kept and put back around its
     // creation), change them.
     MapPrefix Prefix;
-    int16_t HeaderSize = 0;   // header bytes in the file: 16 or 24
-    int16_t RealSize = 0;     // bytes of a stored real: 4 or 6
-    int16_t SynapsCount = 0;  // Size * Size
+    int16_t HeaderSize = 0;         // header bytes in the file: 16 or 24
+    int16_t RealSize = 0;           // bytes of a stored real: 4 or 6
+    int16_t SynapsCount = 0;        // Size * Size
     SignalVector WorkSV = nullptr;  // scratch of the backward pass
     // The path of the loaded map when its file is longer than the map it
     // describes (bytes after the count, or a header of a smaller map); empty
@@ -157,11 +157,11 @@ void LCM(Net<R>& net, std::type_identity_t<R>* Res, std::type_identity_t<R> a, c
          std::type_identity_t<R> b, const std::type_identity_t<R>* B);  // Res := A*a + B*b
 
 // Teacher's only.
-void CLRM(Net6& net, SynapsMap M);                                   // M[k] := 0
-void TRNCM(Net6& net, SynapsMap M);                                  // clip to [-1, 1]
+void CLRM(Net6& net, SynapsMap M);                                        // M[k] := 0
+void TRNCM(Net6& net, SynapsMap M);                                       // clip to [-1, 1]
 void ADDM(Net6& net, SynapsMap R, const RealType* A, const RealType* B);  // R := A + B
 void SUBM(Net6& net, SynapsMap R, const RealType* A, const RealType* B);  // R := A - B
-RealType SCPM(Net6& net, const RealType* A, const RealType* B);     // sum of A[k]*B[k]
+RealType SCPM(Net6& net, const RealType* A, const RealType* B);           // sum of A[k]*B[k]
 
 // --- forward and backward passes (see net/passes.h for the kernels) ---------
 void Forw(Net6& net, SignalVector Out, const RealType* In);  // adds Time to Count

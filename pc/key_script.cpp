@@ -88,7 +88,10 @@ bool HexWord(const Token& t, uint16_t& w) {
     unsigned v = 0;
     for (size_t i = 2; i < s.size(); ++i) {
         char c = s[i];
-        int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+        int d = (c >= '0' && c <= '9')   ? c - '0'
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                         : -1;
         if (d < 0) return false;
         v = v * 16 + unsigned(d);
     }
@@ -238,8 +241,7 @@ void ScriptSource::Advance(bool blocking) {
     while (pos_ < items_.size()) {
         const ScriptItem& it = items_[pos_];
         switch (it.kind) {
-        case ScriptItem::Key:
-            return;
+        case ScriptItem::Key: return;
         case ScriptItem::Snap:
             ++pos_;
             hooks_.snap(it.text);

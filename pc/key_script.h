@@ -39,11 +39,11 @@ namespace pc {
 struct ScriptItem {
     enum Kind : uint8_t { Key, Wait, WaitText, Snap, Tick };
     Kind kind = Key;
-    uint16_t word = 0;     // Key
-    std::string name;      // Key: its name in the screen log
-    long count = 0;        // Wait, Tick
-    std::string text;      // WaitText: code page 866; Snap: the file name
-    int line = 0;          // where it stands in the script
+    uint16_t word = 0;  // Key
+    std::string name;   // Key: its name in the screen log
+    long count = 0;     // Wait, Tick
+    std::string text;   // WaitText: code page 866; Snap: the file name
+    int line = 0;       // where it stands in the script
 };
 
 // Parses a script; false with "LINE: message" in err.
@@ -55,11 +55,11 @@ bool LoadKeyScript(const std::string& path, std::vector<ScriptItem>& items, std:
 // What a running script needs of the machine. Every member has a default
 // that uses the real machine (adapter, timer, PNG writer, KeysExhausted).
 struct ScriptHooks {
-    std::function<const uint8_t*()> shownCells;                 // 80 x 25 cells or nullptr
+    std::function<const uint8_t*()> shownCells;  // 80 x 25 cells or nullptr
     std::function<void(const std::string& file)> snap;
     std::function<void(long ticks)> tick;
     std::function<void(uint16_t word, const std::string& name)> keyRead;  // a key handed over
-    std::function<void()> exhausted;                            // must not return
+    std::function<void()> exhausted;                                      // must not return
     // The script ran out or waits in vain (waiting: in a read or wait of
     // the program): true when that is taken as a close (then exhausted is
     // not called).
@@ -94,7 +94,7 @@ private:
     std::vector<ScriptItem> items_;
     ScriptHooks hooks_;
     size_t pos_ = 0;
-    long waitLeft_ = -1;  // tests left in the wait at pos_, -1 before it started
+    long waitLeft_ = -1;    // tests left in the wait at pos_, -1 before it started
     bool closing_ = false;  // the end was taken as a close
 };
 

@@ -22,15 +22,21 @@ int ParseOptions(int argc, char** argv, const char* programName, Options& o,
     app.add_option("--video", video, "front end: window (default) or headless (needs --keys)")
         ->check(CLI::IsMember({"window", "headless"}).description(""))
         ->type_name("window|headless");
-    app.add_option("--keys", o.keys, "key script to drive the program; implies --video headless "
-                                     "unless --video window is given")
+    app.add_option("--keys", o.keys,
+                   "key script to drive the program; implies --video headless "
+                   "unless --video window is given")
         ->type_name("FILE");
-    app.add_option("--screen-log", o.screenLog, "append a text frame of the shown screen at every key "
-                                                "read, mode switch and at the end")
+    app.add_option("--screen-log", o.screenLog,
+                   "append a text frame of the shown screen at every key "
+                   "read, mode switch and at the end")
         ->type_name("FILE");
-    app.add_option("--heap", o.heap, "heap budget in bytes (default: unlimited)")->check(CLI::NonNegativeNumber)->type_name("BYTES");
+    app.add_option("--heap", o.heap, "heap budget in bytes (default: unlimited)")
+        ->check(CLI::NonNegativeNumber)
+        ->type_name("BYTES");
     app.add_option("--scale", o.scale, "window scale, 1 to 16 (default 2)")->check(CLI::Range(1, 16))->type_name("N");
-    app.add_option("--threads", o.threads, "worker threads (default: all cores)")->check(CLI::Range(1, 4096))->type_name("N");
+    app.add_option("--threads", o.threads, "worker threads (default: all cores)")
+        ->check(CLI::Range(1, 4096))
+        ->type_name("N");
     for (const ProgramOption& p : programOptions)
         app.add_option(p.name, *p.value, p.help)->type_name(p.typeName)->group("Options of " + name);
     try {

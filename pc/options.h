@@ -11,12 +11,12 @@ namespace pc {
 struct Options {
     enum Video { Window, Headless };
     Video video = Window;
-    std::string keys;        // key script
-    std::string screenLog;   // screen log to append to
+    std::string keys;       // key script
+    std::string screenLog;  // screen log to append to
     bool heapGiven = false;
-    size_t heap = 0;         // heap budget in bytes
-    int scale = 2;           // window scale
-    int threads = 0;         // worker threads (0: all cores)
+    size_t heap = 0;  // heap budget in bytes
+    int scale = 2;    // window scale
+    int threads = 0;  // worker threads (0: all cores)
 };
 
 // An option of the program itself, which only the program that registers

@@ -47,8 +47,7 @@ void Adapter::Render(uint8_t* out, bool blinkOn, bool cursorOn) const {
     if (last < first) return;
     if (last >= RomFontHeight) last = RomFontHeight - 1;
     uint8_t fg = cells[(row * TextCols + col) * 2 + 1] & 15;
-    for (int y = first; y <= last; ++y)
-        std::memset(out + (row * RomFontHeight + y) * ScreenWidth + col * 8, fg, 8);
+    for (int y = first; y <= last; ++y) std::memset(out + (row * RomFontHeight + y) * ScreenWidth + col * 8, fg, 8);
 }
 
 }  // namespace pc

@@ -247,7 +247,8 @@ bool OpenVideo(const char* programName) {
     if (!InitVideoQuietly()) {
         problem = SDL_GetError();
     } else if (const char* driver = SDL_GetCurrentVideoDriver();
-               !driverChosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+               !driverChosen && driver &&
+               (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
         problem = "no display";
         SDL_Quit();
     }
@@ -411,7 +412,8 @@ void PresentIfDue(Screen& screen, FrameClock& clock, EventState& state) {
 
 }  // namespace
 
-int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char* programName, const ProgramMain& programMain) {
+int RunWindow(const Options& o, std::unique_ptr<ScriptSource> script, const char* programName,
+              const ProgramMain& programMain) {
     if (!OpenVideo(programName)) return 1;
     windowCloses().program = programName;
     static Screen screen;

@@ -9,8 +9,8 @@
 namespace probl {
 
 namespace {
-constexpr size_t LineBuffer = 80;   // characters kept of each line of the file
-constexpr size_t NameLength = 10;   // characters kept of a class name
+constexpr size_t LineBuffer = 80;      // characters kept of each line of the file
+constexpr size_t NameLength = 10;      // characters kept of a class name
 constexpr size_t HeaderReserve = 108;  // free bytes needed before the two lines of a one-line header
 constexpr size_t LineReserve = 14;     // free bytes needed before each further line
 constexpr size_t MaxString = 255;
@@ -85,7 +85,8 @@ TPattrn* TPattrn::MkPtnLine(const std::string& Text, TPtn& Owner, Error& err) {
         return failed(Refusal(IncorrectPtn, from + 1, CountFault(count, from, to, converted, p->NValBeg, p->NVal)));
     }
 
-    if (pc::heap::MaxAvail() <= label.size() || !(p->Text = static_cast<uint8_t*>(pc::heap::GetMem(label.size() + 1)))) {
+    if (pc::heap::MaxAvail() <= label.size() ||
+        !(p->Text = static_cast<uint8_t*>(pc::heap::GetMem(label.size() + 1)))) {
         return failed(Refusal(PtnOutOfMemory, to + 1, "out of memory for the label"));
     }
     p->Text[0] = uint8_t(label.size());

@@ -70,7 +70,8 @@ std::unique_ptr<Map> Map::Make(int size, int time, double characteristic, double
     P.Char = Single(characteristic, "characteristic", mapsmith::CharAccepted,
                     "a real above 0, at least 2^-126 and below 2^127");
     P.Low = Single(low, "low", LowAccepted, "a real, -1 <= low < 1");
-    P.High = Single(high, "high", [](float) { return true; }, "a real, low < high <= 1");
+    P.High = Single(
+        high, "high", [](float) { return true; }, "a real, low < high <= 1");
     if (!mapsmith::HighAccepted(P.Low, P.High))
         throw py::value_error("high " + std::to_string(high) + ": Mapsmith accepts a real, low < high <= 1");
     const ScratchDir dir;

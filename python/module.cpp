@@ -22,30 +22,36 @@ PYBIND11_MODULE(_core, m) {
 
     py::class_<Map>(m, "Map", R"(A net as Teacher holds it (6-byte reals), read from a map file or made as
 Mapsmith makes one; saved again in the encoding it was read in.)")
-        .def_static("load", [](const Path& p) { return Map::Load(p.string()); }, py::arg("path"),
-                    "Reads a map file as Teacher reads it.")
+        .def_static(
+            "load", [](const Path& p) { return Map::Load(p.string()); }, py::arg("path"),
+            "Reads a map file as Teacher reads it.")
         .def_static("make", &Map::Make, py::arg("size"), py::arg("time"), py::arg("characteristic"),
                     py::arg("low") = -0.01, py::arg("high") = 0.01, py::arg("start") = 0,
                     R"(The map Mapsmith (and booktool sweep's mkmap, with start k) makes for these answers,
 byte for byte, loaded as Teacher loads it. Each real is the answer typed as its
 shortest text (repr) and read as Mapsmith's prompt reads it.)")
-        .def_static("from_bytes", [](py::bytes b) { return Map::FromBytes(std::string(b)); }, py::arg("data"),
-                    "A map from the bytes of a map file.")
-        .def("to_bytes", [](Map& self) { return py::bytes(self.Bytes()); },
-             "The bytes .save writes.")
-        .def("save", [](Map& self, const Path& p) { self.Save(p.string()); }, py::arg("path"),
-             R"(Writes the map as Teacher saves it: in the encoding it was read in, to a new file
+        .def_static(
+            "from_bytes", [](py::bytes b) { return Map::FromBytes(std::string(b)); }, py::arg("data"),
+            "A map from the bytes of a map file.")
+        .def(
+            "to_bytes", [](Map& self) { return py::bytes(self.Bytes()); }, "The bytes .save writes.")
+        .def(
+            "save", [](Map& self, const Path& p) { self.Save(p.string()); }, py::arg("path"),
+            R"(Writes the map as Teacher saves it: in the encoding it was read in, to a new file
 beside the old one that replaces it only when complete (a link is replaced
 where it leads).)")
-        .def_property_readonly("size", [](const Map& self) { return int(self.net->Size); }, "Neurons.")
-        .def_property_readonly("time", [](const Map& self) { return int(self.net->Time); },
-                               "States of a pass (the response time).")
-        .def_property_readonly("characteristic", [](const Map& self) { return self.net->Characteristic.value(); },
-                               "c of the response s / (|s| + c).")
-        .def_property_readonly("count", [](const Map& self) { return self.net->Count; },
-                               "The operation counter the map stores.")
-        .def_property_readonly("weights", [](py::object self) { return self.cast<Map&>().Weights(self); },
-                               R"(The weights as a read-only Size x Size view: row i holds the inputs of neuron
+        .def_property_readonly(
+            "size", [](const Map& self) { return int(self.net->Size); }, "Neurons.")
+        .def_property_readonly(
+            "time", [](const Map& self) { return int(self.net->Time); }, "States of a pass (the response time).")
+        .def_property_readonly(
+            "characteristic", [](const Map& self) { return self.net->Characteristic.value(); },
+            "c of the response s / (|s| + c).")
+        .def_property_readonly(
+            "count", [](const Map& self) { return self.net->Count; }, "The operation counter the map stores.")
+        .def_property_readonly(
+            "weights", [](py::object self) { return self.cast<Map&>().Weights(self); },
+            R"(The weights as a read-only Size x Size view: row i holds the inputs of neuron
 i + 1, weights[i, j] the synapse from neuron j + 1.)")
         .def("answer", &Map::Answer, py::arg("entries"),
              R"(The outputs (x, y) of the last two neurons for each entry vector (an n x k array,
@@ -77,14 +83,15 @@ cls and answer.)")
         });
 
     py::class_<Task>(m, "Task", "A task (pattern file) as Teacher reads it.")
-        .def_static("load", [](const Path& p) { return Task::Load(p.string()); }, py::arg("path"),
-                    "Reads a pattern file (.ptn) as Teacher reads it.")
+        .def_static(
+            "load", [](const Path& p) { return Task::Load(p.string()); }, py::arg("path"),
+            "Reads a pattern file (.ptn) as Teacher reads it.")
         .def_static("make", &Task::Make, py::arg("entries"), py::arg("holeable") = std::vector<bool>{},
                     py::arg("red") = "Red", py::arg("blue") = "Blue",
                     R"(A task of `entries` entries, one field each; holeable: one mark an entry, True
 where it may be blanked out as unknown.)")
-        .def_property_readonly("entries", [](const Task& self) { return int(self.ptn->EntrySize); },
-                               "The entry size.")
+        .def_property_readonly(
+            "entries", [](const Task& self) { return int(self.ptn->EntrySize); }, "The entry size.")
         .def_property_readonly("holeable", &Task::Holeable,
                                "One mark an entry: True where it may be blanked out as unknown.")
         .def_property_readonly("red", &Task::RedName, "The name of the Red class.")
@@ -95,15 +102,15 @@ where it may be blanked out as unknown.)")
         });
 
     py::class_<Book>(m, "Book", "A problem book as Teacher reads it.")
-        .def_static("load", [](const Path& p, const Task& t) { return Book::Load(p.string(), t); }, py::arg("path"),
-                    py::arg("task"), "Reads a problem book (.pbl) with the task's entry size, as Teacher reads it.")
+        .def_static(
+            "load", [](const Path& p, const Task& t) { return Book::Load(p.string(), t); }, py::arg("path"),
+            py::arg("task"), "Reads a problem book (.pbl) with the task's entry size, as Teacher reads it.")
         .def_static("_from_values", &Book::FromValues, py::arg("entries"), py::arg("blue"), py::arg("weights"),
                     py::arg("page_size"))
-        .def_property_readonly("entries", [](const Book& self) { return int(self.book.EntrySize); },
-                               "Entries an example.")
+        .def_property_readonly(
+            "entries", [](const Book& self) { return int(self.book.EntrySize); }, "Entries an example.")
         .def_property_readonly("pages", &Book::Pages, "The (Red, Blue) examples of each page.")
-        .def("arrays", &Book::Arrays,
-             "The examples in the book's order: (entries n x k, blue n, weights n).")
+        .def("arrays", &Book::Arrays, "The examples in the book's order: (entries n x k, blue n, weights n).")
         .def("__len__", [](const Book& self) {
             size_t n = 0;
             for (const vesk::TPage* p = self.book.FirstPage; p; p = p->Next) n += size_t(p->NEx);

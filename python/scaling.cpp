@@ -41,8 +41,8 @@ py::array BookValues(Doubles X, Doubles minimum, Doubles maximum, bool bias) {
             double s = 0;
             if (!std::isnan(v) && hi[c] > lo[c]) s = 2 * (v - lo[c]) / (hi[c] - lo[c]) - 1;
             if (!(std::fabs(s) <= Largest))
-                throw py::value_error("X[" + std::to_string(r) + ", " + std::to_string(c) + "] = " +
-                                      std::to_string(v) + " scales to " + std::to_string(s) +
+                throw py::value_error("X[" + std::to_string(r) + ", " + std::to_string(c) + "] = " + std::to_string(v) +
+                                      " scales to " + std::to_string(s) +
                                       ", too far beyond the range of the training rows");
             o[r * k + c] = AsBookText(s);
         }

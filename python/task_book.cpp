@@ -39,8 +39,8 @@ std::unique_ptr<Task> Task::Make(int entries, const std::vector<bool>& holeable,
     if (entries < 1 || entries > probl::MaxEntries)
         throw py::value_error("entries " + std::to_string(entries) + ": a task has 1 to 64 entries");
     if (!holeable.empty() && holeable.size() != size_t(entries))
-        throw py::value_error("holeable: " + std::to_string(holeable.size()) + " marks for " +
-                              std::to_string(entries) + " entries");
+        throw py::value_error("holeable: " + std::to_string(holeable.size()) + " marks for " + std::to_string(entries) +
+                              " entries");
     std::string text = NameLine(red, "red") + "\n" + NameLine(blue, "blue") + "\n\n";
     for (int i = 0; i < entries; ++i)
         text += std::string(!holeable.empty() && holeable[size_t(i)] ? "*" : "f") + " 1 entry " +

@@ -147,8 +147,8 @@ py::object RowArray(const std::vector<Row>& rows) {
                                       or_nan(r.red), or_nan(r.blue), r.walk ? double(r.page) : nan,
                                       r.walk ? double(r.holes) : nan, r.event));
     py::list fields;
-    const char* const names[] = {"seconds", "count", "walk", "error", "wrong", "average", "average_red",
-                                 "average_blue", "page", "holes", "event"};
+    const char* const names[] = {"seconds",     "count",        "walk", "error", "wrong", "average",
+                                 "average_red", "average_blue", "page", "holes", "event"};
     const char* const types[] = {"f8", "i8", "U1", "f8", "f8", "f8", "f8", "f8", "f8", "f8", "U16"};
     for (size_t i = 0; i < std::size(names); ++i) fields.append(py::make_tuple(names[i], types[i]));
     return py::module_::import("numpy").attr("array")(records, py::arg("dtype") = fields);

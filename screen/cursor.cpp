@@ -86,8 +86,7 @@ void CursorTick() {
 
 void TSetPgCrsPos(uint8_t Pg, uint8_t Row, uint8_t Col) {
     std::lock_guard g(DrawBusy);
-    if (screen.CurrVM == GraphMode)
-        screen.CursorTable[PageNo(Pg)].Pos = uint16_t(Row << 8 | Col);
+    if (screen.CurrVM == GraphMode) screen.CursorTable[PageNo(Pg)].Pos = uint16_t(Row << 8 | Col);
     else pc::adapter().SetCursorPos(uint8_t(PageNo(Pg)), Row, Col);
 }
 
@@ -110,8 +109,7 @@ void TGetCrsState(uint8_t& Row, uint8_t& Col, uint16_t& Shape) {
 
 void TSetCrsStartEnd(uint8_t Start, uint8_t End) {
     std::lock_guard g(DrawBusy);
-    if (screen.CurrVM == GraphMode)
-        screen.CursorTable[PageNo(screen.CurrPg)].Shape = uint16_t(Start << 8 | End);
+    if (screen.CurrVM == GraphMode) screen.CursorTable[PageNo(screen.CurrPg)].Shape = uint16_t(Start << 8 | End);
     else pc::adapter().SetCursorShape(Start, End);
 }
 

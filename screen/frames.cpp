@@ -98,10 +98,8 @@ void TPgFrameWindow(uint8_t Pg, uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t X
     const int he = hs + int(title.size());
 
     if (WinAttr < 256) {
-        if (framed)
-            ClearRect(Pg, YLo + 1, XLo + 1, bottom - 1, right - 1, uint8_t(WinAttr), uint8_t(screen.FilChar));
-        else
-            ClearRect(Pg, YLo, XLo, bottom, right, uint8_t(WinAttr), uint8_t(screen.FilChar));
+        if (framed) ClearRect(Pg, YLo + 1, XLo + 1, bottom - 1, right - 1, uint8_t(WinAttr), uint8_t(screen.FilChar));
+        else ClearRect(Pg, YLo, XLo, bottom, right, uint8_t(WinAttr), uint8_t(screen.FilChar));
     }
     if (!framed) return;
 

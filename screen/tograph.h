@@ -149,11 +149,10 @@ inline const std::string Frame_1_22 = "\xCD\xC9\xC8\xBB\xBC\xBA";
 void TSaveWindow(uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t XHi, void*& P, bool Alloc);
 void TRestoreWindow(uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t XHi, void* P, bool Free);
 void TPgFrameWindow(uint8_t Pg, uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t XHi, uint16_t WinAttr,
-                    const std::string& Frame, const std::string& Header, uint8_t FrameAttr,
-                    uint8_t HeaderAttr, uint8_t Shadow);
-void TFrameWindow(uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t XHi, uint16_t WinAttr,
-                  const std::string& Frame, const std::string& Header, uint8_t FrameAttr,
-                  uint8_t HeaderAttr, uint8_t Shadow);
+                    const std::string& Frame, const std::string& Header, uint8_t FrameAttr, uint8_t HeaderAttr,
+                    uint8_t Shadow);
+void TFrameWindow(uint8_t YLo, uint8_t XLo, uint8_t YHi, uint8_t XHi, uint16_t WinAttr, const std::string& Frame,
+                  const std::string& Header, uint8_t FrameAttr, uint8_t HeaderAttr, uint8_t Shadow);
 void ErrMess(const std::string& S);
 
 // --- pixel drawing (graphics mode) -------------------------------------------------

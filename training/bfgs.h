@@ -57,9 +57,7 @@ protected:
 };
 
 struct Training {
-    explicit Training(probl::Walk& walk) : walk(walk) {
-        walk.interrupt = &interrupt;
-    }
+    explicit Training(probl::Walk& walk) : walk(walk) { walk.interrupt = &interrupt; }
     Training(const Training&) = delete;
     Training& operator=(const Training&) = delete;
     ~Training();

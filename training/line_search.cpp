@@ -90,15 +90,11 @@ struct Search {
             const RealType N = ((tb * tb - tc * tc) * Fa + (tc * tc - ta * ta) * Fb) + (ta * ta - tb * tb) * Fc;
             if (Trial(N / D)) return;
             if (tb > t) {
-                if (Fb > F)
-                    tc = tb, Fc = Fb, tb = t, Fb = F;
-                else
-                    ta = t, Fa = F;
+                if (Fb > F) tc = tb, Fc = Fb, tb = t, Fb = F;
+                else ta = t, Fa = F;
             } else {
-                if (Fb > F)
-                    ta = tb, Fa = Fb, tb = t, Fb = F;
-                else
-                    tc = t, Fc = F;
+                if (Fb > F) ta = tb, Fa = Fb, tb = t, Fb = F;
+                else tc = t, Fc = F;
             }
             ++i;
             // A vertex at 0 while no trial has improved on the base point

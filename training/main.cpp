@@ -3,6 +3,6 @@
 
 int main(int argc, char** argv) {
     teacher::Options options;
-    return pc::Run(argc, argv, "teacher", [&options] { teacher::MainBody(options); },
-                   teacher::ProgramOptions(options));
+    return pc::Run(
+        argc, argv, "teacher", [&options] { teacher::MainBody(options); }, teacher::ProgramOptions(options));
 }

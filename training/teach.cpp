@@ -122,8 +122,7 @@ net::Error Teach(Training& tr) {
 
     for (;;) {
         if (tr.interrupt.Pending()) {
-            if (tr.commands)
-                tr.commands->ChangeTask(tr.interrupt);
+            if (tr.commands) tr.commands->ChangeTask(tr.interrupt);
             else if (tr.interrupt.Key() != 0)
                 tr.interrupt.SetKey(pc::keys::Esc);  // nothing runs a command: a key ends the training
         }

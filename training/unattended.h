@@ -18,11 +18,11 @@
 namespace bfgs {
 
 struct Unattended {
-    probl::Keyboard* keys = nullptr;  // polled after every presentation; none: until the error is 0
-    int threads = 1;                  // threads of the walks of a large enough net
-    int16_t holes = 0;                // the most entries blanked out at once (Teacher's F7)
+    probl::Keyboard* keys = nullptr;              // polled after every presentation; none: until the error is 0
+    int threads = 1;                              // threads of the walks of a large enough net
+    int16_t holes = 0;                            // the most entries blanked out at once (Teacher's F7)
     std::vector<probl::WalkObserver*> observers;  // told of every walk (a training log, ...)
-    Pauses* pauses = nullptr;         // told where a key would end the training (Snapshots)
+    Pauses* pauses = nullptr;                     // told where a key would end the training (Snapshots)
 };
 
 // Snapshots of one training for several lengths: with PollsThenEsc(N) as

@@ -35,7 +35,8 @@ void FillPage(uint8_t pg, uint8_t seed) {
     for (int r = 0; r < 25; ++r) {
         for (int c = 0; c < 80; ++c) row[size_t(c)] = char('A' + (r + c + seed) % 26);
         TPgWriteString(row, pg, uint8_t(r), 0, 0x07);
-        for (int c = 0; c < 80; c += 10) TPgChangeAttr(10, pg, uint8_t(r), uint8_t(c), uint8_t(0x10 + (r * 8 + c + seed) % 0xE0));
+        for (int c = 0; c < 80; c += 10)
+            TPgChangeAttr(10, pg, uint8_t(r), uint8_t(c), uint8_t(0x10 + (r * 8 + c + seed) % 0xE0));
     }
 }
 

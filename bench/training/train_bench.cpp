@@ -39,7 +39,9 @@ struct Example {
         fs::copy_file(dir / "breast-cancer.map", dir / "fresh.map");
     }
     ~Example() { fs::remove_all(dir); }
-    void FreshMap() const { fs::copy_file(dir / "fresh.map", dir / "breast-cancer.map", fs::copy_options::overwrite_existing); }
+    void FreshMap() const {
+        fs::copy_file(dir / "fresh.map", dir / "breast-cancer.map", fs::copy_options::overwrite_existing);
+    }
     fs::path dir;
 };
 
@@ -57,7 +59,8 @@ void BM_LibraryTraining(benchmark::State& state) {
         net::Error err = net::BUILDNET(net, (ex.dir / "fresh.map").string());
         probl::TPtn* ptn = probl::TPtn::Load((ex.dir / "breast-cancer.ptn").string(), err);
         vesk::Book book;
-        if (!net.X || !ptn || !vesk::GetProblBook(book, (ex.dir / "breast-cancer.pbl").string(), ptn->EntrySize).empty()) {
+        if (!net.X || !ptn ||
+            !vesk::GetProblBook(book, (ex.dir / "breast-cancer.pbl").string(), ptn->EntrySize).empty()) {
             state.SkipWithError("the example does not load");
             break;
         }

@@ -120,13 +120,25 @@ void Walks(benchmark::State& state, probl::Walk& w, bool gradient) {
 
 void BM_TotalG(benchmark::State& state) { Walks(state, TheBench().walk, true); }
 BENCHMARK(BM_TotalG)
-    ->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)
-    ->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(0)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_TotalH(benchmark::State& state) { Walks(state, TheBench().walk, false); }
 BENCHMARK(BM_TotalH)
-    ->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)
-    ->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(0)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same walks without a screen: no observer is told of the walk.
 void BM_TotalG_NoScreen(benchmark::State& state) { Walks(state, TheBench().bare, true); }

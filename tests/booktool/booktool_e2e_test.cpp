@@ -72,7 +72,9 @@ std::string Totals(const std::string& row) {
 class BooktoolRun : public ::testing::Test {
 protected:
     ToolRun Tool(const std::vector<std::string>& args) { return RunBooktool(work.path(), scratch.path(), args); }
-    e2e::RunResult Teacher(const std::string& script) { return e2e::Run(TEACHER_BIN, work.path(), script, scratch.path()); }
+    e2e::RunResult Teacher(const std::string& script) {
+        return e2e::Run(TEACHER_BIN, work.path(), script, scratch.path());
+    }
     // The example's map, pattern file and training book, alone in the work
     // directory: Enter picks each in its chooser.
     void TakeExample(const std::string& name) {
@@ -92,7 +94,8 @@ TEST_F(BooktoolRun, CheckAndTeacherRefuseEveryBadFileOfTheReaders) {
         const char* named;    // the file that holds the fault
         const char* message;  // Teacher's box
         int chosen;           // files chosen before the box
-    } kinds[] = {{badfiles::Patterns, "t.ptn", "Incorrect Ptn-file", 2}, {badfiles::Books, "b.pbl", "Incorrect pbl-file.", 3}};
+    } kinds[] = {{badfiles::Patterns, "t.ptn", "Incorrect Ptn-file", 2},
+                 {badfiles::Books, "b.pbl", "Incorrect pbl-file.", 3}};
     for (const Kind& k : kinds) {
         for (const badfiles::BadFile& bad : k.files) {
             const bool book = &k.files == &badfiles::Books;
@@ -154,7 +157,8 @@ TEST_F(BooktoolRun, ImportOfTheExamplesGivesTheCommittedFiles) {
 TEST_F(BooktoolRun, MapsmithMakesTheExamplesMapsFromTheirKeys) {
     for (const std::string name : {"breast-cancer", "iris"}) {
         TempDir dir;
-        const auto r = e2e::Run(MAPSMITH_BIN, dir.path(), Text(Examples + "/" + name + "/mapsmith.keys"), scratch.path());
+        const auto r = e2e::Run(MAPSMITH_BIN, dir.path(), Text(Examples + "/" + name + "/mapsmith.keys"),
+                                scratch.path());
         EXPECT_EQ(r.status, 0) << name << ": " << r.stderrText;
         EXPECT_EQ(e2e::ReadBytes(dir / (name + ".map")), e2e::ReadBytes(Examples + "/" + name + "/" + name + ".map"))
             << name;

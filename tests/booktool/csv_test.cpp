@@ -25,10 +25,8 @@ TEST(Csv, DelimiterIsTheOneTheFirstLineUsesMost) {
         const char* text;
         char delimiter;
     } cases[] = {
-        {"a,b;c\n1,2;3\n", ','},
-        {"a;b;c,d\n", ';'},
-        {"a\tb\tc\n", '\t'},
-        {"\"x;y;z\",b\n", ','},  // inside quotes nothing counts
+        {"a,b;c\n1,2;3\n", ','}, {"a;b;c,d\n", ';'},
+        {"a\tb\tc\n", '\t'},     {"\"x;y;z\",b\n", ','},  // inside quotes nothing counts
         {"single\n", ','},
     };
     for (const Case& c : cases) EXPECT_EQ(booktool::DetectDelimiter(c.text), c.delimiter) << c.text;
@@ -38,7 +36,8 @@ TEST(Csv, QuotesBlanksAndLineEnds) {
     TempDir dir;
     CsvTable t;
     Failure f;
-    ASSERT_TRUE(ReadCsv(dir.Write("a.csv", "\xEF\xBB\xBFname, \"a, b\" ,\"say \"\"hi\"\"\"\r\n\r\n\n 1 ,2,3\n4,,6"), t, f))
+    ASSERT_TRUE(
+        ReadCsv(dir.Write("a.csv", "\xEF\xBB\xBFname, \"a, b\" ,\"say \"\"hi\"\"\"\r\n\r\n\n 1 ,2,3\n4,,6"), t, f))
         << f.Text();
     EXPECT_EQ(FieldsOf(t), (Rows{{"name", "a, b", "say \"hi\""}, {"1", "2", "3"}, {"4", "", "6"}}));
     ASSERT_EQ(t.rows.size(), 3u);
@@ -72,9 +71,9 @@ TEST(Csv, Numbers) {
         bool ok;
         double value;
     } cases[] = {
-        {"1", true, 1},   {" -2.5 ", true, -2.5}, {"3e-2", true, 0.03}, {".5", true, 0.5}, {"+7.", true, 7},
-        {"", false, 0},   {"abc", false, 0},      {"1,5", false, 0},    {"nan", false, 0}, {"inf", false, 0},
-        {"1e999", false, 0}, {"0x10", false, 0},  {"1 2", false, 0},
+        {"1", true, 1},      {" -2.5 ", true, -2.5}, {"3e-2", true, 0.03}, {".5", true, 0.5}, {"+7.", true, 7},
+        {"", false, 0},      {"abc", false, 0},      {"1,5", false, 0},    {"nan", false, 0}, {"inf", false, 0},
+        {"1e999", false, 0}, {"0x10", false, 0},     {"1 2", false, 0},
     };
     for (const Case& c : cases) {
         double v = 99;

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
+#include "book/book.h"
 #include "tests/booktool/booktool_fixture.h"
 #include "tools/booktool/import/split.h"
-#include "book/book.h"
 #include "tools/booktool/import/task_text.h"
 #include "tools/booktool/scaled_values.h"
 #include "tools/booktool/task_files.h"
@@ -16,8 +16,8 @@ namespace {
 
 using booktooltest::Booktool;
 using booktooltest::Names;
-using booktooltest::Text;
 using booktooltest::TempDir;
+using booktooltest::Text;
 
 // A header of n feature columns f1..fn and the class column c.
 std::string Wide(int n) {
@@ -61,8 +61,8 @@ TEST(Import, EveryRefusalNamesItsPlaceAndWritesNothing) {
         {"unknown class column", "a,c\n1,M\n2,B\n", {"--class", "kind"}, "1:1", "no column of that name"},
         {"unknown feature column", "a,c\n1,M\n2,B\n", with({"--columns", "a,nope"}), "1:1", "--columns nope"},
         {"class column as a feature", "a,c\n1,M\n2,B\n", with({"--columns", "c"}), "1:2", "cannot be a feature"},
-        {"hole-able column not a feature", "a,b,c\n1,2,M\n2,3,B\n", with({"--columns", "a", "--holes", "b"}),
-         "1:2", "not one of the feature columns"},
+        {"hole-able column not a feature", "a,b,c\n1,2,M\n2,3,B\n", with({"--columns", "a", "--holes", "b"}), "1:2",
+         "not one of the feature columns"},
         {"column number beyond the row", "a,c\n1,M\n2,B\n", {"--class", "3"}, "1:1", "no such column"},
         {"a name without a header row", "1,0\n2,1\n", {"--class", "c"}, "1:1", "no header row"},
         {"quote out of place", "a,b,c\n1,\"2\"x,M\n", cls, "2:2", "quote out of place"},
@@ -71,11 +71,13 @@ TEST(Import, EveryRefusalNamesItsPlaceAndWritesNothing) {
         {"no feature column", "c\nM\nB\n", cls, "1:1", "no feature column"},
         {"a test share that takes none of a class", "a,c\n1,M\n2,M\n3,B\n4,B\n5,B\n", with({"--test", "0.2"}), "1:2",
          "holds back 0 of the 2 \"M\" rows"},
-        {"a class too small for the pages", "a,c\n" + std::string("1,M\n") + [] {
-             std::string s;
-             for (int i = 0; i < 21; ++i) s += "2,B\n";
-             return s;
-         }(),
+        {"a class too small for the pages",
+         "a,c\n" + std::string("1,M\n") +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 21; ++i) s += "2,B\n";
+                 return s;
+             }(),
          cls, "1:2", "1 Blue examples cannot stand on each of the 2 pages"},
     };
     for (const ImportError& c : cases) {
@@ -165,8 +167,8 @@ TEST(Import, TestShareIsStratifiedAndTheSameForTheSameSeed) {
     for (int i = 0; i < 80; ++i) csv += std::to_string(i) + (i % 8 < 5 ? ",M\n" : ",B\n");  // 50 M, 30 B
     dir.Write("d.csv", csv);
     const auto run = [&dir](const std::string& seed, const std::string& name) {
-        const auto r = Booktool(dir.path(), {"import", "d.csv", "--class", "c", "--red", "M", "--test", "0.3",
-                                             "--seed", seed, "-o", name});
+        const auto r = Booktool(
+            dir.path(), {"import", "d.csv", "--class", "c", "--red", "M", "--test", "0.3", "--seed", seed, "-o", name});
         EXPECT_EQ(r.status, 0) << r.err;
         return r.out;
     };

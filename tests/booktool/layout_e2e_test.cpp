@@ -12,8 +12,8 @@
 
 #include "tests/booktool/tool_process.h"
 #include "tests/generator/e2e_support.h"
-#include "tools/booktool/plot/train_log.h"
 #include "tools/booktool/failure.h"
+#include "tools/booktool/plot/train_log.h"
 
 namespace {
 
@@ -64,8 +64,9 @@ TEST(Layout, ALongTrainingsLogStaysSmallAndPlotDrawsIt) {
     const e2e::Bytes fresh = e2e::ReadBytes(work / "x.map");
     const auto train = [&](long polls, const std::string& log) {
         e2e::WriteBytes(work / "x.map", fresh);
-        const auto t = e2e::Run(TEACHER_BIN, work.path(), "Enter Enter Enter\nwait " + std::to_string(polls) + "\nEsc\n",
-                                scratch.path(), {}, 120, {"--train-log", work / log});
+        const auto t = e2e::Run(TEACHER_BIN, work.path(),
+                                "Enter Enter Enter\nwait " + std::to_string(polls) + "\nEsc\n", scratch.path(), {}, 120,
+                                {"--train-log", work / log});
         EXPECT_EQ(t.status, 0) << t.stderrText;
     };
     train(2000000, "long.csv");
@@ -113,7 +114,8 @@ TEST(Layout, ALongTrainingsLogStaysSmallAndPlotDrawsIt) {
 TEST(Layout, SweepCollectPrintsACommandThatWorksFromWhereTheUserStands) {
     TempDir work, elsewhere, scratch;
     fs::create_directories(work / "task/test");
-    for (const char* f : {"iris.ptn", "iris.pbl", "test/iris.pbl"}) fs::copy(Examples + "/iris/" + f, work / ("task/" + std::string(f)));
+    for (const char* f : {"iris.ptn", "iris.pbl", "test/iris.pbl"})
+        fs::copy(Examples + "/iris/" + f, work / ("task/" + std::string(f)));
     const ToolRun s = Booktool(work.path(), scratch.path(),
                                {"sweep", "task/iris.ptn", "task/iris.pbl", "--test", "task/test/iris.pbl", "--size",
                                 "7", "--time", "2", "--polls", "2000", "-o", "s", "-j", "1"});

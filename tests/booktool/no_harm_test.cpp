@@ -57,12 +57,18 @@ TEST(NoHarm, AColumnNameThatTwoColumnsHaveIsRefusedAtTheHeader) {
     dir.Write("s.csv", "a,b,a,k\n1,2,2,p\n2,1,1,q\n");
     const Refused cases[] = {
         {"two features of one name", {"import", "d.csv", "--class", "cls"}, "d.csv:1:2: ", "two columns \"a\""},
-        {"--columns names two columns", {"import", "d.csv", "--class", "cls", "--columns", "a"}, "d.csv:1:2: ",
+        {"--columns names two columns",
+         {"import", "d.csv", "--class", "cls", "--columns", "a"},
+         "d.csv:1:2: ",
          "--columns \"a\": the header row names two columns so"},
-        {"--class names two columns", {"import", "e.csv", "--class", "c"}, "e.csv:1:4: ",
+        {"--class names two columns",
+         {"import", "e.csv", "--class", "c"},
+         "e.csv:1:4: ",
          "--class \"c\": the header row names two columns so"},
-        {"the data to score has a feature twice", {"score", "n.map", "t.ptn", "s.csv", "--scale", "d.scale"},
-         "s.csv:1:3: ", "the header row names two columns so"},
+        {"the data to score has a feature twice",
+         {"score", "n.map", "t.ptn", "s.csv", "--scale", "d.scale"},
+         "s.csv:1:3: ",
+         "the header row names two columns so"},
     };
     for (const Refused& c : cases) ExpectRefused(dir, c);
 }
@@ -73,32 +79,48 @@ TEST(NoHarm, NoCommandWritesOverItsInputsOrAnEarlierRunsFilesWithoutForce) {
     dir.Write("d.csv", "a,cls\n1,p\n2,q\n3,p\n4,q\n");
     ASSERT_EQ(Booktool(dir.path(), {"import", "d.csv", "--class", "cls"}).status, 0);
     dir.Write("n.map", SixByteMap(4, 2, 1));
-    dir.Write("run.csv", "seconds,count,walk,error,wrong,average,average_red,average_blue,page,holes,event\n"
-                         "0.1,4,G,3,1,,,,0,0,\n");
+    dir.Write("run.csv",
+              "seconds,count,walk,error,wrong,average,average_red,average_blue,page,holes,event\n"
+              "0.1,4,G,3,1,,,,0,0,\n");
     dir.Write("old.png", "an earlier picture");
     const Refused cases[] = {
-        {"import writing its book over the CSV file", {"import", "data.pbl", "--class", "cls"},
-         "booktool import: data.pbl is the CSV file", "never written over"},
-        {"a second import", {"import", "d.csv", "--class", "cls"}, "booktool import: d.ptn exists already",
+        {"import writing its book over the CSV file",
+         {"import", "data.pbl", "--class", "cls"},
+         "booktool import: data.pbl is the CSV file",
+         "never written over"},
+        {"a second import",
+         {"import", "d.csv", "--class", "cls"},
+         "booktool import: d.ptn exists already",
          "--force replaces it"},
-        {"score --out over the map", {"score", "n.map", "d.ptn", "d.pbl", "--out", "n.map"},
-         "booktool score: n.map is the map", "never written over"},
-        {"score --png over the book", {"score", "n.map", "d.ptn", "d.pbl", "--png", "d.pbl", "--force"},
-         "booktool score: d.pbl is the data", "never written over"},
+        {"score --out over the map",
+         {"score", "n.map", "d.ptn", "d.pbl", "--out", "n.map"},
+         "booktool score: n.map is the map",
+         "never written over"},
+        {"score --png over the book",
+         {"score", "n.map", "d.ptn", "d.pbl", "--png", "d.pbl", "--force"},
+         "booktool score: d.pbl is the data",
+         "never written over"},
         {"score --out over the scale file",
          {"score", "n.map", "d.ptn", "d.csv", "--scale", "d.scale", "--out", "./d.scale", "--force"},
-         "booktool score: ./d.scale is the scale file", "never written over"},
-        {"score --out and --png one file", {"score", "n.map", "d.ptn", "d.pbl", "--out", "x", "--png", "x"},
-         "booktool score: x is named for two outputs", "a name of its own"},
-        {"plot over an earlier picture", {"plot", "run.csv", "-o", "old.png"}, "booktool plot: old.png exists already",
+         "booktool score: ./d.scale is the scale file",
+         "never written over"},
+        {"score --out and --png one file",
+         {"score", "n.map", "d.ptn", "d.pbl", "--out", "x", "--png", "x"},
+         "booktool score: x is named for two outputs",
+         "a name of its own"},
+        {"plot over an earlier picture",
+         {"plot", "run.csv", "-o", "old.png"},
+         "booktool plot: old.png exists already",
          "--force replaces it"},
-        {"sweep's jobs over the task", {"sweep", "d.ptn", "d.pbl", "--test", "d.pbl", "--size", "4", "--time", "2",
-                                        "--emit-jobs", "d.ptn", "--force"},
-         "booktool sweep: d.ptn is the task", "never written over"},
+        {"sweep's jobs over the task",
+         {"sweep", "d.ptn", "d.pbl", "--test", "d.pbl", "--size", "4", "--time", "2", "--emit-jobs", "d.ptn",
+          "--force"},
+         "booktool sweep: d.ptn is the task",
+         "never written over"},
     };
     for (const Refused& c : cases) ExpectRefused(dir, c);
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"d.csv", "d.pbl", "d.ptn", "d.scale", "data.pbl",
-                                                           "n.map", "old.png", "run.csv"}))
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"d.csv", "d.pbl", "d.ptn", "d.scale", "data.pbl", "n.map",
+                                                           "old.png", "run.csv"}))
         << "no sweep directory, no temporary file";
 
     // --force replaces what an earlier run wrote.
@@ -232,15 +254,17 @@ TEST(NoHarm, ARangeThatOverflowsScalesItsValuesAndAScaledValueThatOverflowsIsSai
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Text(dir.Path("d.pbl")), "2 1\n-1 1\nR\n1 1\nL\n0 1\nR\n");
 
-    dir.Write("s.scale", "role,number,column,minimum,maximum,value\nfeature,1,a,0,1e-300,\nred,2,cls,,,p\n"
-                         "blue,2,cls,,,q\n");
+    dir.Write("s.scale",
+              "role,number,column,minimum,maximum,value\nfeature,1,a,0,1e-300,\nred,2,cls,,,p\n"
+              "blue,2,cls,,,q\n");
     dir.Write("s.ptn", "p\nq\n\nf 1 a\n");
     dir.Write("s.map", SixByteMap(3, 2, 1));
     dir.Write("new.csv", "a,cls\n1e300,p\n");
     const auto t = Booktool(dir.path(), {"score", "s.map", "s.ptn", "new.csv", "--scale", "s.scale"});
     EXPECT_EQ(t.status, 1);
-    EXPECT_EQ(t.err, "new.csv:2:1: \"1e300\" is so far beyond the range 0 to 1e-300 of the training rows that its "
-                     "scaled value overflows\n");
+    EXPECT_EQ(t.err,
+              "new.csv:2:1: \"1e300\" is so far beyond the range 0 to 1e-300 of the training rows that its "
+              "scaled value overflows\n");
 }
 
 }  // namespace

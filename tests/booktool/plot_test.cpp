@@ -68,9 +68,9 @@ TEST(TrainLogReader, ReadsWalksCommandsAndRunsAppendedToTheLog) {
 
 TEST(CommandLabels, NamesThatWouldOverlapAreJoined) {
     using booktool::CommandMark;
-    const std::vector<CommandMark> marks = {
-        {0.10, 0, "save"},   {0.101, 1, "quit"},     {0.5, 0, "save"},     {0.5005, 0, "save"},
-        {0.5008, 0, "save"}, {0.5009, 0, "bump 0.5"}, {0.502, 0, "holes 2"}, {0.9, 1, "page mode"}};
+    const std::vector<CommandMark> marks = {{0.10, 0, "save"},     {0.101, 1, "quit"},   {0.5, 0, "save"},
+                                            {0.5005, 0, "save"},   {0.5008, 0, "save"},  {0.5009, 0, "bump 0.5"},
+                                            {0.502, 0, "holes 2"}, {0.9, 1, "page mode"}};
     const std::vector<booktool::CommandLabel> labels = booktool::CommandLabels(marks, 0.01, 16);
     ASSERT_EQ(labels.size(), 3u);
     EXPECT_EQ(labels[0].text, "save, quit");
@@ -313,8 +313,9 @@ TEST_F(Plot, AnOutputThatCannotBeWrittenIsReportedAndNothingIsLeft) {
     } cases[] = {
         {{"-o", "no/such/dir/c.png"}, "booktool plot: cannot create a file beside no/such/dir/c.png: "},
         {{"-o", "run.csv/c.png"}, "booktool plot: cannot create a file beside run.csv/c.png: "},
-        {{"-o", "run.csv"}, "booktool plot: run.csv is a log (run.csv), an input of this command; it is never written "
-                            "over: give the output another name\n"},
+        {{"-o", "run.csv"},
+         "booktool plot: run.csv is a log (run.csv), an input of this command; it is never written "
+         "over: give the output another name\n"},
         {{"-o", "./run.csv", "--force"}, "booktool plot: ./run.csv is a log (run.csv), an input of this command"},
         {{"-o", "c.png", "--x", "passes"}, "booktool: --x: passes not in {walks,count,seconds}"},
         {{}, "booktool: --output is required"},

@@ -78,8 +78,7 @@ TEST(RealData, AtMost20FaultsAreShownThenTheCountOfTheRest) {
     const std::vector<std::string> err = Lines(r.err);
     ASSERT_EQ(err.size(), 21u) << r.err;
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(err[size_t(i)].rfind("d.csv:" + std::to_string(i + 2) + ":1: \"x" + std::to_string(i) + "\"", 0),
-                  0u)
+        EXPECT_EQ(err[size_t(i)].rfind("d.csv:" + std::to_string(i + 2) + ":1: \"x" + std::to_string(i) + "\"", 0), 0u)
             << err[size_t(i)];
     EXPECT_EQ(err[20], "booktool: 5 more faults not shown (25 in all)");
 }
@@ -93,8 +92,9 @@ TEST(RealData, TheMendedFileImportsAndScoresWithTheUsersLabelsIdsAndScores) {
     EXPECT_NE(r.out.find("Teacher's screen shows \"доброкачественная\" (Red) as \"доброкачес\""), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("Teacher's screen shows \"злокачественная\" (Blue) as \"злокачеств\""), std::string::npos);
-    EXPECT_NE(Text(dir.Path("m.scale")).find("red,5,cls,,,доброкачественная\nblue,5,cls,,,злокачественная\n"
-                                             "missing,,,,,?\nmissing,,,,,NA\n"),
+    EXPECT_NE(Text(dir.Path("m.scale"))
+                  .find("red,5,cls,,,доброкачественная\nblue,5,cls,,,злокачественная\n"
+                        "missing,,,,,?\nmissing,,,,,NA\n"),
               std::string::npos)
         << "the user's values kept whole, and the markers";
     // The book: the holes are 0.
@@ -105,8 +105,8 @@ TEST(RealData, TheMendedFileImportsAndScoresWithTheUsersLabelsIdsAndScores) {
     w[3 * 5 + 1] = 1;  // neuron 4 (x) from proline
     w[4 * 5 + 0] = 1;  // neuron 5 (y) from alcohol
     dir.Write("n.map", SixByteMap(5, 2, 1, w));
-    const auto s = Booktool(dir.path(), {"score", "n.map", "m.ptn", "m.csv", "--scale", "m.scale", "--id", "id",
-                                         "--out", "a.csv"});
+    const auto s = Booktool(dir.path(),
+                            {"score", "n.map", "m.ptn", "m.csv", "--scale", "m.scale", "--id", "id", "--out", "a.csv"});
     ASSERT_EQ(s.status, 0) << s.err;
     const std::vector<std::string> a = Lines(Text(dir.Path("a.csv")));
     ASSERT_EQ(a.size(), 7u);
@@ -142,12 +142,13 @@ TEST(RealData, LabelsThatTeacherWouldShowAlikeAreRefusedWithTheRemedy) {
     dir.Write("c.csv", "v,cls\n1,甲\n2,乙\n3,甲\n4,乙\n");
     const auto c = Booktool(dir.path(), {"import", "c.csv", "--class", "cls"});
     EXPECT_EQ(c.status, 1);
-    EXPECT_EQ(c.err, "c.csv:1:2: the classes \"乙\" (Red) and \"甲\" (Blue) would both show as \"?\" on Teacher's "
-                     "screen (10 characters of code page 866); choose the names it shows with --red-name and "
-                     "--blue-name\n");
+    EXPECT_EQ(c.err,
+              "c.csv:1:2: the classes \"乙\" (Red) and \"甲\" (Blue) would both show as \"?\" on Teacher's "
+              "screen (10 characters of code page 866); choose the names it shows with --red-name and "
+              "--blue-name\n");
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"c.csv", "d.csv"}));
-    const auto ok = Booktool(dir.path(), {"import", "c.csv", "--class", "cls", "--red-name", "yi", "--blue-name",
-                                          "jia"});
+    const auto ok = Booktool(dir.path(),
+                             {"import", "c.csv", "--class", "cls", "--red-name", "yi", "--blue-name", "jia"});
     ASSERT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(Text(dir.Path("c.ptn")).substr(0, 8), "yi\njia\n\n");
     EXPECT_NE(ok.out.find("Teacher's screen shows \"乙\" (Red) as \"yi\""), std::string::npos) << ok.out;
@@ -175,8 +176,8 @@ TEST(RealData, ValuesBeyondTheTrainingRangeAreCountedOrRefused) {
               "new.csv:2:2: warning: 4 rows have proline beyond the training range (max 1680) by more than a tenth "
               "of it: \"1e9\" (line 2), \"2000\" (line 4), \"1821\" (line 5), ...; the net never saw such values "
               "(--strict-range refuses them)\n");
-    const auto s = Booktool(dir.path(), {"score", "n.map", "d.ptn", "new.csv", "--scale", "d.scale",
-                                         "--strict-range", "--out", "a.csv"});
+    const auto s = Booktool(
+        dir.path(), {"score", "n.map", "d.ptn", "new.csv", "--scale", "d.scale", "--strict-range", "--out", "a.csv"});
     EXPECT_EQ(s.status, 1);
     EXPECT_EQ(Lines(s.err).size(), 5u) << s.err;
     EXPECT_EQ(s.err.rfind("new.csv:2:1: \"99\" in alcohol lies beyond the training range 11.41 to 14.75", 0), 0u)

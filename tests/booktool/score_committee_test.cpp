@@ -133,7 +133,8 @@ TEST_F(Committee, AnswersWithTheMeanOfItsMembersOutputs) {
 TEST_F(Committee, APictureOfACommitteeIsRefusedAndNothingWritten) {
     dir.Write("bad.map", "not a map");
     const std::vector<std::string> before = Names(dir.path());
-    const auto r = Booktool(dir.path(), {"score", "m0.map", "m1.map", "d.ptn", "d.pbl", "--out", "o.csv", "--png", "o.png"});
+    const auto r = Booktool(dir.path(),
+                            {"score", "m0.map", "m1.map", "d.ptn", "d.pbl", "--out", "o.csv", "--png", "o.png"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "booktool score: --png draws the walk of one map, not of a committee\n");
     EXPECT_EQ(Names(dir.path()), before);

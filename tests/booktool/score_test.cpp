@@ -14,9 +14,9 @@ namespace {
 
 using booktooltest::Booktool;
 using booktooltest::Names;
-using booktooltest::Text;
 using booktooltest::SixByteMap;
 using booktooltest::TempDir;
+using booktooltest::Text;
 
 std::string Line(const std::string& text, const std::string& start) {
     const size_t a = text.find(start);
@@ -45,8 +45,9 @@ TEST_F(Score, OutputsOnTheDiagonalAreWrongForRedOnly) {
     EXPECT_EQ(Line(r.out, "wrong answers"), "wrong answers: 3 of 5 (60.0 %)");
     EXPECT_EQ(Line(r.out, "average error"), "average error: 4.0000000 in total; Lo 4.0000000, Hi 4.0000000");
     EXPECT_EQ(Line(r.out, "totals row"), "totals row: Errors:  3    Average:  4.0000000 :  4.0000000 ;  4.0000000");
-    EXPECT_EQ(Text(dir.Path("a.csv")),
-              "example,class,x,y,answer,score\n1,Lo,0,0,Hi,0\n2,Hi,0,0,Hi,0\n3,Lo,0,0,Hi,0\n4,Lo,0,0,Hi,0\n5,Hi,0,0,Hi,0\n");
+    EXPECT_EQ(
+        Text(dir.Path("a.csv")),
+        "example,class,x,y,answer,score\n1,Lo,0,0,Hi,0\n2,Hi,0,0,Hi,0\n3,Lo,0,0,Hi,0\n4,Lo,0,0,Hi,0\n5,Hi,0,0,Hi,0\n");
 }
 
 TEST_F(Score, AnswersFollowTheNetsOutputs) {
@@ -75,14 +76,16 @@ TEST_F(Score, AnswersFollowTheNetsOutputs) {
 
 TEST_F(Score, ACsvFileScaledAsTheBookScoresAsTheBook) {
     std::string csv = "u,v,k\n";
-    for (int i = 0; i < 24; ++i) csv += std::to_string(std::sin(i)) + "," + std::to_string(i % 5) + (i % 3 ? ",p\n" : ",q\n");
+    for (int i = 0; i < 24; ++i)
+        csv += std::to_string(std::sin(i)) + "," + std::to_string(i % 5) + (i % 3 ? ",p\n" : ",q\n");
     dir.Write("d.csv", csv);
     ASSERT_EQ(Booktool(dir.path(), {"import", "d.csv", "--class", "k", "-o", "d"}).status, 0);
     std::vector<double> w;
     for (int k = 0; k < 25; ++k) w.push_back(std::cos(3.0 * k) * 0.5);
     dir.Write("n.map", SixByteMap(5, 3, 0.5, w));
     const auto book = Booktool(dir.path(), {"score", "n.map", "d.ptn", "d.pbl", "--out", "b.csv"});
-    const auto rows = Booktool(dir.path(), {"score", "n.map", "d.ptn", "d.csv", "--scale", "d.scale", "--out", "c.csv"});
+    const auto rows = Booktool(dir.path(),
+                               {"score", "n.map", "d.ptn", "d.csv", "--scale", "d.scale", "--out", "c.csv"});
     ASSERT_EQ(book.status, 0) << book.err;
     ASSERT_EQ(rows.status, 0) << rows.err;
     // One page: the book holds the rows in their order.
@@ -93,7 +96,8 @@ TEST_F(Score, ACsvFileScaledAsTheBookScoresAsTheBook) {
     // Rows without a class value are only answered; columns are found by
     // name in any order.
     dir.Write("new.csv", "k,v,u\n,1,0.5\np,2,-0.5\n,3,0\n");
-    const auto fresh = Booktool(dir.path(), {"score", "n.map", "d.ptn", "new.csv", "--scale", "d.scale", "--out", "f.csv"});
+    const auto fresh = Booktool(dir.path(),
+                                {"score", "n.map", "d.ptn", "new.csv", "--scale", "d.scale", "--out", "f.csv"});
     ASSERT_EQ(fresh.status, 0) << fresh.err;
     EXPECT_NE(fresh.out.find("3 examples, 1 p (Red), 0 q (Blue)"), std::string::npos) << fresh.out;
     EXPECT_NE(fresh.out.find("answered only: 2 rows without a class value"), std::string::npos) << fresh.out;
@@ -140,13 +144,13 @@ TEST_F(Score, TheRowsPictureIsTheBooksAndARowWithoutAClassIsWhite) {
     const IndexedPng book = ReadIndexedPng(dir.Path("b.png")), rows = ReadIndexedPng(dir.Path("c.png"));
     ASSERT_TRUE(book.ok && rows.ok);
     const size_t from = 14 * 640, to = 24 * 14 * 640;
-    EXPECT_TRUE(std::equal(book.pixels.begin() + long(from), book.pixels.begin() + long(to),
-                           rows.pixels.begin() + long(from)))
+    EXPECT_TRUE(
+        std::equal(book.pixels.begin() + long(from), book.pixels.begin() + long(to), rows.pixels.begin() + long(from)))
         << "the pictures differ between rows 1 and 23";
 
     dir.Write("new.csv", "k,v,u\np,2,-0.5\n,3,0.25\n");
-    ASSERT_EQ(Booktool(dir.path(), {"score", "n.map", "d.ptn", "new.csv", "--scale", "d.scale", "--out", "a.csv",
-                                    "--png", "p.png"})
+    ASSERT_EQ(Booktool(dir.path(),
+                       {"score", "n.map", "d.ptn", "new.csv", "--scale", "d.scale", "--out", "a.csv", "--png", "p.png"})
                   .status,
               0);
     // The last row's answer: x and y are the third and fourth fields.
@@ -168,8 +172,9 @@ TEST_F(Score, RefusalsNameTheirFileAndWriteNothing) {
     dir.Write("b.pbl", "1 1\n0.1 0.2\nR\n0.3 0.4\nL\n");
     dir.Write("bad.map", "not a map");
     dir.Write("d.csv", "x,y,k\n1,2,a\n2,1,b\n");
-    dir.Write("d.scale", "role,number,column,minimum,maximum,value\nfeature,1,x,1,2,\nfeature,2,y,1,2,\n"
-                         "red,3,k,,,a\nblue,3,k,,,b\n");
+    dir.Write("d.scale",
+              "role,number,column,minimum,maximum,value\nfeature,1,x,1,2,\nfeature,2,y,1,2,\n"
+              "red,3,k,,,a\nblue,3,k,,,b\n");
     dir.Write("e.csv", "x,y,k\n1,2,a\n2,1,c\n");
     const std::vector<std::string> before = Names(dir.path());
     struct Case {
@@ -206,8 +211,9 @@ TEST_F(Score, CheckSaysOkOrWhereTeacherRefuses) {
     EXPECT_EQ(r.err.rfind("empty.pbl:1:1: the book holds no page", 0), 0u) << r.err;
     r = Booktool(dir.path(), {"check", "missing.ptn", "b.pbl"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "missing.ptn:1:1: the file cannot be opened for reading; expected a pattern file (Teacher: "
-                     "\"I/O error on ptn-file reading\")\n");
+    EXPECT_EQ(r.err,
+              "missing.ptn:1:1: the file cannot be opened for reading; expected a pattern file (Teacher: "
+              "\"I/O error on ptn-file reading\")\n");
     r = Booktool(dir.path(), {"check", "t.ptn"});
     EXPECT_EQ(r.status, 1) << "a missing argument";
     EXPECT_NE(r.err.find("booktool: "), std::string::npos) << r.err;

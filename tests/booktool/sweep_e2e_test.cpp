@@ -192,18 +192,40 @@ protected:
     }
     // The small sweep of iris: 2 sizes x 2 times x 2 starts, at each of the lengths.
     std::vector<std::string> Args(const std::string& polls, const std::vector<std::string>& more) const {
-        std::vector<std::string> a = {BOOKTOOL_BIN, "sweep",  task / "iris.ptn", task / "iris.pbl",
-                                      "--test",     task / "test/iris.pbl", "--size", "7,8", "--time", "2,3",
-                                      "--characteristic", "0.3", "--starts", "2", "--polls", polls};
+        std::vector<std::string> a = {BOOKTOOL_BIN,       "sweep",
+                                      task / "iris.ptn",  task / "iris.pbl",
+                                      "--test",           task / "test/iris.pbl",
+                                      "--size",           "7,8",
+                                      "--time",           "2,3",
+                                      "--characteristic", "0.3",
+                                      "--starts",         "2",
+                                      "--polls",          polls};
         a.insert(a.end(), more.begin(), more.end());
         return a;
     }
     // A sweep of breast-cancer long enough to be stopped on the way: 8
     // trainings of a second or so.
     std::vector<std::string> LongArgs(const std::string& dir) const {
-        return {BOOKTOOL_BIN, "sweep", task / "breast-cancer.ptn", task / "breast-cancer.pbl", "--test",
-                task / "test/breast-cancer.pbl", "--size", "33,40", "--time", "2,3", "--characteristic", "1",
-                "--starts", "2", "--polls", LongPolls, "-j", "2", "-o", dir};
+        return {BOOKTOOL_BIN,
+                "sweep",
+                task / "breast-cancer.ptn",
+                task / "breast-cancer.pbl",
+                "--test",
+                task / "test/breast-cancer.pbl",
+                "--size",
+                "33,40",
+                "--time",
+                "2,3",
+                "--characteristic",
+                "1",
+                "--starts",
+                "2",
+                "--polls",
+                LongPolls,
+                "-j",
+                "2",
+                "-o",
+                dir};
     }
     ToolRun Run(const std::vector<std::string>& argv) { return RunTool(argv, work.path(), scratch.path(), Env()); }
     // Whatever a job would put under $TMPDIR goes to tmp.
@@ -295,9 +317,11 @@ TEST_F(Sweep, EachSnapshotIsTeachersMapOfItsLengthScoredAsScoreDoes) {
             << name;
     }
     EXPECT_EQ(seen.size(), 24u);
-    EXPECT_NE(e2e::ReadBytes(work / "s/maps/s7-t2-c0.3-k0-p2000.map"), e2e::ReadBytes(work / "s/maps/s7-t2-c0.3-k1-p2000.map"))
+    EXPECT_NE(e2e::ReadBytes(work / "s/maps/s7-t2-c0.3-k0-p2000.map"),
+              e2e::ReadBytes(work / "s/maps/s7-t2-c0.3-k1-p2000.map"))
         << "the two starts differ";
-    EXPECT_NE(e2e::ReadBytes(work / "s/maps/s7-t2-c0.3-k0-p2000.map"), e2e::ReadBytes(work / "s/maps/s7-t2-c0.3-k0-p5000.map"))
+    EXPECT_NE(e2e::ReadBytes(work / "s/maps/s7-t2-c0.3-k0-p2000.map"),
+              e2e::ReadBytes(work / "s/maps/s7-t2-c0.3-k0-p5000.map"))
         << "the lengths differ";
     EXPECT_NE(r.out.find("24 of 24 trainings have their row"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("The best by wrong answers on the book that validates"), std::string::npos) << r.out;
@@ -558,7 +582,8 @@ TEST_F(Sweep, KillingItsProcessGroupLeavesNoScratchDirectory) {
 }
 
 TEST_F(Sweep, JobsRunByGnuParallelCollectToTheFilesOfALocalSweep) {
-    if (access("/usr/bin/parallel", X_OK) != 0) GTEST_SKIP() << "GNU parallel is not installed (./run setup installs it)";
+    if (access("/usr/bin/parallel", X_OK) != 0)
+        GTEST_SKIP() << "GNU parallel is not installed (./run setup installs it)";
     const std::string dir = work / "spread", jobs = work / "jobs.txt";
     const std::vector<std::string> more = {"--folds", "3", "--committee", "2"};
     std::vector<std::string> emit = more;
@@ -730,11 +755,33 @@ TEST_F(Sweep, TheExamplesChoicesAreTrainedAgainAsCommitted) {
         });
         ASSERT_NE(trained, rows.end()) << name;
         const std::string out = work / name;
-        const ToolRun r = Booktool({"sweep-job", dir + "/" + name + ".ptn", dir + "/" + name + ".pbl", "--test",
-                                    dir + "/test/" + name + ".pbl", "--size", whole["size"], "--time", whole["time"],
-                                    "--characteristic", whole["characteristic"], "--low", "-0.01", "--high", "0.01",
-                                    "--start", whole["start"], "--polls", whole["polls"], "--folds", "5", "--seed",
-                                    "1", "--fold", "0", "-o", out});
+        const ToolRun r = Booktool({"sweep-job",
+                                    dir + "/" + name + ".ptn",
+                                    dir + "/" + name + ".pbl",
+                                    "--test",
+                                    dir + "/test/" + name + ".pbl",
+                                    "--size",
+                                    whole["size"],
+                                    "--time",
+                                    whole["time"],
+                                    "--characteristic",
+                                    whole["characteristic"],
+                                    "--low",
+                                    "-0.01",
+                                    "--high",
+                                    "0.01",
+                                    "--start",
+                                    whole["start"],
+                                    "--polls",
+                                    whole["polls"],
+                                    "--folds",
+                                    "5",
+                                    "--seed",
+                                    "1",
+                                    "--fold",
+                                    "0",
+                                    "-o",
+                                    out});
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string again = Lines(Text(out + "/rows/" + NameOf(whole) + ".csv")).back();
         std::string committed;

@@ -33,8 +33,19 @@ protected:
         files.Write("bad.pbl", "1 1\n0.1 0.2 1\nR\n0.3 0.4 1\nX\n");
     }
     std::vector<std::string> Args() const {
-        return {"sweep", files.Path("t.ptn"), files.Path("b.pbl"), "--test", files.Path("v.pbl"), "--size", "5,6",
-                "--time", "2", "--characteristic", "0.3", "-o", work.Path("s")};
+        return {"sweep",
+                files.Path("t.ptn"),
+                files.Path("b.pbl"),
+                "--test",
+                files.Path("v.pbl"),
+                "--size",
+                "5,6",
+                "--time",
+                "2",
+                "--characteristic",
+                "0.3",
+                "-o",
+                work.Path("s")};
     }
     TempDir files, work;
 };
@@ -44,8 +55,9 @@ TEST_F(SweepArgs, AreRefusedBeforeAnythingIsWritten) {
         std::vector<std::string> change;  // option, value, ...: replaced, or added ("" as the value: removed)
         std::string said;                 // the start of the message
     } cases[] = {
-        {{"--size", "2"}, files.Path("t.ptn") + ":1:1: its 3 entries do not fit a net of 2 neurons (--size 2; Teacher: "
-                                                 "\"Problem and Net Sizes are in conflict.\")"},
+        {{"--size", "2"},
+         files.Path("t.ptn") + ":1:1: its 3 entries do not fit a net of 2 neurons (--size 2; Teacher: "
+                               "\"Problem and Net Sizes are in conflict.\")"},
         {{"--size", "65"}, "booktool sweep: --size \"65\": expected a whole number 2 .. 64"},
         {{"--size", "5.5"}, "booktool sweep: --size \"5.5\": expected a whole number 2 .. 64"},
         {{"--size", ","}, "booktool sweep: --size \",\": an empty entry"},
@@ -241,8 +253,8 @@ TEST(SweepRows, OnlyAWholeRowOfTheDirectorysArgumentsCounts) {
     for (const Case& c : cases)
         if (!c.refused.empty())
             expected.push_back(d.Path("rows/" + c.name + ".csv") + ":" + c.refused + ": refused, not in results.csv");
-    expected.insert(expected.begin() + 4, d.Path("rows/s6-t2-c0.3-k1-p500-f2.csv") +
-                                               ":1:1: not a regular file: refused, not in results.csv");
+    expected.insert(expected.begin() + 4,
+                    d.Path("rows/s6-t2-c0.3-k1-p500-f2.csv") + ":1:1: not a regular file: refused, not in results.csv");
     EXPECT_EQ(refused, expected);
     EXPECT_TRUE(ReadRow(p, d.path(), own.training).has_value());
     EXPECT_FALSE(ReadRow(p, d.path(), Training{6, 2, "0.3", 0, 500, 1}).has_value());
@@ -261,9 +273,9 @@ TEST(SweepRows, TheBestHasFewerWrongValidationAnswersThenASmallerAverageThenTheS
     EXPECT_TRUE(Better(row("2", "0.9"), row("10", "0.1")));  // wrong answers compared as numbers
     EXPECT_TRUE(Better(row("2", "0.1000000"), row("2", "0.2000000")));
     EXPECT_FALSE(Better(row("2", "0.2"), row("2", "0.2")));
-    EXPECT_TRUE(Better(row("2", "0.2", 2, 40), row("2", "0.2", 3, 7)));         // smaller Time first
-    EXPECT_TRUE(Better(row("2", "0.2", 2, 7), row("2", "0.2", 2, 8)));          // then smaller Size
-    EXPECT_TRUE(Better(row("2", "0.2", 2, 7, "3"), row("2", "0.2", 2, 7, "1")));  // then larger characteristic
+    EXPECT_TRUE(Better(row("2", "0.2", 2, 40), row("2", "0.2", 3, 7)));                    // smaller Time first
+    EXPECT_TRUE(Better(row("2", "0.2", 2, 7), row("2", "0.2", 2, 8)));                     // then smaller Size
+    EXPECT_TRUE(Better(row("2", "0.2", 2, 7, "3"), row("2", "0.2", 2, 7, "1")));           // then larger characteristic
     EXPECT_TRUE(Better(row("2", "0.2", 2, 7, "1", 10), row("2", "0.2", 2, 7, "1", 100)));  // then shorter
     EXPECT_TRUE(Better(row("50", "9"), row("", "", 2, 7, "1", 100, "training failed: Out of Memory")));
     EXPECT_FALSE(Better(row("", "", 2, 7, "1", 100, "training failed: Out of Memory"), row("50", "9")));
@@ -297,8 +309,9 @@ TEST(SweepFolds, AreStratifiedEvenAndTheSameForTheSameSeed) {
 // the book's order, with their entries and classes.
 TEST(SweepFolds, TheTwoBooksOfAFoldHoldTheBookBetweenThem) {
     TempDir d;
-    d.Write("b.pbl", "3 3\n0.1 0.2 1\nR\n0.3 0.4 1\nL\n0.5 0.2 1\nR\n0.3 0.7 1\nL\n0.1 0.9 1\nR\n0.6 0.4 1\nL\n"
-                     "\n1 1\n-1 -0.5 1\nR\n0.25 0.75 1\nL\n");
+    d.Write("b.pbl",
+            "3 3\n0.1 0.2 1\nR\n0.3 0.4 1\nL\n0.5 0.2 1\nR\n0.3 0.7 1\nL\n0.1 0.9 1\nR\n0.6 0.4 1\nL\n"
+            "\n1 1\n-1 -0.5 1\nR\n0.25 0.75 1\nL\n");
     vesk::Book book;
     ASSERT_TRUE(vesk::GetProblBook(book, d.Path("b.pbl"), 3).empty());
     const std::vector<vesk::ExampleValues> all = ExamplesOf(book);
@@ -366,7 +379,8 @@ TEST(SweepChoice, FollowsTheStatedOrderOverCompleteConfigurations) {
     Choice c = Choose(s);
     ASSERT_NE(c.chosen, nullptr);
     EXPECT_EQ(ConfigText(c.chosen->config), "Size 5, Time 2, Characteristic 3, 100 polls");
-    EXPECT_EQ(RowLine(c.chosen->AsRow()), "summary,5,2,3,,100,,0.0000,0.0500000,1.0000,0.1000000,0.0000,0.0000000,,,,ok\n");
+    EXPECT_EQ(RowLine(c.chosen->AsRow()),
+              "summary,5,2,3,,100,,0.0000,0.0500000,1.0000,0.1000000,0.0000,0.0000000,,,,ok\n");
     const Summary& first = *std::find_if(s.begin(), s.end(), [](const Summary& x) { return x.config.time == 3; });
     EXPECT_EQ(RowLine(first.AsRow()), "summary,5,3,1,,100,,0.0000,0.0500000,1.0000,0.1000000,0.8165,0.0000000,,,,ok\n");
     const std::vector<Training> whole = WholeBookTrainings(*c.chosen, 2);

@@ -109,7 +109,8 @@ TEST_F(ChooserTest, DriveDialog) {
         {"Enter keeps the drive", {keys::Esc, K('y'), keys::Enter, keys::Down, keys::Enter}, root + "/NET.MAP", 0},
         {"another letter, a digit, a sign",
          {keys::Esc, K('Y'), K('d'), keys::Space, K('1'), keys::Space, K('-'), keys::Space, K('c'), keys::Esc, K('n')},
-         "", 3},
+         "",
+         3},
         {"function keys are ignored", {keys::Esc, K('y'), keys::F(2), keys::Left, K('c'), keys::Esc, K('n')}, "", 0},
         {"Esc in the drive box", {keys::Esc, K('y'), keys::Esc}, "", 0},
     };

@@ -72,8 +72,8 @@ TEST_F(ListTest, DirectoriesFirstThenTheMatchingFiles) {
     const Screen& s = feeder.shots[0];
     // Case-insensitive mask, names in their own case, hidden names left
     // out, the long name cut with "~" before its extension.
-    EXPECT_EQ(Items(s), (std::vector<std::string>{"../", "Zdir/", "sub/", "Mixed.Map", "NET.MAP", "alpha.map",
-                                                  "averyve~.map"}));
+    EXPECT_EQ(Items(s),
+              (std::vector<std::string>{"../", "Zdir/", "sub/", "Mixed.Map", "NET.MAP", "alpha.map", "averyve~.map"}));
     EXPECT_EQ(entries.EntryCount, 7);
     EXPECT_EQ(Header(s), root + "/*.map");
     // The first file is highlighted.
@@ -96,7 +96,9 @@ TEST_F(ListTest, ChoosingFiles) {
         {"Space on a file", "*.txt", {keys::Space}, root + "/notes.txt"},
         {"Space on a directory", "*.map", {keys::Up, keys::Space}, root + "/sub"},
         {"into sub and choose", "*.map", {keys::Up, keys::Enter, keys::Enter}, root + "/sub/inner.map"},
-        {"into sub and back by ..", "*.map", {keys::Up, keys::Enter, keys::Home, keys::Enter, keys::Enter},
+        {"into sub and back by ..",
+         "*.map",
+         {keys::Up, keys::Enter, keys::Home, keys::Enter, keys::Enter},
          root + "/Mixed.Map"},
         {"a path in the mask", "sub/*.MAP", {keys::Enter}, root + "/sub/inner.map"},
         {"a typed file", "NET.MAP", {}, root + "/NET.MAP"},
@@ -194,22 +196,25 @@ TEST_F(ListTest, NamesAreShownInTheScreensCodePageAndReturnedAsTheyAre) {
     for (const char* f : {"тест.map", "café.map", "\xFF\xFEz.map"}) Touch(top + "/names/" + f);
     Touch(top + "/names/папка/внутри.map");
     ExpectChoices({
-        {"a name with a character outside the code page", top + "/names/*.map", {keys::Enter},
-         top + "/names/café.map"},
+        {"a name with a character outside the code page", top + "/names/*.map", {keys::Enter}, top + "/names/café.map"},
         {"a Cyrillic name", top + "/names/*.map", {keys::Down, keys::Enter}, top + "/names/тест.map"},
         {"a name that is no UTF-8", top + "/names/*.map", {keys::End, keys::Enter}, top + "/names/\xFF\xFEz.map"},
-        {"into a Cyrillic directory", top + "/names/*.map", {keys::Up, keys::Enter, keys::Enter},
+        {"into a Cyrillic directory",
+         top + "/names/*.map",
+         {keys::Up, keys::Enter, keys::Enter},
          top + "/names/папка/внутри.map"},
         // Typed (code page 866) masks and names find the UTF-8 ones.
-        {"a typed directory", top + "/names/\xAF\xA0\xAF\xAA\xA0/*.map", {keys::Enter},
+        {"a typed directory",
+         top + "/names/\xAF\xA0\xAF\xAA\xA0/*.map",
+         {keys::Enter},
          top + "/names/папка/внутри.map"},
         {"a typed file", top + "/names/\xE2\xA5\xE1\xE2.map", {}, top + "/names/тест.map"},
     });
     feeder.shots.clear();
     List(top + "/names/*.map", {keys::Up, keys::Enter, keys::Esc});
     // Sorted by their real bytes, shown in code page 866.
-    EXPECT_EQ(Items(feeder.shots[0]),
-              (std::vector<std::string>{"../", "\xAF\xA0\xAF\xAA\xA0/", "caf?.map", "\xE2\xA5\xE1\xE2.map", "??z.map"}));
+    EXPECT_EQ(Items(feeder.shots[0]), (std::vector<std::string>{"../", "\xAF\xA0\xAF\xAA\xA0/", "caf?.map",
+                                                                "\xE2\xA5\xE1\xE2.map", "??z.map"}));
     EXPECT_EQ(Header(feeder.shots[2]), top + "/names/\xAF\xA0\xAF\xAA\xA0/*.map");
     EXPECT_EQ(Items(feeder.shots[2]), (std::vector<std::string>{"../", "\xA2\xAD\xE3\xE2\xE0\xA8.map"}));
 }
@@ -222,7 +227,8 @@ TEST_F(ListTest, FewerEntriesWhenMemoryIsShort) {
     pc::heap::SetBudget(pc::heap::Used() + window + 100 + 5 * EntryRecSize + 10);
     EXPECT_EQ(List(top + "/many/*.map", {keys::Esc}, 0x27), 0);
     EXPECT_EQ(entries.EntryCount, 5);
-    EXPECT_EQ(Items(feeder.shots[0]), (std::vector<std::string>{"f10.map", "f11.map", "f12.map", "f13.map", "f14.map"}));
+    EXPECT_EQ(Items(feeder.shots[0]),
+              (std::vector<std::string>{"f10.map", "f11.map", "f12.map", "f13.map", "f14.map"}));
     pc::heap::SetBudget(pc::heap::Used() + window + 100 + EntryRecSize);
     EXPECT_EQ(List(top + "/many/*.map", {}, 0x27), 4);
     pc::heap::SetBudget(pc::heap::Unlimited);
@@ -245,21 +251,21 @@ TEST_F(ListTest, OptionsForNames) {
     options.DirsUpper = false;
     options.FilesUpper = false;
     List("*.map", {keys::Enter});
-    EXPECT_EQ(Items(feeder.shots[0]), (std::vector<std::string>{"../", "zdir/", "sub/", "mixed.map", "net.map",
-                                                                "alpha.map", "averyve~.map"}));
+    EXPECT_EQ(Items(feeder.shots[0]),
+              (std::vector<std::string>{"../", "zdir/", "sub/", "mixed.map", "net.map", "alpha.map", "averyve~.map"}));
     EXPECT_EQ(name, root + "/Mixed.Map");  // the real name all the same
     options.DirsUpper = options.FilesUpper = true;
     options.ShowExtension = false;
     feeder.shots.clear();
     List("*.map", {keys::Esc});
-    EXPECT_EQ(Items(feeder.shots[0], 10), (std::vector<std::string>{"../", "Zdir/", "sub/", "Mixed", "NET", "alpha",
-                                                                    "averyve~"}));
+    EXPECT_EQ(Items(feeder.shots[0], 10),
+              (std::vector<std::string>{"../", "Zdir/", "sub/", "Mixed", "NET", "alpha", "averyve~"}));
     options.ShowExtension = true;
     options.SeparateDirs = false;
     feeder.shots.clear();
     List("*.map", {keys::Esc});
-    EXPECT_EQ(Items(feeder.shots[0]), (std::vector<std::string>{"../", "Mixed.Map", "NET.MAP", "Zdir/", "alpha.map",
-                                                                "averyve~.map", "sub/"}));
+    EXPECT_EQ(Items(feeder.shots[0]),
+              (std::vector<std::string>{"../", "Mixed.Map", "NET.MAP", "Zdir/", "alpha.map", "averyve~.map", "sub/"}));
     EXPECT_EQ(feeder.shots[0].Attr(3, 3), ChooserColors[dlpick::AltHigh]);  // the first entry
     options.SeparateDirs = true;
 }

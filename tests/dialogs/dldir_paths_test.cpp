@@ -59,7 +59,7 @@ TEST(DirPaths, ShownNamesKeepTheirExtension) {
         {"something.json", 12, "someth~.json"},
         {"a.very.long.extension", 12, "a.very.long~"},  // too long an extension: cut at the end
         {"noextensionatall", 12, "noextension~"},
-        {".hiddenlongname", 12, ".hiddenlong~"},           // a leading dot is no extension
+        {".hiddenlongname", 12, ".hiddenlong~"},  // a leading dot is no extension
         {"averyverylongname", 8, "averyve~"},
         {"averylong.map", 8, "ave~.map"},
         {"x.y", 8, "x.y"},

@@ -362,7 +362,7 @@ TEST_F(PickTest, ATitleWiderThanTheWindowIsCut) {
     ASSERT_TRUE(PickWindow(ItemFunc, 2, 10, 5, 20, 15, colors, " a title far too long ", choice));
     const Screen& s = feeder.shots[0];
     EXPECT_EQ(s.Text(5, 10, 10), " a title f");  // the frame's own columns 10 .. 19
-    EXPECT_EQ(s.Attr(5, 20), 0x07);             // nothing in the shadow column
+    EXPECT_EQ(s.Attr(5, 20), 0x07);              // nothing in the shadow column
     EXPECT_EQ(s.Char(6, 19), 0xB3);
 }
 
@@ -375,9 +375,7 @@ TEST_F(PickTest, NoMemoryForTheWindowEndsTheProgram) {
             // Room for the message box, not for the list.
             pc::heap::SetBudget(pc::heap::Used() + 1000);
             static Feeder* f = &feeder;
-            pc::ExitProc = [] {
-                std::fprintf(stderr, "shown: %s\n", f->shots.at(0).Text(9, 30, 20).c_str());
-            };
+            pc::ExitProc = [] { std::fprintf(stderr, "shown: %s\n", f->shots.at(0).Text(9, 30, 20).c_str()); };
             uint16_t choice = 1;
             PickWindow(ItemFunc, 40, 2, 0, 60, 25, colors, "", choice);
             std::fprintf(stderr, "returned\n");

@@ -35,15 +35,31 @@ TEST(NumberText, IntegersInPascalForm) {
         bool ok;
         int32_t value;
     } cases[] = {
-        {"12", true, 12},          {"  12", true, 12},         {"+5", true, 5},
-        {"-40", true, -40},        {"$1F", true, 31},          {"$1f", true, 31},
-        {"-$10", true, -16},       {"0", true, 0},             {"2147483647", true, 2147483647},
-        {"-2147483648", true, INT32_MIN},                      {"$7FFFFFFF", true, 0x7FFFFFFF},
-        {"2147483648", false, 0},  {"$80000000", false, 0},    {"99999999999999999999", false, 0},
-        {"", false, 0},            {"   ", false, 0},          {"-", false, 0},
-        {"$", false, 0},           {"12a", false, 0},          {"1 2", false, 0},
-        {"12 ", false, 0},         {"$G", false, 0},           {"1.0", false, 0},
-        {"--1", false, 0},         {"+$", false, 0},
+        {"12", true, 12},
+        {"  12", true, 12},
+        {"+5", true, 5},
+        {"-40", true, -40},
+        {"$1F", true, 31},
+        {"$1f", true, 31},
+        {"-$10", true, -16},
+        {"0", true, 0},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, INT32_MIN},
+        {"$7FFFFFFF", true, 0x7FFFFFFF},
+        {"2147483648", false, 0},
+        {"$80000000", false, 0},
+        {"99999999999999999999", false, 0},
+        {"", false, 0},
+        {"   ", false, 0},
+        {"-", false, 0},
+        {"$", false, 0},
+        {"12a", false, 0},
+        {"1 2", false, 0},
+        {"12 ", false, 0},
+        {"$G", false, 0},
+        {"1.0", false, 0},
+        {"--1", false, 0},
+        {"+$", false, 0},
     };
     for (const Case& c : cases) {
         int32_t v = -7;
@@ -62,13 +78,13 @@ TEST(NumberText, RealsInDecimalNotation) {
         bool ok;
         double value;
     } cases[] = {
-        {"0.5", true, 0.5},       {" 0.5 ", true, 0.5},   {"-1.25e2", true, -125},  {"+2", true, 2},
-        {"3", true, 3},           {".5", true, 0.5},      {"5.", true, 5},          {"1E3", true, 1000},
-        {"2.5e-3", true, 0.0025}, {"1e38", true, 1e38},   {"1.7e38", true, 1.7e38}, {"-1.7e38", true, -1.7e38},
-        {"1e-400", true, 0},      {"1.71e38", false, 0},  {"1e39", false, 0},       {"1e400", false, 0},
-        {"", false, 0},           {"abc", false, 0},      {".", false, 0},          {"1e", false, 0},
-        {"1e+", false, 0},        {"--2", false, 0},      {"1.2.3", false, 0},      {"1 2", false, 0},
-        {"0x10", false, 0},       {"inf", false, 0},      {"nan", false, 0},        {"$10", false, 0},
+        {"0.5", true, 0.5},       {" 0.5 ", true, 0.5},  {"-1.25e2", true, -125},  {"+2", true, 2},
+        {"3", true, 3},           {".5", true, 0.5},     {"5.", true, 5},          {"1E3", true, 1000},
+        {"2.5e-3", true, 0.0025}, {"1e38", true, 1e38},  {"1.7e38", true, 1.7e38}, {"-1.7e38", true, -1.7e38},
+        {"1e-400", true, 0},      {"1.71e38", false, 0}, {"1e39", false, 0},       {"1e400", false, 0},
+        {"", false, 0},           {"abc", false, 0},     {".", false, 0},          {"1e", false, 0},
+        {"1e+", false, 0},        {"--2", false, 0},     {"1.2.3", false, 0},      {"1 2", false, 0},
+        {"0x10", false, 0},       {"inf", false, 0},     {"nan", false, 0},        {"$10", false, 0},
     };
     for (const Case& c : cases) {
         double v = -7;
@@ -117,8 +133,8 @@ TEST_F(PromptTest, ReadIntegerConversionsAndBounds) {
         int16_t low, high;
         int16_t want;
     } cases[] = {
-        {" 12 ", 0, 0, 12}, {"$1F", 0, 0, 31}, {"-32768", 0, 0, -32768}, {"32767", 0, 0, 32767},
-        {"1", 1, 5, 1},     {"5", 1, 5, 5},
+        {" 12 ", 0, 0, 12},     {"$1F", 0, 0, 31}, {"-32768", 0, 0, -32768},
+        {"32767", 0, 0, 32767}, {"1", 1, 5, 1},    {"5", 1, 5, 5},
     };
     for (const Case& c : cases) {
         feeder.Text(c.typed).Key(keys::Enter);
@@ -184,7 +200,9 @@ TEST_F(PromptTest, ReadRealFormatsWithItsDecimals) {
         double value;
         uint8_t decimals;
         const char* shown;
-    } cases[] = {{0.5, 4, "0.5000"}, {2, 0, "2"}, {-0.125, 2, "-0.13"} /* a tie goes away from zero */,
+    } cases[] = {{0.5, 4, "0.5000"},
+                 {2, 0, "2"},
+                 {-0.125, 2, "-0.13"} /* a tie goes away from zero */,
                  {12.5, 1, "12.5"}};
     for (const Case& c : cases) {
         feeder.shots.clear();
@@ -203,10 +221,14 @@ TEST_F(PromptTest, YesOrNoWithADefaultLetter) {
         std::initializer_list<uint16_t> ks;
         bool want;
     } cases[] = {
-        {'y', {K('y')}, true},         {'y', {K('Y')}, true},
-        {'y', {K('n')}, false},        {'y', {K('N')}, false},
-        {'y', {keys::Enter}, true},    {'n', {keys::Enter}, false},
-        {'N', {K('y')}, true},         {'x', {keys::Enter, K('q'), keys::F(1), K('y')}, true},
+        {'y', {K('y')}, true},
+        {'y', {K('Y')}, true},
+        {'y', {K('n')}, false},
+        {'y', {K('N')}, false},
+        {'y', {keys::Enter}, true},
+        {'n', {keys::Enter}, false},
+        {'N', {K('y')}, true},
+        {'x', {keys::Enter, K('q'), keys::F(1), K('y')}, true},
         {'x', {keys::Enter, K('n')}, false},
     };
     for (const Case& c : cases) {

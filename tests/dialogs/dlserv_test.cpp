@@ -32,8 +32,8 @@ TEST(DlServ, CompStringOrdersByUnsignedBytesThenLength) {
         std::string a, b;
         CompareType want;
     } cases[] = {
-        {"", "", Equal},          {"abc", "abc", Equal},   {"ab", "abc", Less},   {"abc", "ab", Greater},
-        {"B", "A", Greater},      {"A", "B", Less},        {"z", "\x80", Less},   {"\xE0", "\x7F", Greater},
+        {"", "", Equal},          {"abc", "abc", Equal}, {"ab", "abc", Less}, {"abc", "ab", Greater},
+        {"B", "A", Greater},      {"A", "B", Less},      {"z", "\x80", Less}, {"\xE0", "\x7F", Greater},
         {"abd", "abcz", Greater}, {"", "a", Less},
     };
     for (const Case& c : cases) EXPECT_EQ(CompString(c.a, c.b), c.want) << c.a << " / " << c.b;

@@ -70,7 +70,8 @@ TEST_F(InputFiles, FifosAndDevicesAreNeitherListedNorOpened) {
         EXPECT_TRUE(chooser->Has(" separab~.")) << "chooser " << n << " lists the example";
         for (const char* name : {"a.", "b.", "c."})
             for (const char* ext : {"map", "ptn", "pbl"})
-                EXPECT_FALSE(chooser->Has(std::string(" ") + name + ext)) << "chooser " << n << " lists " << name << ext;
+                EXPECT_FALSE(chooser->Has(std::string(" ") + name + ext))
+                    << "chooser " << n << " lists " << name << ext;
     }
     EXPECT_TRUE(AnyFrameHas(r, " Count = ")) << "training started";
     EXPECT_NE(ReadBytes(work / "separable.map"), before) << "Esc saved the trained map";

@@ -5,8 +5,8 @@
 
 #include <regex>
 
-#include "tests/pc/png_read.h"
 #include "tests/e2e/run_probe.h"
+#include "tests/pc/png_read.h"
 
 namespace {
 
@@ -38,20 +38,21 @@ protected:
 };
 
 TEST_F(KeyScript, KeysAndTextReachTheProgram) {
-    ProbeRun r = run("Enter F1 Ctrl-A Ctrl-Break Ctrl-Left   # named keys\n"
-                     "\"a Ж\" key 0x1234 \"q\"\n");
+    ProbeRun r = run(
+        "Enter F1 Ctrl-A Ctrl-Break Ctrl-Left   # named keys\n"
+        "\"a Ж\" key 0x1234 \"q\"\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "key 0x1C0D\nkey 0x3B00\nkey 0x1E01\nkey 0x0000\nkey 0x7300\n"
               "key 0x1E61\nkey 0x3920\nkey 0x2786\nkey 0x1234\nkey 0x1071\n");
     EXPECT_EQ(r.err, "probe: handler ran\n");
     std::vector<std::string> expect = {
-        "--- frame 1: mode 3 (mode 3, page 0)",          "--- frame 2: key Enter (mode 3, page 0)",
-        "--- frame 3: key F1 (mode 3, page 0)",          "--- frame 4: key Ctrl-A (mode 3, page 0)",
-        "--- frame 5: key Ctrl-Break (mode 3, page 0)",  "--- frame 6: key Ctrl-Left (mode 3, page 0)",
-        "--- frame 7: key \"a\" (mode 3, page 0)",       "--- frame 8: key Space (mode 3, page 0)",
-        "--- frame 9: key \"Ж\" (mode 3, page 0)",       "--- frame 10: key 0x1234 (mode 3, page 0)",
-        "--- frame 11: key \"q\" (mode 3, page 0)",      "--- frame 12: mode 3 (mode 3, page 0)",
+        "--- frame 1: mode 3 (mode 3, page 0)",         "--- frame 2: key Enter (mode 3, page 0)",
+        "--- frame 3: key F1 (mode 3, page 0)",         "--- frame 4: key Ctrl-A (mode 3, page 0)",
+        "--- frame 5: key Ctrl-Break (mode 3, page 0)", "--- frame 6: key Ctrl-Left (mode 3, page 0)",
+        "--- frame 7: key \"a\" (mode 3, page 0)",      "--- frame 8: key Space (mode 3, page 0)",
+        "--- frame 9: key \"Ж\" (mode 3, page 0)",      "--- frame 10: key 0x1234 (mode 3, page 0)",
+        "--- frame 11: key \"q\" (mode 3, page 0)",     "--- frame 12: mode 3 (mode 3, page 0)",
         "--- frame 13: end (mode 3, page 0)",
     };
     EXPECT_EQ(frames(), expect);
@@ -83,9 +84,9 @@ TEST_F(KeyScript, WaitCountsKeyboardTests) {
     ProbeRun r = run("\"c\" wait 5 \"z\" \"c\" \"z\" \"w\" wait 50 \"z\" \"q\"");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
-              "key 0x2E63\ntested 5\nkey 0x2C7A\n"     // five tests saw nothing
-              "key 0x2E63\ntested 0\nkey 0x2C7A\n"     // type-ahead: 'z' already waits
-              "key 0x1177\navailable\nkey 0x2C7A\n"    // a wait for a key skips the wait
+              "key 0x2E63\ntested 5\nkey 0x2C7A\n"   // five tests saw nothing
+              "key 0x2E63\ntested 0\nkey 0x2C7A\n"   // type-ahead: 'z' already waits
+              "key 0x1177\navailable\nkey 0x2C7A\n"  // a wait for a key skips the wait
               "key 0x1071\n");
 }
 
@@ -121,9 +122,9 @@ TEST_F(KeyScript, SnapshotsShowTheScreenWhenTheScriptGetsThere) {
     ASSERT_TRUE(text.ok);
     EXPECT_EQ(text.width, 640u);
     EXPECT_EQ(text.height, 350u);
-    EXPECT_EQ(text.rgb(0, 0), 0x0000AAu);   // " PROBE READY" on blue
+    EXPECT_EQ(text.rgb(0, 0), 0x0000AAu);         // " PROBE READY" on blue
     EXPECT_EQ(text.rgb(115, 14 + 7), 0x00AA00u);  // colour bar 2 in row 1
-    EXPECT_EQ(text.rgb(85, 28), 0xAA5500u);  // attribute E1h while blink is on: background 6
+    EXPECT_EQ(text.rgb(85, 28), 0xAA5500u);       // attribute E1h while blink is on: background 6
     IndexedPng gfx = ReadIndexedPng(dir + "/graphics.png");
     ASSERT_TRUE(gfx.ok);
     EXPECT_EQ(gfx.rgb(0, 0), 0x000000u);
@@ -169,8 +170,9 @@ TEST_F(KeyScript, MachineThatCannotStartGivesStatus1) {
     // Headless, the keys can only come from a script.
     r = RunProbe(dir, {"--video", "headless"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Probe: --video headless needs a key script (--keys FILE)\n"
-                     "Run " PROBE_PATH " --help for the options.\n");
+    EXPECT_EQ(r.err,
+              "Probe: --video headless needs a key script (--keys FILE)\n"
+              "Run " PROBE_PATH " --help for the options.\n");
     EXPECT_EQ(r.out, "");
     // No display (a name without "=" removes the variable): the window front
     // end says so and names the ways to run without one, and nothing else

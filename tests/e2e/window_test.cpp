@@ -14,8 +14,8 @@
 #include <cstring>
 #include <thread>
 
-#include "tests/pc/png_read.h"
 #include "tests/e2e/run_probe.h"
+#include "tests/pc/png_read.h"
 
 // Xlib last: its macros (None, Bool, Status) would clash with the above.
 #include <X11/Xatom.h>
@@ -51,8 +51,8 @@ pid_t startXvfb(std::string& name) {
         int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, 2);
         std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1400x800x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1400x800x24", "-nolisten", "tcp", "-noreset",
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -454,7 +454,10 @@ TEST_F(TeacherWindow, ALostDisplayIsAClose) {
     Window w = startTeacher({}, {"DISPLAY=" + name});
     ASSERT_NE(w, 0u);
     std::string id = std::to_string(w);
-    ASSERT_EQ(std::system(("DISPLAY=" + name + " xdotool windowfocus --sync " + id + " key --delay 100 Return Return Return >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system(("DISPLAY=" + name + " xdotool windowfocus --sync " + id +
+                           " key --delay 100 Return Return Return >/dev/null 2>&1")
+                              .c_str()),
+              0);
     const bool training = waitFor([&] { return Occurrences(Log(), ": key Enter (") == 3; });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     XCloseDisplay(own);
@@ -517,8 +520,9 @@ TEST_F(TeacherWindow, AKeyRightBehindAZeroStepIsServed) {
     const size_t f1 = log.find(": key F1 (");
     ASSERT_NE(f1, std::string::npos);
     const size_t row0 = log.find('\n', f1) + 1;
-    EXPECT_NE(log.substr(row0, log.find('\n', row0) - row0).find(" Gradient 1   \u2592\u2592\u2592\u2592\u2592    0:  12 "),
-              std::string::npos)
+    EXPECT_NE(
+        log.substr(row0, log.find('\n', row0) - row0).find(" Gradient 1   \u2592\u2592\u2592\u2592\u2592    0:  12 "),
+        std::string::npos)
         << "F1 is to come with the first presentation after the restart";
     EXPECT_NE(log.find("Press any Key to leave Helper", f1), std::string::npos) << "F1 was lost";
 }

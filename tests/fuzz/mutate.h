@@ -20,8 +20,8 @@ struct Pools {
 
 struct Inputs {
     Bytes map, ptn, pbl;
-    std::string keys;   // the key script
-    long heap = 0;      // --heap, 0 for none
+    std::string keys;  // the key script
+    long heap = 0;     // --heap, 0 for none
 };
 
 // A random number below n (n > 0).

@@ -7,11 +7,11 @@
 // reached training; a map it saved must be whole, and a file longer than
 // its map must be kept as NAME.map~. The inputs of a failed run are kept
 // and their paths shown.
-#include <CLI/CLI.hpp>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -83,8 +83,15 @@ struct Outcome {
 };
 
 Outcome RunTeacher(const std::string& teacher, const fs::path& dir, long heap, int timeout) {
-    std::vector<std::string> args = {teacher, "--video", "headless", "--keys", (dir / "run.keys").string(),
-                                     "--screen-log", (dir / "screen.log").string(), "--threads", "2"};
+    std::vector<std::string> args = {teacher,
+                                     "--video",
+                                     "headless",
+                                     "--keys",
+                                     (dir / "run.keys").string(),
+                                     "--screen-log",
+                                     (dir / "screen.log").string(),
+                                     "--threads",
+                                     "2"};
     if (heap > 0) args.insert(args.end(), {"--heap", std::to_string(heap)});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -207,9 +214,10 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Whole-program fuzz run: mutated maps, pattern files and books, Teacher run headless on each.\n"
-                 "The inputs of a failed run are kept and their paths shown.",
-                 "teacher_fuzz"};
+    CLI::App app{
+        "Whole-program fuzz run: mutated maps, pattern files and books, Teacher run headless on each.\n"
+        "The inputs of a failed run are kept and their paths shown.",
+        "teacher_fuzz"};
     std::string teacher, work;
     std::vector<std::string> seeds;
     double seconds = 30;

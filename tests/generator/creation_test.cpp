@@ -105,8 +105,10 @@ TEST_F(CreateMapTest, FirstWeightOfTheFullRangeIsTwoToMinus31) {
 }
 
 TEST_F(CreateMapTest, WeightsLieInTheRange) {
-    const NetParams ranges[] = {
-        {64, 10, 0.1f, -0.01f, 0.01f}, {64, 1, 1.0f, -1.0f, 1.0f}, {64, 1, 1.0f, 0.5f, 0.5000001f}, {64, 1, 1.0f, -1.0f, -0.99f}};
+    const NetParams ranges[] = {{64, 10, 0.1f, -0.01f, 0.01f},
+                                {64, 1, 1.0f, -1.0f, 1.0f},
+                                {64, 1, 1.0f, 0.5f, 0.5000001f},
+                                {64, 1, 1.0f, -1.0f, -0.99f}};
     int n = 0;
     for (const auto& p : ranges) {
         net.RandSeed = 0;

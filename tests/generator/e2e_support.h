@@ -17,7 +17,6 @@ using testsupport::TempDir;
 using testsupport::WriteBytes;
 using testsupport::WriteText;
 
-
 // One frame of a screen log: its reason ("key Enter", "mode 16", "end",
 // ...), the mode it was shown in, and its 25 rows as UTF-8.
 struct Frame {
@@ -29,7 +28,7 @@ struct Frame {
 std::vector<Frame> ReadScreenLog(const std::string& path);
 
 struct RunResult {
-    int status = -1;     // exit status, or -1 when it did not end by itself
+    int status = -1;  // exit status, or -1 when it did not end by itself
     std::string stderrText;
     std::vector<Frame> frames;
 };

@@ -10,8 +10,8 @@
 
 #include "pc/new_file.h"
 #include "tests/generator/e2e_support.h"
-#include "tests/support/tmpfs.h"
 #include "tests/pc/png_read.h"
+#include "tests/support/tmpfs.h"
 
 namespace {
 
@@ -108,7 +108,8 @@ TEST_F(MapsmithRun, FullRangeStartsWithTwoToMinus31) {
 }
 
 TEST_F(MapsmithRun, SameAnswersWriteIdenticalFiles) {
-    const std::string script = Named("same") + "\"8\" Enter \"3\" Enter \"0.25\" Enter \"-0.5\" Enter \"0.5\" Enter\n" + ConfirmAndClose;
+    const std::string script = Named("same") + "\"8\" Enter \"3\" Enter \"0.25\" Enter \"-0.5\" Enter \"0.5\" Enter\n" +
+                               ConfirmAndClose;
     ASSERT_TRUE(std::filesystem::create_directory(tmp / "other"));
     RunResult first = RunInMaps(script);
     RunResult second = RunIn(tmp / "other", script);
@@ -172,7 +173,8 @@ TEST_F(MapsmithRun, RefusedEntriesAreAskedAgainWithTheirText) {
 }
 
 TEST_F(MapsmithRun, HighOpensWithTheLowEntryAboveTheDefault) {
-    RunResult r = RunInMaps(Named("half") + "\"64\" Enter Enter Enter \"0.5\" Enter \"0.75\" Enter\n" + ConfirmAndClose);
+    RunResult r =
+        RunInMaps(Named("half") + "\"64\" Enter Enter Enter \"0.5\" Enter \"0.75\" Enter\n" + ConfirmAndClose);
     ASSERT_EQ(r.status, 0) << r.stderrText;
     const Frame* high = After(r.frames, "key Enter", 5);
     ASSERT_NE(high, nullptr);
@@ -187,7 +189,8 @@ TEST_F(MapsmithRun, HighOpensWithTheLowEntryAboveTheDefault) {
 }
 
 TEST_F(MapsmithRun, NoToTheConfirmationStartsAgainFromTheDefaults) {
-    RunResult r = RunInMaps(Named("again") + "\"8\" Enter \"3\" Enter Enter Enter Enter \"n\"\n" + Defaults + ConfirmAndClose);
+    RunResult r =
+        RunInMaps(Named("again") + "\"8\" Enter \"3\" Enter Enter Enter Enter \"n\"\n" + Defaults + ConfirmAndClose);
     ASSERT_EQ(r.status, 0) << r.stderrText;
     // The "n" key is the only one of its kind: the screen after it.
     const Frame* restart = nullptr;
@@ -271,8 +274,12 @@ TEST_F(MapsmithRun, EscInTheParametersLeavesNoNewFile) {
 // own, else by its mode. False when neither can be had.
 bool ReadOnly(const std::string& dir, std::vector<std::string>& prefix) {
     if (geteuid() != 0) return chmod(dir.c_str(), 0555) == 0;
-    prefix = {"unshare", "-m", "sh", "-c",
-              "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && cd \"$0\" && exec \"$@\"", dir};
+    prefix = {"unshare",
+              "-m",
+              "sh",
+              "-c",
+              "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && cd \"$0\" && exec \"$@\"",
+              dir};
     std::string cmd;
     for (const auto& a : prefix) cmd += "'" + a + "' ";
     return std::system((cmd + "true >/dev/null 2>&1").c_str()) == 0;
@@ -303,8 +310,11 @@ TEST_F(MapsmithRun, ANameThatIsThereButCannotBeWrittenIsRefusedBeforeTheParamete
     std::vector<std::string> prefix;
     if (!ReadOnly(maps, prefix)) GTEST_SKIP() << "no read-only directory can be had here (needs unshare and mount)";
     for (const char* name : {"kept", "dir"}) {
-        RunResult r = e2e::Run(Mapsmith, maps, Named(name) + "\"y\" \"3\" Enter Enter Enter Enter Enter Enter\n"
-                               "Enter Enter Enter\n", tmp.path(), prefix);
+        RunResult r = e2e::Run(Mapsmith, maps,
+                               Named(name) +
+                                   "\"y\" \"3\" Enter Enter Enter Enter Enter Enter\n"
+                                   "Enter Enter Enter\n",
+                               tmp.path(), prefix);
         EXPECT_EQ(r.status, 0) << name << ": " << r.stderrText;
         EXPECT_TRUE(AnyFrameHas(r, std::string("Can't create file \".../maps/") + name + ".map\".")) << name;
         EXPECT_FALSE(AnyFrameHas(r, " Overwrite? [Y] ")) << name;

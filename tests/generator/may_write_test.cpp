@@ -34,7 +34,8 @@ TEST_F(MayWriteTest, AnExistingFileAsksBeforeOverwriting) {
         ASSERT_EQ(feeder->screens.size(), 1u);
         const auto& screen = feeder->screens[0];
         // Centred in columns 20-59 on the window's fill.
-        EXPECT_EQ(screen[11].substr(20, 40), std::string(11, '\xB1') + " File \"/x/old.map\"" + std::string(11, '\xB1'));
+        EXPECT_EQ(screen[11].substr(20, 40),
+                  std::string(11, '\xB1') + " File \"/x/old.map\"" + std::string(11, '\xB1'));
         EXPECT_EQ(screen[12].substr(32, 16), " already exists.");
         EXPECT_EQ(screen[13].substr(32, 16), " Overwrite? [Y] ");
         EXPECT_NE(screen[9].find("=/x/old.map="), std::string::npos);

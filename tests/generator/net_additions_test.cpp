@@ -77,7 +77,8 @@ TEST(HeaderSingle, FollowsTheBitRuleOutsideTheSharedRange) {
 }
 
 TEST(HeaderHolds, OnlyValuesTheHeaderStoresUnchanged) {
-    for (float v : {0.1f, 0.0001f, 1.0f, 64.0f, 1e30f, std::ldexp(1.0f, -126), std::nextafter(std::ldexp(1.0f, 127), 0.0f)})
+    for (float v :
+         {0.1f, 0.0001f, 1.0f, 64.0f, 1e30f, std::ldexp(1.0f, -126), std::nextafter(std::ldexp(1.0f, 127), 0.0f)})
         EXPECT_TRUE(mapsmith::HeaderHolds(v)) << v;
     // Subnormal singles, 2^127 and beyond, infinity: the header would get
     // another value.
@@ -101,10 +102,10 @@ TEST_F(SHMTest, AddsToEverySynapseRoundingOnce) {
     float m[5] = {1.0f, 1.0f + ulp1, -0.25f, 3.0f, 42.0f};  // m[4] lies beyond the map
     net.Count = 7;
     net::SHM(net, m, std::ldexp(1.0f, -24));  // half a unit of 1.0
-    EXPECT_EQ(m[0], 1.0f);                // tie: stays at the even 1.0
-    EXPECT_EQ(m[1], 1.0f + 2 * ulp1);     // tie: up to the even neighbour
+    EXPECT_EQ(m[0], 1.0f);                    // tie: stays at the even 1.0
+    EXPECT_EQ(m[1], 1.0f + 2 * ulp1);         // tie: up to the even neighbour
     EXPECT_EQ(m[2], -0.25f + std::ldexp(1.0f, -24));
-    EXPECT_EQ(m[3], 3.0f);                // far below half a unit of 3
+    EXPECT_EQ(m[3], 3.0f);  // far below half a unit of 3
     EXPECT_EQ(m[4], 42.0f);
     EXPECT_EQ(net.Count, 8);
 }

@@ -29,8 +29,7 @@ TEST(ShortenPath, ShowsTheLastDirectoriesAndTheName) {
         {"/tmp/a_map_name_longer_than_24.map", 27, "..._name_longer_than_24.map"},
         {"/x/abcdefghijklmnopqrstuvwxyz0123456789", 27, "...mnopqrstuvwxyz0123456789"},
         // A directory for a title: a final "/" alone is no place to stop.
-        {"/home/someone/a_directory_whose_name_is_very_long/", 35,
-         "...rectory_whose_name_is_very_long/"},
+        {"/home/someone/a_directory_whose_name_is_very_long/", 35, "...rectory_whose_name_is_very_long/"},
         {"/home/someone/projects/neural/networks/", 35, ".../projects/neural/networks/"},
     };
     for (const auto& c : cases) {
@@ -53,13 +52,17 @@ TEST(ReadWhole, TakesOnlyTextsThatAreWholeNumbers) {
         bool ok;
         int16_t value;
     } cases[] = {
-        {"64", true, 64},      {"2", true, 2},         {"  10", true, 10},     {"+7", true, 7},
-        {"-5", true, -5},      {"$40", true, 64},      {"$a", true, 10},       {"32767", true, 32767},
-        {"-32768", true, -32768},
-        {"2.5", false, 0},     {"abc", false, 0},      {"", false, 0},         {"   ", false, 0},
-        {"64 ", false, 0},     {"6 4", false, 0},      {"1e1", false, 0},      {"+", false, 0},
-        {"$", false, 0},       {"$g", false, 0},       {"32768", false, 0},    {"-32769", false, 0},
-        {"99999999999999999999", false, 0},
+        {"64", true, 64},         {"2", true, 2},
+        {"  10", true, 10},       {"+7", true, 7},
+        {"-5", true, -5},         {"$40", true, 64},
+        {"$a", true, 10},         {"32767", true, 32767},
+        {"-32768", true, -32768}, {"2.5", false, 0},
+        {"abc", false, 0},        {"", false, 0},
+        {"   ", false, 0},        {"64 ", false, 0},
+        {"6 4", false, 0},        {"1e1", false, 0},
+        {"+", false, 0},          {"$", false, 0},
+        {"$g", false, 0},         {"32768", false, 0},
+        {"-32769", false, 0},     {"99999999999999999999", false, 0},
     };
     for (const auto& c : cases) {
         int16_t v = 12345;
@@ -75,17 +78,34 @@ TEST(ReadSingle, TakesOnlyTextsThatAreRealNumbers) {
         bool ok;
         float value;
     } cases[] = {
-        {"0.1", true, 0.1f},      {"-0.01", true, -0.01f},   {"1", true, 1.0f},
-        {"-1", true, -1.0f},      {" 0.5", true, 0.5f},      {"+2", true, 2.0f},
-        {".5", true, 0.5f},       {"5.", true, 5.0f},        {"1e-3", true, 0.001f},
-        {"2.5E+2", true, 250.0f}, {"0.0001", true, 0.0001f}, {"1e-50", true, 0.0f},
+        {"0.1", true, 0.1f},
+        {"-0.01", true, -0.01f},
+        {"1", true, 1.0f},
+        {"-1", true, -1.0f},
+        {" 0.5", true, 0.5f},
+        {"+2", true, 2.0f},
+        {".5", true, 0.5f},
+        {"5.", true, 5.0f},
+        {"1e-3", true, 0.001f},
+        {"2.5E+2", true, 250.0f},
+        {"0.0001", true, 0.0001f},
+        {"1e-50", true, 0.0f},
         {"1e-99999999999999", true, 0.0f},
         {"3.4e38", true, 3.4e38f},
-        {"abc", false, 0},        {"", false, 0},            {"0.1 ", false, 0},
-        {".", false, 0},          {"-", false, 0},           {"1e", false, 0},
-        {"1e+", false, 0},        {"1,5", false, 0},         {"0x10", false, 0},
-        {"1e39", false, 0},       {"-1e39", false, 0},       {"1e99999999999999", false, 0},
-        {"inf", false, 0},        {"nan", false, 0},
+        {"abc", false, 0},
+        {"", false, 0},
+        {"0.1 ", false, 0},
+        {".", false, 0},
+        {"-", false, 0},
+        {"1e", false, 0},
+        {"1e+", false, 0},
+        {"1,5", false, 0},
+        {"0x10", false, 0},
+        {"1e39", false, 0},
+        {"-1e39", false, 0},
+        {"1e99999999999999", false, 0},
+        {"inf", false, 0},
+        {"nan", false, 0},
     };
     for (const auto& c : cases) {
         float v = 123.0f;

@@ -28,20 +28,17 @@ const double Max = real6::MaxValue, Min = real6::MinValue;
 // Values that meet every test of the plain pass: signed zeros, tiny and
 // subnormal values, the ends of the range and beyond, +-1 and around it,
 // NaN and infinities, and ordinary ones.
-const std::vector<double> Specials = {0.0,  -0.0,  Min,      -Min,     Min / 2,      0x1p-1074, 0x1p-80, -0x1p-80,
-                                      1.0,  -1.0,  1 - 0x1p-53, -(1 + 0x1p-52), 0.75,    -0.3,      2.5,     -7.0,
-                                      1e20, -3e35, Max,      -Max,     Max * 1.0001, 1e300,     Inf,     -Inf,
-                                      std::nan("")};
+const std::vector<double> Specials = {
+    0.0,  -0.0, Min,  -Min, Min / 2, 0x1p-1074, 0x1p-80, -0x1p-80,     1.0,   -1.0, 1 - 0x1p-53, -(1 + 0x1p-52), 0.75,
+    -0.3, 2.5,  -7.0, 1e20, -3e35,   Max,       -Max,    Max * 1.0001, 1e300, Inf,  -Inf,        std::nan("")};
 
 // The range of v as the proofs want it, straight from its definition.
 Range Expected(const std::vector<double>& v) {
     Range r;
     for (double x : v) {
         const double a = std::fabs(x);
-        if (!(a <= Max))
-            r.hi = Inf;
-        else if (r.hi < a)
-            r.hi = a;
+        if (!(a <= Max)) r.hi = Inf;
+        else if (r.hi < a) r.hi = a;
         if (a != 0 && a < r.lo) r.lo = a;
     }
     return r;

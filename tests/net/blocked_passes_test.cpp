@@ -179,6 +179,7 @@ Result RunBlocked(const Material& m, const std::vector<net::block::Part>& parts,
 
 std::vector<Case> Cases() {
     std::vector<Case> cases = {
+        // clang-format off: a case a line or two, its fields side by side
         {.name = "size 2, one presentation", .n = 2, .time = 2, .count = 1},
         {.name = "size 3, time 10, odd batch", .n = 3, .time = 10, .count = 7},
         {.name = "size 5, time 2", .n = 5, .time = 2, .count = 13},
@@ -191,67 +192,100 @@ std::vector<Case> Cases() {
         {.name = "size 64, time 10, none with gradient", .n = 64, .time = 10, .count = 5, .noBackEvery = 1},
         {.name = "time 1: only the response of the input", .n = 6, .time = 1, .count = 5},
         {.name = "size 19, rows of G in three ranges",
-         .n = 19, .time = 10, .count = 10, .parts = {{0, 7}, {7, 8}, {8, 19}}},
+         .n = 19,
+         .time = 10,
+         .count = 10,
+         .parts = {{0, 7}, {7, 8}, {8, 19}}},
         {.name = "size 64, rows 5 to 44 of G only", .n = 64, .time = 10, .count = 8, .parts = {{5, 45}}},
         // Estimate's error signals are 0 but on the two outputs, so d[time]
         // is 0 on all other rows: the products of the first backward step
         // and the panels of G without an output row leave those pairs out.
         {.name = "error signals on the outputs only, as a walk gives them",
-         .n = 64, .time = 10, .count = 24,
-         .tweak = [](Material& m) {
-             for (auto& err : m.err)
-                 for (size_t i = 0; i + 2 < err.size(); ++i) err[i] = 0;
-         }},
+         .n = 64,
+         .time = 10,
+         .count = 24,
+         .tweak =
+             [](Material& m) {
+                 for (auto& err : m.err)
+                     for (size_t i = 0; i + 2 < err.size(); ++i) err[i] = 0;
+             }},
         {.name = "outputs only, with G in parts without and with the output rows",
-         .n = 40, .time = 3, .count = 8, .parts = {{0, 36}, {36, 39}, {39, 40}},
-         .tweak = [](Material& m) {
-             for (auto& err : m.err)
-                 for (size_t i = 0; i + 2 < err.size(); ++i) err[i] = 0;
-         }},
+         .n = 40,
+         .time = 3,
+         .count = 8,
+         .parts = {{0, 36}, {36, 39}, {39, 40}},
+         .tweak =
+             [](Material& m) {
+                 for (auto& err : m.err)
+                     for (size_t i = 0; i + 2 < err.size(); ++i) err[i] = 0;
+             }},
         // Each presentation's error signal on one row, the first or last of
         // a panel of 6 rows or one between: at Time 2 its pairs add to that
         // row of G only.
         {.name = "error signals on one row each, at the edges of the panels",
-         .n = 26, .time = 2, .count = 12,
-         .tweak = [](Material& m) {
-             const int rows[] = {0, 5, 6, 11, 12, 17, 18, 23, 24, 25, 9, 14};
-             for (size_t b = 0; b < m.err.size(); ++b)
-                 for (size_t i = 0; i < m.err[b].size(); ++i)
-                     if (int(i) != rows[b]) m.err[b][i] = 0;
-         }},
+         .n = 26,
+         .time = 2,
+         .count = 12,
+         .tweak =
+             [](Material& m) {
+                 const int rows[] = {0, 5, 6, 11, 12, 17, 18, 23, 24, 25, 9, 14};
+                 for (size_t b = 0; b < m.err.size(); ++b)
+                     for (size_t i = 0; i < m.err[b].size(); ++i)
+                         if (int(i) != rows[b]) m.err[b][i] = 0;
+             }},
         // Inputs 0 at the ends and in between: the forward products run over
         // the entries from the first to the last that is not 0 in a group.
         {.name = "inputs 0 at the ends of the vectors",
-         .n = 20, .time = 3, .count = 13,
-         .tweak = [](Material& m) {
-             for (size_t b = 0; b < m.in.size(); ++b)
-                 for (size_t i = 0; i < m.in[b].size(); ++i)
-                     if (i < b % 7 || i + b % 5 >= m.in[b].size() || i == 9) m.in[b][i] = 0;
-         }},
+         .n = 20,
+         .time = 3,
+         .count = 13,
+         .tweak =
+             [](Material& m) {
+                 for (size_t b = 0; b < m.in.size(); ++b)
+                     for (size_t i = 0; i < m.in[b].size(); ++i)
+                         if (i < b % 7 || i + b % 5 >= m.in[b].size() || i == 9) m.in[b][i] = 0;
+             }},
         {.name = "G starts at zero", .n = 10, .time = 4, .count = 6, .g = 0},
         {.name = "inputs exactly 0",
-         .n = 9, .time = 10, .count = 8,
+         .n = 9,
+         .time = 10,
+         .count = 8,
          .tweak =
              [](Material& m) {
                  for (auto& v : m.in[0]) v = 0;
                  for (size_t b = 1; b < m.in.size(); ++b) m.in[b][b % 9] = 0;
              }},
         {.name = "an error signal exactly 0",
-         .n = 7, .time = 10, .count = 4, .tweak = [](Material& m) { for (auto& v : m.err[1]) v = 0; }},
+         .n = 7,
+         .time = 10,
+         .count = 4,
+         .tweak =
+             [](Material& m) {
+                 for (auto& v : m.err[1]) v = 0;
+             }},
         // Weights of about 1e-38 in columns 0, 3, 6 and 9: their products
         // with the states flush to 0, and so do those entries of X^T . d
         // and their gradient terms.
         {.name = "tiny weights whose products flush to 0",
-         .n = 12, .time = 5, .count = 6,
-         .tweak = [](Material& m) { for (size_t k = 0; k < m.x.size(); k += 3) m.x[k] = m.x[k].value() * 1e-38; },
-         .checkedSteps = true, .checkedPairs = true},
+         .n = 12,
+         .time = 5,
+         .count = 6,
+         .tweak =
+             [](Material& m) {
+                 for (size_t k = 0; k < m.x.size(); k += 3) m.x[k] = m.x[k].value() * 1e-38;
+             },
+         .checkedSteps = true,
+         .checkedPairs = true},
         // In presentation 1, al[1] is (2^-80, 2^-80, 0, 0) and every
         // x[i][0] * 2^-80 + x[i][1] * 2^-80 cancels to 2^-133: the checked
         // sum flushes it, and with a characteristic of 2^-30 the squash
         // would make 2^-103 of it. Its gradient terms are about 2^30 times
         // 2^-80: exact.
         {.name = "a sum that cancels to below 2^-128",
-         .n = 4, .time = 2, .count = 3, .c = 0x1p-30,
+         .n = 4,
+         .time = 2,
+         .count = 3,
+         .c = 0x1p-30,
          .tweak =
              [](Material& m) {
                  Put(m.in[1][0], 0x1p-110);
@@ -266,50 +300,96 @@ std::vector<Case> Cases() {
         // Error signals below 2^-80 / c: the products of the backward
         // steps and the gradient terms are below 2^-76, so they go checked.
         {.name = "tiny error signals",
-         .n = 16, .time = 10, .count = 6,
-         .tweak = [](Material& m) { for (auto& v : m.err[2]) v = v.value() * 0x1p-80; },
-         .checkedSteps = true, .checkedPairs = true},
+         .n = 16,
+         .time = 10,
+         .count = 6,
+         .tweak =
+             [](Material& m) {
+                 for (auto& v : m.err[2]) v = v.value() * 0x1p-80;
+             },
+         .checkedSteps = true,
+         .checkedPairs = true},
         // The sums of the forward pass saturate; the states are then +-1
         // exactly, their slopes 0, and the gradient terms all 0.
         {.name = "forward sums that leave the range",
-         .n = 8, .time = 4, .count = 5, .weights = 1.6e38, .inputs = 1e30, .errors = 1e30,
-         .checkedSteps = true, .faults = true},
+         .n = 8,
+         .time = 4,
+         .count = 5,
+         .weights = 1.6e38,
+         .inputs = 1e30,
+         .errors = 1e30,
+         .checkedSteps = true,
+         .faults = true},
         // Inputs 0 make every state 0 and every slope 1 / c: error signals
         // of 1e38 give d[time] beyond the range (saturated), and X^T . d
         // leaves it too; the gradient terms are 0 (the states are).
         {.name = "backward sums that leave the range",
-         .n = 8, .time = 4, .count = 5, .inputs = 0, .errors = 1e38, .checkedSteps = true, .faults = true},
+         .n = 8,
+         .time = 4,
+         .count = 5,
+         .inputs = 0,
+         .errors = 1e38,
+         .checkedSteps = true,
+         .faults = true},
         // Small weights keep al[2] small, so d[2] saturates; its products
         // with al[1] (up to 0.9) add up beyond the range in G.
         {.name = "gradient terms that leave the range",
-         .n = 8, .time = 2, .count = 5, .weights = 0.01, .errors = 1e38, .checkedPairs = true, .faults = true},
+         .n = 8,
+         .time = 2,
+         .count = 5,
+         .weights = 0.01,
+         .errors = 1e38,
+         .checkedPairs = true,
+         .faults = true},
         // Row 0 of X is 0, so al[t][0] = 0 for t >= 2 and its slope is
         // 1 / c = 1e36: error signals of 1e3 leave the range there.
         {.name = "characteristic 1e-36: slopes beyond the range",
-         .n = 8, .time = 4, .count = 5, .c = 1e-36, .errors = 1e3,
-         .tweak = [](Material& m) { for (int j = 0; j < 8; ++j) m.x[size_t(j)] = 0; },
-         .checkedSteps = true, .checkedPairs = true, .faults = true},
+         .n = 8,
+         .time = 4,
+         .count = 5,
+         .c = 1e-36,
+         .errors = 1e3,
+         .tweak =
+             [](Material& m) {
+                 for (int j = 0; j < 8; ++j) m.x[size_t(j)] = 0;
+             },
+         .checkedSteps = true,
+         .checkedPairs = true,
+         .faults = true},
         // Characteristic 0 (no map has it, but the kernels take any):
         // every slope and the squash of 0 divide by zero and saturate.
         {.name = "characteristic 0: divisions by zero",
-         .n = 7, .time = 3, .count = 4, .c = 0,
+         .n = 7,
+         .time = 3,
+         .count = 4,
+         .c = 0,
          .tweak = [](Material& m) { m.in[1][3] = 0; },
-         .checkedSteps = true, .checkedPairs = true, .faults = true},
+         .checkedSteps = true,
+         .checkedPairs = true,
+         .faults = true},
         // Sums up to 64 * 2.5e36 stay in range, but the proof's bound
         // (twice that) does not: checked, without a fault. The states are
         // +-1 exactly, so the gradient terms are 0.
         {.name = "weights near the top of the range",
-         .n = 64, .time = 3, .count = 7, .weights = 2.5e36, .checkedSteps = true},
+         .n = 64,
+         .time = 3,
+         .count = 7,
+         .weights = 2.5e36,
+         .checkedSteps = true},
         // G entries the proof cannot start from: a tiny value that is no
         // multiple of 2^-128 (as a checked stretch may leave), and -0 where
         // the products are -0 as well (error signals 0, al[1][0] < 0): the
         // plain sum would stay -0.
         {.name = "G with a tiny entry that is no multiple of 2^-128",
-         .n = 6, .time = 3, .count = 4,
+         .n = 6,
+         .time = 3,
+         .count = 4,
          .tweak = [](Material& m) { Put(m.g0[7], Tiny + Tiny * 0x1p-52); },
          .checkedPairs = true},
         {.name = "G with -0",
-         .n = 6, .time = 2, .count = 2,
+         .n = 6,
+         .time = 2,
+         .count = 2,
          .tweak =
              [](Material& m) {
                  Put(m.g0[0], -0.0);
@@ -320,7 +400,9 @@ std::vector<Case> Cases() {
              },
          .checkedPairs = true},
         {.name = "NaN, infinite and too large inputs",
-         .n = 5, .time = 4, .count = 5,
+         .n = 5,
+         .time = 4,
+         .count = 5,
          .tweak =
              [](Material& m) {
                  Put(m.in[4][1], 1e300);
@@ -328,25 +410,36 @@ std::vector<Case> Cases() {
                  Put(m.in[2][0], INFINITY);
                  Put(m.in[3][4], -INFINITY);
              },
-         .checkedSteps = true, .checkedPairs = true, .faults = true},
+         .checkedSteps = true,
+         .checkedPairs = true,
+         .faults = true},
         // The characteristic is the largest Real: |in| + c stays in the
         // range for inputs of 1e21, which squash to about 5.9e-18, but the
         // sums of the rows before the outputs, about 1.4e22 at the last
         // step, take |s| + c beyond it: a fault in their squash that the
         // outputs alone (weights 1e-3) would not show.
         {.name = "characteristic at the top of the range: the last squash faults before the outputs",
-         .n = 16, .time = 2, .count = 3, .c = real6::MaxValue,
+         .n = 16,
+         .time = 2,
+         .count = 3,
+         .c = real6::MaxValue,
          .tweak =
              [](Material& m) {
                  for (auto& in : m.in)
                      for (auto& v : in) v = 1e21;
                  for (size_t k = 0; k < m.x.size(); ++k) m.x[k] = k >= 14 * 16 ? 1e-3 : 1.5e38;
              },
-         .checkedPairs = true, .faults = true},
+         .checkedPairs = true,
+         .faults = true},
         {.name = "a NaN weight",
-         .n = 5, .time = 3, .count = 3, .tweak = [](Material& m) { Put(m.x[6], std::nan("")); },
-         .checkedSteps = true, .checkedPairs = true},
+         .n = 5,
+         .time = 3,
+         .count = 3,
+         .tweak = [](Material& m) { Put(m.x[6], std::nan("")); },
+         .checkedSteps = true,
+         .checkedPairs = true},
     };
+    // clang-format on
     return cases;
 }
 
@@ -398,10 +491,10 @@ TEST_P(BlockedPasses, SameBitsAsThePerPresentationKernels) {
         // The form each part ran in.
         const auto& tl = r.tally;
         if (m.time >= 2) {
-            EXPECT_EQ(tl.checkedSteps > 0, k.checkedSteps) << tl.checkedSteps
-                                                            << " of " << tl.fastSteps + tl.checkedSteps;
-            EXPECT_EQ(tl.checkedPairs > 0, k.checkedPairs) << tl.checkedPairs
-                                                            << " of " << tl.fastPairs + tl.checkedPairs;
+            EXPECT_EQ(tl.checkedSteps > 0, k.checkedSteps)
+                << tl.checkedSteps << " of " << tl.fastSteps + tl.checkedSteps;
+            EXPECT_EQ(tl.checkedPairs > 0, k.checkedPairs)
+                << tl.checkedPairs << " of " << tl.fastPairs + tl.checkedPairs;
             if (!k.checkedSteps) {
                 EXPECT_GT(tl.fastSteps, 0);
             }
@@ -441,10 +534,8 @@ TEST_P(BlockedPasses, OnlyTheOutputsOfTheLastState) {
                     const double got = D(blk.Al(b, t)[i]), today = D(want[size_t(t)][size_t(i)]);
                     if (t < time || i >= n - Outputs)
                         ASSERT_TRUE(Same(got, today)) << "al[" << t << "][" << i << "] " << got;
-                    else if (leftOut)
-                        ASSERT_TRUE(Same(got, 0.0)) << "al[" << t << "][" << i << "] " << got;
-                    else
-                        ASSERT_TRUE(Same(got, today) || Same(got, 0.0)) << "al[" << t << "][" << i << "] " << got;
+                    else if (leftOut) ASSERT_TRUE(Same(got, 0.0)) << "al[" << t << "][" << i << "] " << got;
+                    else ASSERT_TRUE(Same(got, today) || Same(got, 0.0)) << "al[" << t << "][" << i << "] " << got;
                 }
             for (int t = 2; t <= time && m.back[size_t(b)]; ++t)
                 for (int i = 0; i < n; ++i)

@@ -108,8 +108,9 @@ TEST(BlockedUpdate, CheckedPairsBetweenPlainStretches) {
 
 // A fault belongs to the pair that raised it: G saturates on pair 1 only.
 TEST(BlockedUpdate, FaultsGoToTheirPresentation) {
-    Terms terms{3, {Vec(3, RealType(1)), Vec(3, RealType(1e38)), Vec(3, RealType(1))}, {Vec(3, RealType(0.5)),
-                Vec(3, RealType(0.75)), Vec(3, RealType(0.5))}};
+    Terms terms{3,
+                {Vec(3, RealType(1)), Vec(3, RealType(1e38)), Vec(3, RealType(1))},
+                {Vec(3, RealType(0.5)), Vec(3, RealType(0.75)), Vec(3, RealType(0.5))}};
     Vec g(9, RealType(1.5e38));
     std::vector<uint8_t> wantFaults;
     const Vec want = terms.Reference(g, &wantFaults);
@@ -149,7 +150,8 @@ TEST(BlockedUpdate, PairsInAnyOrderOfTheirVectors) {
     };
     for (int p = 0; p < 4; ++p)  // four presentations of a block: 1 + 2 * time vectors each, time 4
         for (int t = 4; t >= 2; --t) orders[0].pairs.push_back({p * 9 + 4 + t, p * 9 + t - 1});
-    for (int k = 0; k < 90; ++k) orders.back().pairs.push_back({int(next.s % vectors), int((next.s >> 20) % vectors)}), next();
+    for (int k = 0; k < 90; ++k)
+        orders.back().pairs.push_back({int(next.s % vectors), int((next.s >> 20) % vectors)}), next();
     for (const Order& order : orders) {
         SCOPED_TRACE(order.name);
         Terms terms{n, {}, {}};

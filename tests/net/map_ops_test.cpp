@@ -112,9 +112,19 @@ TEST_F(MapOps, ClearGivesAllZeroBytes) {
 
 TEST_F(MapOps, TruncateClipsToMinusOneAndOne) {
     const std::pair<double, double> cases[] = {
-        {-3, -1}, {2.5, 1}, {-1, -1}, {1, 1}, {0, 0}, {0.999, 0.999}, {-0.5, -0.5},
-        {std::nextafter(1.0, 2.0), 1}, {std::nextafter(-1.0, -2.0), -1}, {std::nextafter(1.0, 0.0), std::nextafter(1.0, 0.0)},
-        {1e38, 1}, {-1e38, -1}, {0x1p-128, 0x1p-128},
+        {-3, -1},
+        {2.5, 1},
+        {-1, -1},
+        {1, 1},
+        {0, 0},
+        {0.999, 0.999},
+        {-0.5, -0.5},
+        {std::nextafter(1.0, 2.0), 1},
+        {std::nextafter(-1.0, -2.0), -1},
+        {std::nextafter(1.0, 0.0), std::nextafter(1.0, 0.0)},
+        {1e38, 1},
+        {-1e38, -1},
+        {0x1p-128, 0x1p-128},
     };
     Sized(4);
     Map a(net);

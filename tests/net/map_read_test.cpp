@@ -2,9 +2,9 @@
 // of the synapses, and the state each refusal leaves.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <cmath>
 #include <cstring>

@@ -79,7 +79,8 @@ TEST_F(MapReplace, LinksPlantedAtTheNamesOfTheNewFileAreLeftAlone) {
     // The name older saves used, and every name but the last that a new
     // file beside the map may take.
     std::vector<std::string> planted = {dir_ / ".p.map.new"};
-    for (int k = 0; k + 1 < pc::dos::TempNames; ++k) planted.push_back(pc::dos::TempName(dir_.path() + "/", "p.map", k));
+    for (int k = 0; k + 1 < pc::dos::TempNames; ++k)
+        planted.push_back(pc::dos::TempName(dir_.path() + "/", "p.map", k));
     for (size_t i = 0; i < planted.size(); ++i) {
         const std::string victim = dir_ / ("victim" + std::to_string(i));
         WriteBytes(victim, {uint8_t(i)});
@@ -115,7 +116,7 @@ struct LongCase {
     Bytes file;
     Bytes saved;   // the map as loaded, written back
     int16_t size;  // Size as loaded
-    bool isLong;      // more bytes than the map
+    bool isLong;   // more bytes than the map
 };
 
 void PrintTo(const LongCase& c, std::ostream* os) { *os << c.name; }

@@ -34,13 +34,13 @@ using MapSave = NetTest;
 TEST_F(MapSave, SingleMapComesBackByteForByte) {
     MapBytes m = SingleHeader(6, 3, 0.1f, 0.0001f);
     const Bytes special[] = {
-        {0, 0, 0, 0},           // single zero: read as 2^-127, written back as zeros
-        {0, 0, 0, 0x7F},        // the pattern of a 6-byte zero
-        {0, 0, 0x80, 0x3F},     // 1.0
+        {0, 0, 0, 0},              // single zero: read as 2^-127, written back as zeros
+        {0, 0, 0, 0x7F},           // the pattern of a 6-byte zero
+        {0, 0, 0x80, 0x3F},        // 1.0
         {0x9A, 0x99, 0x99, 0xBE},  // -0.3
-        {1, 0, 0, 0},           // a subnormal single
+        {1, 0, 0, 0},              // a subnormal single
         {0xFF, 0xFF, 0x7F, 0xFE},  // exponent field 253 (the largest kept), negative
-        {0, 0, 0x80, 0x7F},     // exponent field 255
+        {0, 0, 0x80, 0x7F},        // exponent field 255
     };
     for (const Bytes& s : special) m.Raw(s);
     Bits bits;

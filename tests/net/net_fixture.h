@@ -27,11 +27,11 @@ using testsupport::WriteBytes;
 // A map file put together value by value.
 struct MapBytes {
     Bytes b;
-    MapBytes& Single(float f);          // 4 bytes of an IEEE single
-    MapBytes& Six(double v);            // the 6-byte form of v
+    MapBytes& Single(float f);  // 4 bytes of an IEEE single
+    MapBytes& Six(double v);    // the 6-byte form of v
     MapBytes& Raw(std::initializer_list<uint8_t> bytes);
     MapBytes& Raw(const Bytes& bytes);
-    MapBytes& Long(int32_t v);          // 4 bytes little-endian
+    MapBytes& Long(int32_t v);  // 4 bytes little-endian
 };
 MapBytes SingleHeader(float size, float time, float c, float step);
 MapBytes SixHeader(double size, double time, double c, double step);

@@ -229,7 +229,9 @@ TEST_F(Passes, BackIntoTheCallersMapGivesTheBitsOfTheKernel) {
         int size, time;
         double c, w, in, err;  // characteristic, ranges of the weights, the input and the error signal
         bool fault;
-    } cases[] = {{2, 2, 0.3, 1.5, 3, 1, false}, {7, 10, 0.3, 1.5, 3, 1, false}, {64, 5, 0.2, 1, 5, 1, false},
+    } cases[] = {{2, 2, 0.3, 1.5, 3, 1, false},
+                 {7, 10, 0.3, 1.5, 3, 1, false},
+                 {64, 5, 0.2, 1, 5, 1, false},
                  // Sums of the order of c keep the states off +-1: the slopes overflow.
                  {8, 4, 1e-36, 1e-36, 1e-36, 1e30, true}};
     for (const Case& k : cases) {

@@ -36,7 +36,7 @@ struct FaultGuard {
 TEST(Real6Arithmetic, TinyResultsBecomeExactlyZero) {
     FaultGuard g;
     Real a = 0x1p-100, b = 0x1p-28;
-    EXPECT_EQ((a * b).value(), 0x1p-128);        // the smallest real stays
+    EXPECT_EQ((a * b).value(), 0x1p-128);         // the smallest real stays
     EXPECT_EQ((a * Real(0x1p-29)).value(), 0.0);  // below it: zero
     EXPECT_EQ((Real(0x1p-128) / 2).value(), 0.0);
     EXPECT_EQ((Real(1.5 * 0x1p-128) - Real(0x1p-128)).value(), 0.0);

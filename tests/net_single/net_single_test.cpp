@@ -20,10 +20,10 @@ using Single = SingleNetTest;
 
 TEST_F(Single, SingleMapComesBackByteForByte) {
     MapBytes m = SingleHeader(5, 4, 0.1f, 0.0001f);
-    m.Raw({0, 0, 0, 0});      // zero stays zero
-    m.Raw({0, 0, 0, 0x7F});   // a large single, not a zero here
-    m.Raw({0, 0, 0, 0x80});   // -0
-    m.Raw({1, 0, 0, 0});      // subnormal
+    m.Raw({0, 0, 0, 0});     // zero stays zero
+    m.Raw({0, 0, 0, 0x7F});  // a large single, not a zero here
+    m.Raw({0, 0, 0, 0x80});  // -0
+    m.Raw({1, 0, 0, 0});     // subnormal
     uint32_t s = 99;
     for (int k = 4; k < 25; ++k) {
         s = s * 1664525u + 1013904223u;
@@ -47,10 +47,10 @@ TEST_F(Single, SingleMapComesBackByteForByte) {
 
 TEST_F(Single, SixByteMapIsReadByValueAndWrittenExactly) {
     MapBytes m = SixHeader(2, 1, 0.5, 0.25);
-    m.Six(1.0 + 0x1p-39);           // rounds to the single 1.0
-    m.Six(-0.1);                    // rounds to the nearest single
-    m.Raw({1, 0, 0, 0, 0, 0});      // 2^-128, a subnormal single
-    m.Raw({0, 9, 9, 9, 9, 9});      // zero
+    m.Six(1.0 + 0x1p-39);       // rounds to the single 1.0
+    m.Six(-0.1);                // rounds to the nearest single
+    m.Raw({1, 0, 0, 0, 0, 0});  // 2^-128, a subnormal single
+    m.Raw({0, 9, 9, 9, 9, 9});  // zero
     m.Long(7);
     WriteBytes(dir_ / "b.map", m.b);
     ASSERT_EQ(FailureOf(net::BUILDNET(net, dir_ / "b.map")), "");

@@ -17,11 +17,11 @@ TEST(Cp866, KnownCharacters) {
         uint32_t cp;
         int code;
     } cases[] = {
-        {'A', 65},     {0x0416, 0x86},  // Ж
-        {0x044F, 0xEF}, {0x0451, 0xF1},  // я ё
+        {'A', 65},      {0x0416, 0x86},                                  // Ж
+        {0x044F, 0xEF}, {0x0451, 0xF1},                                  // я ё
         {0x2550, 0xCD}, {0x2554, 0xC9}, {0x2500, 0xC4}, {0x2502, 0xB3},  // ═ ╔ ─ │
-        {0x263A, 1},   {0x2191, 24},    {0x2302, 127}, {0x00A0, 0xFF},
-        {0x00E9, -1},  {0x0001, -1},    {0x0000, -1},  {0x20AC, -1},  // é, control codes, €
+        {0x263A, 1},    {0x2191, 24},   {0x2302, 127},  {0x00A0, 0xFF},
+        {0x00E9, -1},   {0x0001, -1},   {0x0000, -1},   {0x20AC, -1},  // é, control codes, €
     };
     for (const Case& c : cases) EXPECT_EQ(FromUnicode(c.cp), c.code) << std::hex << c.cp;
 }

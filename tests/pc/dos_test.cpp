@@ -18,12 +18,22 @@ TEST(Dos, MatchMask) {
         const char* name;
         bool match;
     } cases[] = {
-        {"*.*", "NET.MAP", true},      {"*.*", "noext", true},      {"*.*", "..", true},
-        {"*.map", "NET.MAP", true},    {"*.MAP", "net.map", true},  {"*.map", "net.ptn", false},
-        {"*.map", "net.map.bak", false}, {"*.bak", "net.map.bak", true}, {"n?t.*", "net.x", true},
-        {"n?t.*", "nt.x", false},      {"*", "noext", true},        {"*", "a.b", false},
-        {"a*b.*", "aXXb.c", true},     {"a*b.*", "aXXc.c", false},
-        {"*.", "noext", true},         {"*.", "a.b", false},
+        {"*.*", "NET.MAP", true},
+        {"*.*", "noext", true},
+        {"*.*", "..", true},
+        {"*.map", "NET.MAP", true},
+        {"*.MAP", "net.map", true},
+        {"*.map", "net.ptn", false},
+        {"*.map", "net.map.bak", false},
+        {"*.bak", "net.map.bak", true},
+        {"n?t.*", "net.x", true},
+        {"n?t.*", "nt.x", false},
+        {"*", "noext", true},
+        {"*", "a.b", false},
+        {"a*b.*", "aXXb.c", true},
+        {"a*b.*", "aXXc.c", false},
+        {"*.", "noext", true},
+        {"*.", "a.b", false},
     };
     for (const Case& c : cases) EXPECT_EQ(MatchMask(c.mask, c.name), c.match) << c.mask << " " << c.name;
 }
@@ -101,9 +111,8 @@ TEST_F(DosDir, OnlyDirectoriesAndRegularFilesAreFoundAndOpened) {
         std::string path;
         bool opens;
     } cases[] = {
-        {dir + "/b.map", true},     {dir + "/link.map", true},  {dir + "/pipe.map", false},
-        {dir + "/zero.map", false}, {"/dev/zero", false},       {dir + "/sub.map", false},
-        {dir + "/dirlink.map", false}, {dir + "/none.map", false},
+        {dir + "/b.map", true}, {dir + "/link.map", true}, {dir + "/pipe.map", false},    {dir + "/zero.map", false},
+        {"/dev/zero", false},   {dir + "/sub.map", false}, {dir + "/dirlink.map", false}, {dir + "/none.map", false},
     };
     for (const Case& c : cases) {
         File f;

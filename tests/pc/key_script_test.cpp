@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
-#include <cstdlib>
 #include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "pc/program.h"
 
@@ -28,8 +28,9 @@ std::vector<uint16_t> words(const std::vector<ScriptItem>& items) {
 }
 
 TEST(KeyScriptParse, EveryKindOfToken) {
-    auto items = parse("# a comment\nEnter F10 Ctrl-Break  # keys\n\"ab\" key 0x1234 wait 5 wait-text \"Ok?\"\n"
-                       "snap out.png tick 3 snap \"two words.png\" Esc");
+    auto items = parse(
+        "# a comment\nEnter F10 Ctrl-Break  # keys\n\"ab\" key 0x1234 wait 5 wait-text \"Ok?\"\n"
+        "snap out.png tick 3 snap \"two words.png\" Esc");
     ASSERT_EQ(items.size(), 12u);
     EXPECT_EQ(words(items), (std::vector<uint16_t>{0x1C0D, 0x4400, 0x0000, 0x1E61, 0x3062, 0x1234, 0x011B}));
     EXPECT_EQ(items[0].name, "Enter");

@@ -63,8 +63,7 @@ TEST_P(NewFileTest, ReplacesTheOldFileWholeInOneStep) {
     EXPECT_EQ(ReadBytes(dir / "f.map"), (Bytes{1, 2, 3})) << "the old file stays until the commit";
     if (f.Name().empty())
         EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"f.map"}) << "an unnamed file has no name";
-    else
-        EXPECT_EQ(f.Name(), TempName(dir.path() + "/", "f.map", 0));
+    else EXPECT_EQ(f.Name(), TempName(dir.path() + "/", "f.map", 0));
     ASSERT_TRUE(f.Commit());
     EXPECT_EQ(ReadBytes(dir / "f.map"), (Bytes{'a', 'b', 'c', 'd'}));
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"f.map"});
@@ -149,10 +148,10 @@ TEST(FollowLinks, LeadsToTheFileAtTheEndOfTheChain) {
     const std::string d = dir.path();
     std::filesystem::create_directory(d + "/sub");
     WriteBytes(d + "/sub/real.map", {1});
-    ASSERT_EQ(symlink("real.map", (d + "/sub/rel.map").c_str()), 0);          // relative, same directory
-    ASSERT_EQ(symlink("sub/rel.map", (d + "/up.map").c_str()), 0);            // relative, through a chain
+    ASSERT_EQ(symlink("real.map", (d + "/sub/rel.map").c_str()), 0);  // relative, same directory
+    ASSERT_EQ(symlink("sub/rel.map", (d + "/up.map").c_str()), 0);    // relative, through a chain
     ASSERT_EQ(symlink((d + "/sub/real.map").c_str(), (d + "/abs.map").c_str()), 0);
-    ASSERT_EQ(symlink("../up.map", (d + "/sub/back.map").c_str()), 0);        // up and down again
+    ASSERT_EQ(symlink("../up.map", (d + "/sub/back.map").c_str()), 0);  // up and down again
     ASSERT_EQ(symlink("gone.map", (d + "/dangling.map").c_str()), 0);
     ASSERT_EQ(symlink("loop2", (d + "/loop1").c_str()), 0);
     ASSERT_EQ(symlink("loop1", (d + "/loop2").c_str()), 0);

@@ -21,10 +21,18 @@ TEST(ValInteger, SyntaxAndRange) {
         bool ok;
         int64_t value;
     } cases[] = {
-        {"  42", 0, 100, true, 42},      {"-$1F", -100, 100, true, -31}, {"+7", 0, 9, true, 7},
-        {"$ff", 0, 255, true, 255},      {"256", 0, 255, false, 0},      {"-1", 0, 255, false, 0},
-        {"12 ", 0, 99, false, 0},        {"1 2", 0, 99, false, 0},       {"", 0, 9, false, 0},
-        {"$", 0, 9, false, 0},           {"-", 0, 9, false, 0},          {"1.0", 0, 9, false, 0},
+        {"  42", 0, 100, true, 42},
+        {"-$1F", -100, 100, true, -31},
+        {"+7", 0, 9, true, 7},
+        {"$ff", 0, 255, true, 255},
+        {"256", 0, 255, false, 0},
+        {"-1", 0, 255, false, 0},
+        {"12 ", 0, 99, false, 0},
+        {"1 2", 0, 99, false, 0},
+        {"", 0, 9, false, 0},
+        {"$", 0, 9, false, 0},
+        {"-", 0, 9, false, 0},
+        {"1.0", 0, 9, false, 0},
         {"99999999999999999999", INT64_MIN, INT64_MAX, false, 0},
     };
     for (const Case& c : cases) {
@@ -64,9 +72,9 @@ TEST(StrFixed, RoundsTiesAwayFromZeroAndPadsLeft) {
         int width, decimals;
         const char* text;
     } cases[] = {
-        {0.5, 0, 4, "0.5000"},   {0.125, 0, 2, "0.13"},   {-0.125, 0, 2, "-0.13"},  {2.5, 0, 0, "3"},
-        {0.1, 6, 3, " 0.100"},   {-0.01, 6, 3, "-0.010"}, {1234.5678, 6, 3, "1234.568"},
-        {0.375, 11, 7, "  0.3750000"}, {9.995, 0, 2, "9.99"},  // 9.995 is below the tie as a double
+        {0.5, 0, 4, "0.5000"},  {0.125, 0, 2, "0.13"},   {-0.125, 0, 2, "-0.13"},       {2.5, 0, 0, "3"},
+        {0.1, 6, 3, " 0.100"},  {-0.01, 6, 3, "-0.010"}, {1234.5678, 6, 3, "1234.568"}, {0.375, 11, 7, "  0.3750000"},
+        {9.995, 0, 2, "9.99"},   // 9.995 is below the tie as a double
         {99.95, 0, 1, "100.0"},  // not a tie as a double either: printf rounds it
     };
     for (const Case& c : cases) EXPECT_EQ(pc::StrFixed(c.v, c.width, c.decimals), c.text) << c.v;

@@ -57,9 +57,9 @@ TEST(Options, Accepted) {
 
 TEST(Options, RejectedWithAMessage) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--video", "tv"}, {"--scale", "0"}, {"--scale", "x"}, {"--threads", "0"}, {"--heap", "-1"},
-        {"--heap", "lots"}, {"program-arg"}, {"--bogus"}, {"--keys"},
-        {"--video", "headless"},  // headless without a key script
+        {"--video", "tv"}, {"--scale", "0"},        {"--scale", "x"}, {"--threads", "0"},
+        {"--heap", "-1"},  {"--heap", "lots"},      {"program-arg"},  {"--bogus"},
+        {"--keys"},        {"--video", "headless"},  // headless without a key script
     };
     for (const auto& words : bad) {
         Argv a{};

@@ -70,8 +70,7 @@ TEST_F(Render, CursorOnlyInTheWindowForm) {
     expectCell(2, 3, ' ', 12, 0);  // snapshots never show the cursor
     a.Render(out.data(), true, true);
     for (int y = 0; y < 14; ++y)
-        for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(out[size_t((2 * 14 + y) * 640 + 24 + x)], y >= 12 ? 12 : 0) << y;
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(out[size_t((2 * 14 + y) * 640 + 24 + x)], y >= 12 ? 12 : 0) << y;
     a.SetCursorShape(0x20, 0);  // hidden
     a.Render(out.data(), true, true);
     expectCell(2, 3, ' ', 12, 0);
@@ -102,11 +101,11 @@ TEST_F(Render, GlyphsAreTheirPixelsOneByOne) {
     for (int k = 0; k < 80; ++k) chars[k] = uint8_t(k * 37 + 11);
     const struct {
         int top, height, xByte, n;
-    } cases[] = {{0, 1, 0, 0},    {0, 14, 0, 1},  {7, 1, 3, 7},    {100, 14, 72, 8},
+    } cases[] = {{0, 1, 0, 0},    {0, 14, 0, 1},   {7, 1, 3, 7},     {100, 14, 72, 8},
                  {200, 3, 71, 9}, {349, 1, 0, 80}, {336, 14, 0, 80}, {336, 14, 79, 1}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "top " << c.top << " height " << c.height << " column " << c.xByte
-                                          << " n " << c.n);
+        SCOPED_TRACE(::testing::Message()
+                     << "top " << c.top << " height " << c.height << " column " << c.xByte << " n " << c.n);
         for (int y = 0; y < 350; ++y) a.FillSpan(y, 0, 640, uint8_t(y & 15));
         const uint8_t fg = uint8_t(0x20 | ((c.n + 3) & 15)), bg = uint8_t(0x10 | ((c.n + 9) & 15));
         a.PutGlyphs(c.top, c.height, c.xByte, c.n, chars, font, fg, bg);

@@ -67,10 +67,10 @@ TEST(WindowKeyEvents, TypedCharacters) {
     EXPECT_EQ(pc::WordOfTypedChar('A', pc::PcScanCode(SDL_SCANCODE_A)), 0x1E41);
     EXPECT_EQ(pc::WordOfTypedChar(' ', pc::PcScanCode(SDL_SCANCODE_SPACE)), 0x3920);
     EXPECT_EQ(pc::WordOfTypedChar(0x0439, pc::PcScanCode(SDL_SCANCODE_Q)), 0x10A9);  // й on the Q key
-    EXPECT_EQ(pc::WordOfTypedChar(0x0416, 0), 0x2786);                             // Ж, key unknown
+    EXPECT_EQ(pc::WordOfTypedChar(0x0416, 0), 0x2786);                               // Ж, key unknown
     EXPECT_EQ(pc::WordOfTypedChar('7', pc::PcScanCode(SDL_SCANCODE_KP_7)), 0x4737);  // keypad digit
-    EXPECT_EQ(pc::WordOfTypedChar(0x20AC, 0), -1);                                 // no code for €
-    EXPECT_EQ(pc::WordOfTypedChar(0x263A, 0), -1);                                 // not typable
+    EXPECT_EQ(pc::WordOfTypedChar(0x20AC, 0), -1);                                   // no code for €
+    EXPECT_EQ(pc::WordOfTypedChar(0x263A, 0), -1);                                   // not typable
     EXPECT_EQ(pc::PcScanCode(SDL_SCANCODE_1), 0x02);
     EXPECT_EQ(pc::PcScanCode(SDL_SCANCODE_0), 0x0B);
     EXPECT_EQ(pc::PcScanCode(SDL_SCANCODE_F1), 0);

@@ -193,8 +193,7 @@ std::vector<std::string> Messages(const std::vector<net::Error>& errors) {
     return m;
 }
 
-HeapGuard::HeapGuard()
-    : used_(pc::heap::Used()), blocks_(pc::heap::Blocks()), mismatches_(pc::heap::Mismatches()) {}
+HeapGuard::HeapGuard() : used_(pc::heap::Used()), blocks_(pc::heap::Blocks()), mismatches_(pc::heap::Mismatches()) {}
 
 HeapGuard::~HeapGuard() {
     EXPECT_EQ(pc::heap::Used(), used_) << "heap bytes not given back";

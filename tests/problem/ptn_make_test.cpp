@@ -5,8 +5,8 @@
 
 #include "dialogs/dledit.h"
 #include "pc/heap.h"
-#include "pc/program.h"
 #include "pc/numtext.h"
+#include "pc/program.h"
 #include "problem/ptn.h"
 #include "tests/problem/probl_fixture.h"
 #include "tests/support/key_feeder.h"

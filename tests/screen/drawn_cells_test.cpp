@@ -54,7 +54,8 @@ TEST_F(DrawnCellsTest, CellsDrawnOverAreDrawnAgain) {
         {"diagonal", [] { Line(90, 30, 150, 60, 4); }},
         {"bar", [] { Bar(100, 40, 110, 50, 2); }},
         {"pixels past the screen layer", [] { pc::adapter().FillSpan(3 * 14 + 2, 100, 120, 6); }},
-        {"cursor bar", [] {
+        {"cursor bar",
+         [] {
              TSetCrsPos(3, 13);
              TSetCrsStartEnd(0, 7);
              pc::RunTicks(3);
@@ -180,7 +181,9 @@ TEST_F(DrawnCellsTest, RandomDrawingGivesThePictureOfFullDrawing) {
             case 0: HorizLine(uint16_t(pick(640)), uint16_t(pick(350)), uint16_t(pick(100)), uint16_t(pick(16))); break;
             case 1: VertLine(uint16_t(pick(640)), uint16_t(pick(350)), uint16_t(pick(60)), uint16_t(pick(16))); break;
             case 2: Bar(uint16_t(pick(600)), uint16_t(pick(300)), uint16_t(pick(640)), uint16_t(pick(350)), 5); break;
-            case 3: TPgClearWindow(uint8_t(screen.CurrPg), row, col, uint8_t(row + 2), uint8_t(col + 9), attr, ' '); break;
+            case 3:
+                TPgClearWindow(uint8_t(screen.CurrPg), row, col, uint8_t(row + 2), uint8_t(col + 9), attr, ' ');
+                break;
             case 4: TChangeAttr(5, row, col, attr); break;
             case 5: TSetPage(uint8_t(pick(2))); break;
             case 6:

@@ -42,7 +42,9 @@ std::vector<uint8_t> Frame() {
     return ::testing::AssertionSuccess();
 }
 
-void Put(std::vector<Cell>& cells, int row, int col, uint8_t ch, uint8_t attr) { cells[size_t(row * 80 + col)] = {ch, attr}; }
+void Put(std::vector<Cell>& cells, int row, int col, uint8_t ch, uint8_t attr) {
+    cells[size_t(row * 80 + col)] = {ch, attr};
+}
 
 class FrameWindowTest : public FramesTest {
 protected:
@@ -133,7 +135,11 @@ TEST_F(FrameWindowTest, ShortFrameStringsDrawNoFrameAndLongTitlesAreCut) {
     for (int c = 1; c <= 8; ++c) EXPECT_EQ(CellChar(0, 1, c), ' ');
     EXPECT_EQ(CellAttr(0, 1, 1), 0x30);
     TPgFrameWindow(0, 10, 10, 13, 16, 0x30, Frame_1_11, "a long title", 0x1F, 0x1E, 0);
-    EXPECT_EQ(PageText(0, 10, 9, 8), "z\xDA" "a lo" "\xBF" "z");
+    EXPECT_EQ(PageText(0, 10, 9, 8),
+              "z\xDA"
+              "a lo"
+              "\xBF"
+              "z");
 }
 
 // --- saved rectangles ---------------------------------------------------------------

@@ -167,8 +167,8 @@ TEST_F(PixelTest, VerticalLineIsItsPixelsOneByOne) {
     const int xs[] = {0, 3, 7, 8, 9, 15, 16, 639, 640};
     const struct {
         int y, len;
-    } spans[] = {{0, 0}, {0, 1}, {5, 7}, {5, 8}, {5, 9}, {100, 17}, {340, 9}, {343, 8},
-                 {349, 1}, {349, 5}, {350, 3}, {0, 350}};
+    } spans[] = {{0, 0},   {0, 1},   {5, 7},   {5, 8},   {5, 9},   {100, 17},
+                 {340, 9}, {343, 8}, {349, 1}, {349, 5}, {350, 3}, {0, 350}};
     const uint8_t patterns[] = {0xFF, 0xAA, 0x81, 0x01, 0x80, 0x00};
     const uint8_t modes[] = {MovePut, AndPut, OrPut, XorPut};
     pc::Adapter& a = pc::adapter();

@@ -47,9 +47,9 @@ int LitPixels() {
         for (int i = 0; i < 8; ++i) {
             const uint8_t got = Px(col * 8 + i, row * h + y);
             if (got != (attr >> 4))
-                return ::testing::AssertionFailure() << "cell (" << row << "," << col << ") line " << y << " pixel "
-                                                     << i << ": colour " << int(got) << ", background "
-                                                     << int(attr >> 4);
+                return ::testing::AssertionFailure()
+                       << "cell (" << row << "," << col << ") line " << y << " pixel " << i << ": colour " << int(got)
+                       << ", background " << int(attr >> 4);
         }
     return ::testing::AssertionSuccess();
 }
@@ -64,8 +64,8 @@ int LitPixels() {
             background = background && got == (attr >> 4);
         }
         if (!drawn && !background)
-            return ::testing::AssertionFailure() << "cell (" << row << "," << col << ") line " << y
-                                                 << " is neither the glyph's line nor background";
+            return ::testing::AssertionFailure()
+                   << "cell (" << row << "," << col << ") line " << y << " is neither the glyph's line nor background";
     }
     return ::testing::AssertionSuccess();
 }

@@ -137,7 +137,11 @@ TEST_F(TextTest, ChangeAttrKeepsCharactersAndRedraws) {
 
 TEST_F(TextTest, WrStrAttrWritesPairsAndIgnoresAnOddByte) {
     Graphics();
-    TWrStrAttr(std::string("a\x1F" "b\x2E" "c", 5), 0, 8, 8);
+    TWrStrAttr(std::string("a\x1F"
+                           "b\x2E"
+                           "c",
+                           5),
+               0, 8, 8);
     EXPECT_EQ(PageText(0, 8, 8, 3), "ab ");
     EXPECT_EQ(CellAttr(0, 8, 8), 0x1F);
     EXPECT_EQ(CellAttr(0, 8, 9), 0x2E);
@@ -152,11 +156,7 @@ TEST_F(TextTest, WindowWriteStringIsCutAtTheWindowsRightEdge) {
         const char* text;
         const char* written;  // at window column col
     } cases[] = {
-        {0, "abc", "abc"},
-        {17, "abcdef", "abc"},
-        {19, "abcdef", "a"},
-        {20, "abcdef", ""},
-        {25, "abcdef", ""},
+        {0, "abc", "abc"}, {17, "abcdef", "abc"}, {19, "abcdef", "a"}, {20, "abcdef", ""}, {25, "abcdef", ""},
     };
     Graphics();
     TSetWindow(2, 10, 20, 30);  // 20 columns wide
@@ -201,7 +201,10 @@ TEST_F(TextTest, TextOnAHiddenPageAppearsOnlyWhenThePageIsShown) {
     TPgWriteString("red", 3, 2, 20, 0x4F);
     TPgClearWindow(3, 10, 0, 12, 80, 0x62, '=');
     TPgChangeAttr(3, 3, 2, 5, 0x3A);
-    WriteCellBlock("b\x71" "c\x72", 3, 20, 1, 1, 2);
+    WriteCellBlock(
+        "b\x71"
+        "c\x72",
+        3, 20, 1, 1, 2);
     EXPECT_EQ(LitPixels(), 0) << "nothing is drawn for a hidden page";
     EXPECT_EQ(testsupport::ShownText(2, 5, 6), "      ");
 
@@ -242,8 +245,7 @@ TEST_F(TextTest, CellBlocksCopyRowsWithoutGapsAndRedrawByRuns) {
     TChangeAttr(2, 11, 33, 0x4C);
     std::vector<uint8_t> buf(2 * 4 * 2);
     ReadCellBlock(buf.data(), 0, 10, 32, 2, 4);
-    const uint8_t want[] = {'2', 0x1E, '3', 0x1E, '4', 0x1E, '5', 0x1E,
-                            'c', 0x2D, 'd', 0x4C, 'e', 0x4C, 'f', 0x2D};
+    const uint8_t want[] = {'2', 0x1E, '3', 0x1E, '4', 0x1E, '5', 0x1E, 'c', 0x2D, 'd', 0x4C, 'e', 0x4C, 'f', 0x2D};
     EXPECT_EQ(std::memcmp(buf.data(), want, sizeof want), 0);
 
     WriteCellBlock(buf.data(), 0, 0, 76, 2, 4);

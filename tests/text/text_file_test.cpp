@@ -136,11 +136,11 @@ TEST(StrToInt, StandardIntegerConversion) {
         bool ok;
         int value;
     } cases[] = {
-        {"0", true, 0},         {"  42", true, 42},    {"+7", true, 7},        {"-12", true, -12},
-        {"$ff", true, 255},     {"$7FFF", true, 32767}, {"-$10", true, -16},   {"32767", true, 32767},
-        {"-32768", true, -32768}, {"32768", false, 0}, {"", false, 0},         {"   ", false, 0},
-        {"-", false, 0},        {"$", false, 0},       {"1 ", false, 0},       {"1a", false, 0},
-        {"$g", false, 0},       {"0x10", false, 0},    {"1.0", false, 0},      {"99999999999", false, 0},
+        {"0", true, 0},           {"  42", true, 42},     {"+7", true, 7},     {"-12", true, -12},
+        {"$ff", true, 255},       {"$7FFF", true, 32767}, {"-$10", true, -16}, {"32767", true, 32767},
+        {"-32768", true, -32768}, {"32768", false, 0},    {"", false, 0},      {"   ", false, 0},
+        {"-", false, 0},          {"$", false, 0},        {"1 ", false, 0},    {"1a", false, 0},
+        {"$g", false, 0},         {"0x10", false, 0},     {"1.0", false, 0},   {"99999999999", false, 0},
     };
     for (const Case& c : cases) {
         int16_t v = 1234;
@@ -156,15 +156,16 @@ TEST(StrToReal, DecimalReals) {
         const char* text;
         bool ok;
         double value;
-    } cases[] = {
-        {"0", true, 0},       {"1.5", true, 1.5},     {"-2", true, -2},     {"+0.25", true, 0.25},
-        {"3.", true, 3},      {".5", true, 0.5},      {"1e3", true, 1000},  {"2.5E-1", true, 0.25},
-        {"1e-50", true, 0},   // below the 6-byte range: 0
-        {"1e39", false, 0},   // beyond it
-        {"", false, 0},       {".", false, 0},        {"e5", false, 0},     {"1e", false, 0},
-        {"1,5", false, 0},    {"0x1p3", false, 0},    {"inf", false, 0},    {"nan", false, 0},
-        {"--1", false, 0},    {"1.5.2", false, 0},
-    };
+    } cases[] =
+        {
+            {"0", true, 0},     {"1.5", true, 1.5},  {"-2", true, -2},    {"+0.25", true, 0.25},
+            {"3.", true, 3},    {".5", true, 0.5},   {"1e3", true, 1000}, {"2.5E-1", true, 0.25},
+            {"1e-50", true, 0},  // below the 6-byte range: 0
+            {"1e39", false, 0},  // beyond it
+            {"", false, 0},     {".", false, 0},     {"e5", false, 0},    {"1e", false, 0},
+            {"1,5", false, 0},  {"0x1p3", false, 0}, {"inf", false, 0},   {"nan", false, 0},
+            {"--1", false, 0},  {"1.5.2", false, 0},
+        };
     for (const Case& c : cases) {
         real6::Real v = 99;
         EXPECT_EQ(text::StrToReal(c.text, v), c.ok) << c.text;

@@ -36,7 +36,8 @@ struct Synthetic {
     uint8_t line(int glyph, int y) const { return uint8_t(glyph + 1 + y); }
 
     std::vector<uint8_t> psf1() const {
-        std::vector<uint8_t> d = {0x36, 0x04, uint8_t((glyphCount() == 512 ? 1 : 0) | (table ? 2 : 0)), uint8_t(height)};
+        std::vector<uint8_t> d = {0x36, 0x04, uint8_t((glyphCount() == 512 ? 1 : 0) | (table ? 2 : 0)),
+                                  uint8_t(height)};
         for (int g = 0; g < glyphCount(); ++g)
             for (int y = 0; y < height; ++y) d.push_back(line(g, y));
         if (!table) return d;
@@ -134,8 +135,10 @@ TEST_F(Mkfont, EveryFormatMapsEachCodeToItsCharacter) {
         const char* name;
         std::vector<uint8_t> data;
         bool gzip;
-    } cases[] = {{"a.psf", s.psf1(), false}, {"a.psf.gz", s.psf1(), true},
-                 {"b.psf", s.psf2(), false}, {"b.psf.gz", s.psf2(), true}};
+    } cases[] = {{"a.psf", s.psf1(), false},
+                 {"a.psf.gz", s.psf1(), true},
+                 {"b.psf", s.psf2(), false},
+                 {"b.psf.gz", s.psf2(), true}};
     for (const Case& c : cases) {
         std::vector<uint8_t> data;
         std::string err;
@@ -243,7 +246,8 @@ TEST(BuiltFont, EgaFntBesideThePrograms) {
     EXPECT_NE(glyph(0xC4), std::vector<uint8_t>(14, 0));  // ─
     EXPECT_NE(glyph(0xC9), std::vector<uint8_t>(14, 0));  // ╔
     EXPECT_NE(glyph(0x10), std::vector<uint8_t>(14, 0));  // ► from its near equivalent
-    EXPECT_EQ(std::vector<uint8_t>(fnt.begin() + 2, fnt.end()), std::vector<uint8_t>(pc::RomFont, pc::RomFont + 256 * 14));
+    EXPECT_EQ(std::vector<uint8_t>(fnt.begin() + 2, fnt.end()),
+              std::vector<uint8_t>(pc::RomFont, pc::RomFont + 256 * 14));
 }
 
 }  // namespace

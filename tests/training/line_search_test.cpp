@@ -227,7 +227,7 @@ TEST_F(LineSearchTest, AnEarlierTrialBetterThanTheLastVertexIsRestored) {
 
 struct InterruptCase {
     const char* name;
-    size_t at;           // the walk during which the further key comes
+    size_t at;            // the walk during which the further key comes
     double tInterrupted;  // its step
     double tbest;
 };

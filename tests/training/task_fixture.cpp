@@ -38,9 +38,7 @@ const char* const TaskBook =
     "2.3 2.4 1\nR\n";
 
 namespace {
-void WriteText(const std::string& path, const char* text) {
-    WriteBytes(path, Bytes(text, text + std::strlen(text)));
-}
+void WriteText(const std::string& path, const char* text) { WriteBytes(path, Bytes(text, text + std::strlen(text))); }
 }  // namespace
 
 void TaskTest::SetUp() {

@@ -448,10 +448,12 @@ INSTANTIATE_TEST_SUITE_P(
                       WeightsCase{"DownFromTheLastGoesToTheFirst", {keys::Up, keys::Down}, "911111111", 2, 43},
                       WeightsCase{"DownWithinTheClass", {keys::Down, keys::Down}, "111911111", 4, 43},
                       WeightsCase{"LeftFromRow5ToTheLastBlue",
-                                  {keys::Down, keys::Down, keys::Down, keys::Down, keys::Left}, "111191111", 3, 57},
+                                  {keys::Down, keys::Down, keys::Down, keys::Down, keys::Left},
+                                  "111191111",
+                                  3,
+                                  57},
                       WeightsCase{"RightKeepsTheRow", {keys::Right}, "191111111", 2, 57},
-                      WeightsCase{"BlueWrapsWithinThePage", {keys::Right, keys::Down, keys::Down}, "191111111", 2,
-                                  57}),
+                      WeightsCase{"BlueWrapsWithinThePage", {keys::Right, keys::Down, keys::Down}, "191111111", 2, 57}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditsTest, WeightsHighlightsTheSelection) {

@@ -203,12 +203,11 @@ TEST_P(TeachRestart, BackToAGradientStepWhenTheUpdateCannotBeFormed) {
     EXPECT_EQ(walkstub::Shown.label, "F i n i s h !");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Updates, TeachRestart,
-    ::testing::Values(RestartCase{"GradientUnchangedSoYDotSIsZero", {}},
-                      RestartCase{"YDotYBeyondTheRange", {0, 1e25, 0, 0}},
-                      RestartCase{"RhoTimesYDotYBeyondTheRange", {0, 3e18, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Updates, TeachRestart,
+                         ::testing::Values(RestartCase{"GradientUnchangedSoYDotSIsZero", {}},
+                                           RestartCase{"YDotYBeyondTheRange", {0, 1e25, 0, 0}},
+                                           RestartCase{"RhoTimesYDotYBeyondTheRange", {0, 3e18, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TeachTest, StepCarriesOverBetweenSearchesAndIsNotSaved) {
     const std::string path = dir_ / "net.map";
@@ -264,9 +263,9 @@ TEST_F(TeachTest, ANonPositiveReportedStepLeavesStepAlone) {
 
 struct KeyCase {
     const char* name;
-    int atGradientWalk;    // the walk with gradient (from 1) during which the key comes
-    bool second;           // a further key (it breaks the walk off) rather than a first one
-    bool searchAfterIt;    // the search after that walk still runs
+    int atGradientWalk;  // the walk with gradient (from 1) during which the key comes
+    bool second;         // a further key (it breaks the walk off) rather than a first one
+    bool searchAfterIt;  // the search after that walk still runs
 };
 
 class TeachKeys : public TeachTest, public ::testing::WithParamInterface<KeyCase> {};
@@ -303,13 +302,12 @@ TEST_P(TeachKeys, KeysSendTheLoopToRestartThroughTheDispatcher) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flags, TeachKeys,
-    ::testing::Values(KeyCase{"KeyDuringFirstGradient", 1, false, false},
-                      KeyCase{"FurtherKeyDuringFirstGradient", 1, true, false},
-                      KeyCase{"KeyDuringLaterGradientWaitsForTheSearch", 2, false, true},
-                      KeyCase{"FurtherKeyDuringLaterGradient", 2, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Flags, TeachKeys,
+                         ::testing::Values(KeyCase{"KeyDuringFirstGradient", 1, false, false},
+                                           KeyCase{"FurtherKeyDuringFirstGradient", 1, true, false},
+                                           KeyCase{"KeyDuringLaterGradientWaitsForTheSearch", 2, false, true},
+                                           KeyCase{"FurtherKeyDuringLaterGradient", 2, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TeachTest, ShortOfMemoryForTheMapsReturnsWithoutTraining) {
     LoadNet(64, 0.125);

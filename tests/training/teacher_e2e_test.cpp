@@ -72,8 +72,9 @@ TEST_F(TeacherRun, LearnsTheSeparableBookToNoWrongAnswerAndEscSaves) {
 // everything else the run gives (the screen log, the map, the exit status)
 // is the same with and without one.
 TEST_F(TeacherRun, WhatARunGivesIsTheSameWhetherOrNotASnapshotLooksAtThePixels) {
-    const std::string keys = "Enter Enter Enter\nwait 200\nF8\nwait-text \" Page  1 \"\nF3 Right Right Tab Up Enter\n"
-                             "wait 300\nF6 \"y\" \"0.25\" Enter\nwait 300\nF4 Down \"7\" Enter\nwait 300\n";
+    const std::string keys =
+        "Enter Enter Enter\nwait 200\nF8\nwait-text \" Page  1 \"\nF3 Right Right Tab Up Enter\n"
+        "wait 300\nF6 \"y\" \"0.25\" Enter\nwait 300\nF4 Down \"7\" Enter\nwait 300\n";
     const e2e::RunResult plain = Run(keys + "Esc\n");
     const e2e::Bytes plainMap = Map();
     e2e::WriteBytes(work_ / "separable.map", original_);
@@ -94,12 +95,13 @@ TEST_F(TeacherRun, AnErrorOfExactlyZeroFinishesWithoutALineSearchAndSaves) {
     // All weights 0: both outputs are exactly 0. Moving both class targets
     // to the centre of the plot makes every error exactly 0.
     trainingtest::WriteBytes(work_ / "separable.map",
-                            trainingtest::Map6(5, 2, 1.0, 0.1, std::vector<double>(25, 0.0), 0));
+                             trainingtest::Map6(5, 2, 1.0, 0.1, std::vector<double>(25, 0.0), 0));
     const auto before = Map();
     // The final wait keeps the script from running out (a close) before
     // the training has ended by itself.
     const std::string script = "Enter Enter Enter\nwait 5\nF3\nwait-text \"Change Task\"\n" + Repeat("Right", 20) +
-                               Repeat("Up", 20) + "Tab " + Repeat("Left", 20) + Repeat("Down", 20) + "Enter\nwait 1000000\n";
+                               Repeat("Up", 20) + "Tab " + Repeat("Left", 20) + Repeat("Down", 20) +
+                               "Enter\nwait 1000000\n";
     auto r = Run(script);
     EXPECT_EQ(r.status, 0) << r.stderrText;
     const Frame* last = e2e::After(r.frames, "key Enter", 4);
@@ -203,8 +205,7 @@ TEST_F(TeacherRun, F2SavesAndTrainingGoesOn) {
 }
 
 TEST_F(TeacherRun, F8SwitchesToPageModeAndBack) {
-    auto r = Run(
-        "Enter Enter Enter\nwait 30\nF8\nwait-text \" Page  1 \"\nF8\nwait-text \"  12:  12 \"\nEsc\n");
+    auto r = Run("Enter Enter Enter\nwait 30\nF8\nwait-text \" Page  1 \"\nF8\nwait-text \"  12:  12 \"\nEsc\n");
     EXPECT_EQ(r.status, 0) << r.stderrText;
     const Frame* page = e2e::Nth(r, "key F8", 1);
     ASSERT_NE(page, nullptr);

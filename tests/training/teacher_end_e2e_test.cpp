@@ -208,9 +208,8 @@ TEST_F(FullDisk, AScriptThatEndsAfterAFailedSaveEndsWith1NamingTheMap) {
     EXPECT_EQ(DiskMap(), original_);
     // The Esc's failed save went back to training, which went on until the
     // script ran out.
-    EXPECT_GE(std::count_if(r.frames.begin(), r.frames.end(),
-                            [](const Frame& f) { return f.Has("Can't save the map"); }),
-              2)
+    EXPECT_GE(
+        std::count_if(r.frames.begin(), r.frames.end(), [](const Frame& f) { return f.Has("Can't save the map"); }), 2)
         << "the message of the Esc and that of the close";
     ExpectTextModeAtTheEnd(r);
 }

@@ -104,7 +104,8 @@ TEST_F(TeacherSave, FourTeachersSavingOneMapWhileKilledAtRandomLeaveACompleteMap
     auto look = [&](const char* when) {
         ++looks;
         const Bytes now = e2e::ReadBytes(map);
-        ASSERT_TRUE(Complete(now)) << when << ", look " << looks << ", after " << kills << " kills (seed " << seed << ")";
+        ASSERT_TRUE(Complete(now)) << when << ", look " << looks << ", after " << kills << " kills (seed " << seed
+                                   << ")";
     };
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     auto nextKill = std::chrono::steady_clock::now();

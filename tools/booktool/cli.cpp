@@ -6,10 +6,11 @@
 namespace booktool {
 
 int Main(int argc, char** argv) {
-    CLI::App app{"Brings your own data to Teacher: import a CSV file as a task, check a task as Teacher reads it,\n"
-                 "score a trained map on a book or on new data, draw the learning curves of training logs,\n"
-                 "sweep over sizes, times and characteristics.",
-                 "booktool"};
+    CLI::App app{
+        "Brings your own data to Teacher: import a CSV file as a task, check a task as Teacher reads it,\n"
+        "score a trained map on a book or on new data, draw the learning curves of training logs,\n"
+        "sweep over sizes, times and characteristics.",
+        "booktool"};
     app.require_subcommand(1);
     int status = 0;
     AddImport(app, status);

@@ -13,7 +13,9 @@ struct Failure {
     int field = 1;
     std::string message;
 
-    std::string Text() const { return file + ":" + std::to_string(line) + ":" + std::to_string(field) + ": " + message; }
+    std::string Text() const {
+        return file + ":" + std::to_string(line) + ":" + std::to_string(field) + ": " + message;
+    }
 };
 
 // Writes the failure to standard error.

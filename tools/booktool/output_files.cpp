@@ -139,7 +139,8 @@ bool CheckTargets(const std::vector<std::string>& outputs, const std::vector<Inp
         const std::string& o = outputs[i];
         for (const Input& in : inputs)
             if (o == in.path || SameFile(o, in.path)) {
-                err = o + " is " + in.what + " (" + in.path + "), an input of this command; it is never written "
+                err = o + " is " + in.what + " (" + in.path +
+                      "), an input of this command; it is never written "
                       "over: give the output another name";
                 return false;
             }

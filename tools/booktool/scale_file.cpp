@@ -112,7 +112,9 @@ bool ReadScale(const std::string& path, Scale& s, Failure& failure) {
             else if (role == "blue") s.blue = row.fields[5], blue = true;
             else s.blueIsRest = blue = true;
         } else {
-            return fail(row, 1, "unknown role " + Quote(role) + "; expected feature, hole-able, bias, red, blue, rest, missing, red-name or blue-name");
+            return fail(row, 1,
+                        "unknown role " + Quote(role) +
+                            "; expected feature, hole-able, bias, red, blue, rest, missing, red-name or blue-name");
         }
     }
     if (!red || !blue || s.features.empty()) {

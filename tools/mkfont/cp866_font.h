@@ -12,8 +12,8 @@ namespace mkfont {
 
 struct Cp866Font {
     int height = 0;
-    std::vector<uint8_t> lines;          // height * 256 bytes: line y of code ch at [y * 256 + ch]
-    std::vector<std::string> warnings;   // glyphs replaced by near equivalents or missing
+    std::vector<uint8_t> lines;         // height * 256 bytes: line y of code ch at [y * 256 + ch]
+    std::vector<std::string> warnings;  // glyphs replaced by near equivalents or missing
 };
 
 // False with a message when the font is not 8 pixels wide, has no Unicode

@@ -31,9 +31,10 @@ bool writeFile(const std::string& path, const void* data, size_t n, std::string&
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Makes the code page 866 font file ega.fnt from an 8-pixel-wide PSF console font\n"
-                 "(PSF1 or PSF2, gzip-compressed or plain) with a Unicode table.",
-                 "mkfont"};
+    CLI::App app{
+        "Makes the code page 866 font file ega.fnt from an 8-pixel-wide PSF console font\n"
+        "(PSF1 or PSF2, gzip-compressed or plain) with a Unicode table.",
+        "mkfont"};
     std::string input, output, cpp;
     bool quiet = false;
     app.add_option("font", input, "PSF font, e.g. /usr/share/consolefonts/Uni2-VGA14.psf.gz")->required();

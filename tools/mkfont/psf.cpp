@@ -12,7 +12,9 @@ namespace {
 
 constexpr size_t MaxFileBytes = 4u << 20;
 
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 bool parsePsf1(const std::vector<uint8_t>& d, PsfFont& f, std::string& err) {
     if (d.size() < 4) {

@@ -10,10 +10,10 @@ namespace mkfont {
 struct PsfFont {
     int width = 0;
     int height = 0;
-    int count = 0;      // number of glyphs
-    int rowBytes = 0;   // bytes per pixel line of a glyph
-    std::vector<uint8_t> glyphs;        // count glyphs of height * rowBytes bytes
-    std::map<uint32_t, int> unicode;    // character -> first glyph that shows it
+    int count = 0;                    // number of glyphs
+    int rowBytes = 0;                 // bytes per pixel line of a glyph
+    std::vector<uint8_t> glyphs;      // count glyphs of height * rowBytes bytes
+    std::map<uint32_t, int> unicode;  // character -> first glyph that shows it
     bool hasTable = false;
 
     const uint8_t* glyph(int i) const { return glyphs.data() + size_t(i) * size_t(height * rowBytes); }

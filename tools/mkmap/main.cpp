@@ -7,8 +7,8 @@
 #include <string>
 
 #include "generator/answers.h"
-#include "generator/gener_texts.h"
 #include "generator/creation.h"
+#include "generator/gener_texts.h"
 
 namespace {
 
@@ -42,10 +42,11 @@ bool Accept(const Answers& a, mapsmith::NetParams& P) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Makes a new network map exactly as Mapsmith makes it from the same answers (a map in the single\n"
-                 "encoding, weights uniform in [low, high), Count 0). Start 0 is Mapsmith's map byte for byte; start\n"
-                 "K draws its weights from the same generator after K fills of a 64-neuron map (4096 draws each).",
-                 "mkmap"};
+    CLI::App app{
+        "Makes a new network map exactly as Mapsmith makes it from the same answers (a map in the single\n"
+        "encoding, weights uniform in [low, high), Count 0). Start 0 is Mapsmith's map byte for byte; start\n"
+        "K draws its weights from the same generator after K fills of a 64-neuron map (4096 draws each).",
+        "mkmap"};
     Answers a;
     unsigned start = 0;
     std::string out;
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
     app.add_option("--time", a.time, "Response Time: 1 .. 10 (default 10)");
     app.add_option("--characteristic", a.chr, "Characteristics: a real above 0 (default 0.1)");
     app.add_option("--low", a.low, "Low Synaps Bound: -1 <= low < 1 (default -0.01)");
-    app.add_option("--high", a.high, "High Synaps Bound: low < high <= 1 (default 0.01, or low when low is above 0.01)");
+    app.add_option("--high", a.high,
+                   "High Synaps Bound: low < high <= 1 (default 0.01, or low when low is above 0.01)");
     app.add_option("--start", start, "the start K: 0 is Mapsmith's map (default 0)")->check(CLI::Range(0u, 1000000u));
     app.add_option("-o,--output", out, "the map file to write (replaced when it is there)")->required();
     try {

@@ -80,8 +80,8 @@ int RunCheck(const CheckRequest& r) {
     }
     WarnAll(warnings);
     const Counts c = CountsOf(book);
-    std::printf("ok: %d pages, %d red, %d blue, entry size %d, hole-able %d\n", c.pages, c.red, c.blue,
-                task->EntrySize, task->HardNeurons);
+    std::printf("ok: %d pages, %d red, %d blue, entry size %d, hole-able %d\n", c.pages, c.red, c.blue, task->EntrySize,
+                task->HardNeurons);
     if (!r.test.empty()) {
         const Counts t = CountsOf(test);
         std::printf("ok: %d pages, %d red, %d blue in the test book\n", t.pages, t.red, t.blue);

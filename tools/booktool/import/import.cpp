@@ -69,8 +69,8 @@ void PrintSummary(const ImportRequest& request, const ImportedTask& t, const Nam
                     b.pages.size() == 1 ? "" : "s", note.c_str());
     };
     std::printf("booktool import: %s: %zu rows; class column \"%s\": %s is Red, %s is Blue\n", request.csv.c_str(),
-                t.rows, t.scale.classColumn.empty() ? std::to_string(t.scale.classNumber).c_str()
-                                                    : t.scale.classColumn.c_str(),
+                t.rows,
+                t.scale.classColumn.empty() ? std::to_string(t.scale.classNumber).c_str() : t.scale.classColumn.c_str(),
                 red.c_str(), blue.c_str());
     shown(red, "Red", t.redShown);
     shown(blue, "Blue", t.blueShown);
@@ -91,11 +91,13 @@ void PrintSummary(const ImportRequest& request, const ImportedTask& t, const Nam
         std::printf("The smallest net that fits: Size %zu (%zu entries, and 2 output neurons of their own).\n", size,
                     t.EntrySize());
     else
-        std::printf("The smallest net that fits: Size 64, where the last entries share the 2 output neurons "
-                    "(leave out a column to keep them apart).\n");
-    std::printf("Next:\n  booktool check %s %s%s\n  mapsmith   (a map of Size %zu or more; then train it with teacher)\n",
-                n.ptn.c_str(), n.pbl.c_str(), t.test.examples.empty() ? "" : (" --test " + n.test).c_str(),
-                std::min<size_t>(size, 64));
+        std::printf(
+            "The smallest net that fits: Size 64, where the last entries share the 2 output neurons "
+            "(leave out a column to keep them apart).\n");
+    std::printf(
+        "Next:\n  booktool check %s %s%s\n  mapsmith   (a map of Size %zu or more; then train it with teacher)\n",
+        n.ptn.c_str(), n.pbl.c_str(), t.test.examples.empty() ? "" : (" --test " + n.test).c_str(),
+        std::min<size_t>(size, 64));
     if (!t.test.examples.empty())
         std::printf("  booktool score MAP %s %s   (once, for the figure to report: Teacher never trains on it)\n",
                     n.ptn.c_str(), n.test.c_str());
@@ -121,8 +123,7 @@ int RunImport(const ImportRequest& request, const std::string& name, bool force)
     bool ok = out.Add(n.ptn, ptn, err) && out.Add(n.pbl, BookText(task.train.examples, task.train.pages), err) &&
               out.Add(n.scale, ScaleText(task.scale), err);
     if (ok && !task.test.examples.empty())
-        ok = out.MakeDirectory(n.testDir, err) &&
-             out.Add(n.test, BookText(task.test.examples, task.test.pages), err);
+        ok = out.MakeDirectory(n.testDir, err) && out.Add(n.test, BookText(task.test.examples, task.test.pages), err);
     // The temporaries hold the texts; read them back before they take the names.
     std::vector<std::string> books = {out.Temp(n.pbl)};
     if (!task.test.examples.empty()) books.push_back(out.Temp(n.test));
@@ -138,12 +139,14 @@ int RunImport(const ImportRequest& request, const std::string& name, bool force)
 }  // namespace
 
 void AddImport(CLI::App& app, int& status) {
-    CLI::App* c = app.add_subcommand("import", "Turn a CSV file into a task for Teacher: NAME.ptn, NAME.pbl, "
-                                               "NAME.scale (and test/NAME.pbl with --test)");
+    CLI::App* c = app.add_subcommand("import",
+                                     "Turn a CSV file into a task for Teacher: NAME.ptn, NAME.pbl, "
+                                     "NAME.scale (and test/NAME.pbl with --test)");
     auto request = std::make_shared<ImportRequest>();
     auto name = std::make_shared<std::string>();
-    c->add_option("data", request->csv, "the CSV file (comma, semicolon or tab; a header row when the first row is "
-                                     "not all numbers)")
+    c->add_option("data", request->csv,
+                  "the CSV file (comma, semicolon or tab; a header row when the first row is "
+                  "not all numbers)")
         ->required();
     c->add_option("--class", request->classColumn, "the class column, by header name or by number from 1")->required();
     c->add_option("--red", request->red,
@@ -156,7 +159,8 @@ void AddImport(CLI::App& app, int& status) {
         ->delimiter(',');
     auto noBias = std::make_shared<bool>(false);
     c->add_flag("--no-bias", *noBias, "leave out the constant entry 1 that stands in for the bias the net lacks");
-    c->add_option("--test", request->test, "the share of each class held back for test/NAME.pbl, between 0 and 1 (0: none, every row "
+    c->add_option("--test", request->test,
+                  "the share of each class held back for test/NAME.pbl, between 0 and 1 (0: none, every row "
                   "trains)")
         ->check(CLI::Range(0.0, 1.0));
     c->add_option("--seed", request->seed, "the seed of the random choice of the test share (default 1)");

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "book/book.h"
-#include "tools/booktool/columns.h"
 #include "tools/booktool/codepage.h"
+#include "tools/booktool/columns.h"
 #include "tools/booktool/csv_table.h"
 #include "tools/booktool/import/split.h"
 #include "tools/booktool/scaled_values.h"
@@ -99,8 +99,9 @@ bool ShowNames(Work& w) {
     t.blueShown = ShownName(w.request.blueName.empty() ? t.blueName : w.request.blueName);
     if (t.redShown.find_first_not_of(' ') == std::string::npos ||
         t.blueShown.find_first_not_of(' ') == std::string::npos)
-        return w.Fail(1, w.classColumn, "a class would have an empty name on Teacher's screen; give it one with " +
-                                            std::string(t.redShown.empty() ? "--red-name" : "--blue-name"));
+        return w.Fail(1, w.classColumn,
+                      "a class would have an empty name on Teacher's screen; give it one with " +
+                          std::string(t.redShown.empty() ? "--red-name" : "--blue-name"));
     if (!w.request.redName.empty()) t.scale.redShown = t.redShown;
     if (!w.request.blueName.empty()) t.scale.blueShown = t.blueShown;
     if (t.redShown != t.blueShown) return true;
@@ -127,8 +128,8 @@ bool MapClasses(Work& w) {
         std::string list;
         for (const std::string& v : values) list += (list.empty() ? "" : ", ") + Quote(v);
         return w.Fail(1, w.classColumn,
-                      "--red " + Quote(request.red) + ": no row has this class value, so Red would have no examples (values: " +
-                          list + ")");
+                      "--red " + Quote(request.red) +
+                          ": no row has this class value, so Red would have no examples (values: " + list + ")");
     }
     if (values.size() > 2 && !request.redGiven)
         return w.Fail(third->line, w.classColumn,
@@ -226,9 +227,10 @@ void ScanCells(Work& w) {
             if (w.Missing(cell)) {
                 if (!w.task.scale.features[k].holeable)
                     w.Fault(r->line, w.features[k],
-                            "a missing value" + (IsMissing(cell) ? std::string() : " (" + Quote(cell) + ")") +
-                                " in " + name + ", which is not hole-able; expected a number, or make the column " +
-                                "hole-able with --holes " + w.cols.Name(w.features[k]) + ", where a missing value is 0 (unknown)");
+                            "a missing value" + (IsMissing(cell) ? std::string() : " (" + Quote(cell) + ")") + " in " +
+                                name + ", which is not hole-able; expected a number, or make the column " +
+                                "hole-able with --holes " + w.cols.Name(w.features[k]) +
+                                ", where a missing value is 0 (unknown)");
             } else if (!ParseNumber(cell, v)) {
                 w.Fault(r->line, w.features[k],
                         Quote(cell) + " is not a number; expected a decimal number such as -0.25 or 3e-2" +
@@ -262,8 +264,7 @@ bool ImportTask(const ImportRequest& request, ImportedTask& task, std::vector<Fa
             w.Fault(r.line, std::min(r.fields.size(), w.cols.width),
                     std::to_string(r.fields.size()) + " fields; expected " + std::to_string(w.cols.width) +
                         ", as many as the first row has");
-        else
-            w.data.push_back(&r);
+        else w.data.push_back(&r);
     }
     if (w.data.empty() && faults.empty()) return w.Fail(1, 0, "the file holds a header row and no data rows");
     ScanCells(w);

@@ -34,9 +34,9 @@ struct ImportedBook {
 };
 
 struct ImportedTask {
-    size_t rows = 0;                  // data rows of the CSV file
-    std::string redName, blueName;    // the classes' names (UTF-8): the class values, or "other"
-    std::string redShown, blueShown;  // what Teacher's screen shows of them (UTF-8)
+    size_t rows = 0;                   // data rows of the CSV file
+    std::string redName, blueName;     // the classes' names (UTF-8): the class values, or "other"
+    std::string redShown, blueShown;   // what Teacher's screen shows of them (UTF-8)
     std::vector<PatternField> fields;  // one per feature
     Scale scale;
     ImportedBook train, test;

@@ -6,8 +6,8 @@
 namespace booktool {
 
 namespace {
-constexpr size_t NameLength = 10;   // characters of a class name the reader keeps
-constexpr size_t LineLength = 80;   // characters of a pattern line the reader keeps
+constexpr size_t NameLength = 10;  // characters of a class name the reader keeps
+constexpr size_t LineLength = 80;  // characters of a pattern line the reader keeps
 }  // namespace
 
 std::string PatternText(const std::string& red, const std::string& blue, const std::vector<PatternField>& fields,

@@ -42,12 +42,9 @@ std::string Shortened(const std::string& path, size_t most) {
 void LabelDecade(PLINT, PLFLT v, char* label, PLINT length, PLPointer data) {
     const CurveFrame& f = *static_cast<const CurveFrame*>(data);
     const int d = int(std::lround(v));
-    if (f.error.zero && d == f.error.lo)
-        std::snprintf(label, size_t(length), "0");
-    else if ((d - f.error.lo) % f.every != 0)
-        label[0] = 0;
-    else
-        std::snprintf(label, size_t(length), "10#u%d#d", d);
+    if (f.error.zero && d == f.error.lo) std::snprintf(label, size_t(length), "0");
+    else if ((d - f.error.lo) % f.every != 0) label[0] = 0;
+    else std::snprintf(label, size_t(length), "10#u%d#d", d);
 }
 
 // Each log has two pens: its colour, and the same paler for its wrong
@@ -171,8 +168,8 @@ void DrawLegend(const CurveFrame& f, const std::vector<TrainLog>& logs) {
     size_t chars = 0;
     for (const std::string& t : texts) chars = std::max(chars, t.size());
     const double boxWidth = CurveBox.right - CurveBox.left, boxHeight = CurveBox.bottom - CurveBox.top;
-    const Corner corner =
-        LegendCorner(f, logs, (60 + 6.0 * double(chars)) / boxWidth, (8 + 15.0 * double(n)) / boxHeight);
+    const Corner corner = LegendCorner(f, logs, (60 + 6.0 * double(chars)) / boxWidth,
+                                       (8 + 15.0 * double(n)) / boxHeight);
     const PLINT position =
         PL_POSITION_INSIDE |
         (corner == Corner::TopRight || corner == Corner::TopLeft ? PL_POSITION_TOP : PL_POSITION_BOTTOM) |
@@ -233,8 +230,7 @@ int Draw(const std::vector<TrainLog>& logs, XAxis axis, bool logX, uint8_t* rgb)
 
 uint32_t CurveColour(size_t n) { return Colours[n % NColours]; }
 
-bool DrawCurves(const std::vector<TrainLog>& logs, XAxis axis, bool logX, std::vector<uint8_t>& rgb,
-                std::string& err) {
+bool DrawCurves(const std::vector<TrainLog>& logs, XAxis axis, bool logX, std::vector<uint8_t>& rgb, std::string& err) {
     return DrawIsolated(
         CurveWidth, CurveHeight, [&](uint8_t* pixels) { return Draw(logs, axis, logX, pixels); }, rgb, err);
 }

@@ -29,7 +29,6 @@ uint32_t CurveColour(size_t n);
 
 // Draws the logs (each with at least one gradient walk) as RGB pixels,
 // CurveWidth x CurveHeight, row by row; false with err when PLplot fails.
-bool DrawCurves(const std::vector<TrainLog>& logs, XAxis axis, bool logX, std::vector<uint8_t>& rgb,
-                std::string& err);
+bool DrawCurves(const std::vector<TrainLog>& logs, XAxis axis, bool logX, std::vector<uint8_t>& rgb, std::string& err);
 
 }  // namespace booktool

@@ -90,8 +90,7 @@ CurveFrame FrameOf(const std::vector<TrainLog>& logs, XAxis axis, bool logX) {
 std::vector<CommandMark> CommandMarks(const CurveFrame& f, const std::vector<TrainLog>& logs) {
     std::vector<CommandMark> marks;
     for (size_t n = 0; n < logs.size(); ++n)
-        for (const LogEvent& e : logs[n].events)
-            marks.push_back(CommandMark{f.Across(f.X(e)), n, e.text});
+        for (const LogEvent& e : logs[n].events) marks.push_back(CommandMark{f.Across(f.X(e)), n, e.text});
     std::stable_sort(marks.begin(), marks.end(),
                      [](const CommandMark& a, const CommandMark& b) { return a.at < b.at; });
     return marks;

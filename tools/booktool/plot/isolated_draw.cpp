@@ -60,10 +60,8 @@ bool DrawIsolated(int width, int height, const std::function<int(uint8_t* rgb)>&
             got = waitpid(pid, &ws, 0);
         while (got < 0 && errno == EINTR);
     bool ok = false;
-    if (pid < 0 || got != pid)
-        err = std::string("cannot start the drawing: ") + std::strerror(errno);
-    else if (WIFEXITED(ws) && WEXITSTATUS(ws) == 0)
-        ok = true;
+    if (pid < 0 || got != pid) err = std::string("cannot start the drawing: ") + std::strerror(errno);
+    else if (WIFEXITED(ws) && WEXITSTATUS(ws) == 0) ok = true;
     else {
         const std::string text = Said(said);
         err = "the drawing failed";

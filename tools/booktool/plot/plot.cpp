@@ -21,9 +21,8 @@ struct PlotRequest {
 };
 
 void PrintSummary(const PlotRequest& request, const std::vector<TrainLog>& logs) {
-    std::printf("booktool plot: %s, %d x %d, x = %s%s, from %zu log%s\n", request.out.c_str(), CurveWidth,
-                CurveHeight, request.x.c_str(), request.logX ? " (logarithmic)" : "", logs.size(),
-                logs.size() == 1 ? "" : "s");
+    std::printf("booktool plot: %s, %d x %d, x = %s%s, from %zu log%s\n", request.out.c_str(), CurveWidth, CurveHeight,
+                request.x.c_str(), request.logX ? " (logarithmic)" : "", logs.size(), logs.size() == 1 ? "" : "s");
     for (const TrainLog& log : logs) {
         size_t g = 0;
         const LogWalk *first = nullptr, *last = nullptr;
@@ -34,9 +33,10 @@ void PrintSummary(const PlotRequest& request, const std::vector<TrainLog>& logs)
                 last = &w;
             }
         const size_t trials = log.walks.size() - g, commands = log.events.size();
-        std::printf("  %s: %zu gradient walk%s, %zu trial%s, %zu command%s; error %.6g to %.6g, wrong answers %.0f to %.0f\n",
-                    log.path.c_str(), g, g == 1 ? "" : "s", trials, trials == 1 ? "" : "s", commands,
-                    commands == 1 ? "" : "s", first->error, last->error, first->wrong, last->wrong);
+        std::printf(
+            "  %s: %zu gradient walk%s, %zu trial%s, %zu command%s; error %.6g to %.6g, wrong answers %.0f to %.0f\n",
+            log.path.c_str(), g, g == 1 ? "" : "s", trials, trials == 1 ? "" : "s", commands, commands == 1 ? "" : "s",
+            first->error, last->error, first->wrong, last->wrong);
         if (log.thinned)
             std::printf("  %s: a long log: of its %.0f gradient walks only some have a row\n", log.path.c_str(),
                         last->walk);

@@ -28,7 +28,7 @@ struct LogWalk {
 
 struct LogEvent {
     double seconds = 0, count = 0;
-    double walk = 0;  // G walks before it
+    double walk = 0;   // G walks before it
     std::string text;  // as logged: "save", "bump 0.5", ...
     int run = 0;
 };

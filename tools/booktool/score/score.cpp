@@ -62,7 +62,8 @@ std::optional<Scale> ScaleOfBook(const std::string& task) {
 bool SplitFiles(ScoreRequest& request) {
     const std::vector<std::string>& f = request.files;
     if (f.size() < 3) {
-        std::fprintf(stderr, "booktool score: expected MAP... TASK DATA, %zu file%s given (see booktool score --help)\n",
+        std::fprintf(stderr,
+                     "booktool score: expected MAP... TASK DATA, %zu file%s given (see booktool score --help)\n",
                      f.size(), f.size() == 1 ? "" : "s");
         return false;
     }
@@ -87,7 +88,8 @@ int RunCommittee(const ScoreRequest& request, vesk::Book& book, const ScoredRows
     };
     WalkResult r;
     Failure f;
-    if (!WalkCommittee(request.maps, request.task, walk, csv ? targets.Cx : book.Cx, csv ? targets.Cy : book.Cy, r, f)) {
+    if (!WalkCommittee(request.maps, request.task, walk, csv ? targets.Cx : book.Cx, csv ? targets.Cy : book.Cy, r,
+                       f)) {
         Report(f);
         return 1;
     }
@@ -142,8 +144,7 @@ int RunScore(const ScoreRequest& request) {
     std::string err;
     bool ok = !r.outOfMemory && (!csv || !screen || screen->DrawRows(r, count, net.Time));
     if (!ok) err = "out of memory";
-    if (ok && !request.out.empty())
-        ok = out.Add(request.out, AnswersText(r, names, {rows.idName, &rows.ids}), err);
+    if (ok && !request.out.empty()) ok = out.Add(request.out, AnswersText(r, names, {rows.idName, &rows.ids}), err);
     if (ok && screen) {
         const std::string tmp = out.Reserve(request.png, err);
         ok = !tmp.empty() && screen->Snap(tmp, err);
@@ -162,20 +163,23 @@ int RunScore(const ScoreRequest& request) {
 
 void AddScore(CLI::App& app, int& status) {
     CLI::App* c = app.add_subcommand(
-        "score", "Answer every example of a book, or every row of a CSV file, with a trained map as one walk of "
-                 "Teacher's does: the confusion table, the wrong answers and the average errors of its totals row");
+        "score",
+        "Answer every example of a book, or every row of a CSV file, with a trained map as one walk of "
+        "Teacher's does: the confusion table, the wrong answers and the average errors of its totals row");
     auto request = std::make_shared<ScoreRequest>();
     c->add_option("files", request->files,
                   "MAP... TASK DATA: the trained map (.map), or several that answer as a committee (the mean of "
                   "their outputs x and y); the pattern file (.ptn); a problem book (.pbl), or a CSV file with --scale")
         ->required();
-    c->add_option("--scale", request->scale, "the NAME.scale import wrote: data is a CSV file, scaled the same way "
-                                          "(rows without a class value are only answered)");
+    c->add_option("--scale", request->scale,
+                  "the NAME.scale import wrote: data is a CSV file, scaled the same way "
+                  "(rows without a class value are only answered)");
     c->add_option("--out", request->out,
                   "write every answer: example,class,x,y,answer,score (score = y - x: above 0 where the net answers "
                   "Red); the classes by the labels of the scale file");
-    c->add_option("--id", request->id, "with --scale: a column of the CSV file (name or number) copied to --out "
-                                       "after the example's number");
+    c->add_option("--id", request->id,
+                  "with --scale: a column of the CSV file (name or number) copied to --out "
+                  "after the example's number");
     c->add_flag("--strict-range", request->strictRange,
                 "with --scale: refuse values beyond the training range by more than a tenth of it (by default "
                 "they are counted in a warning)");

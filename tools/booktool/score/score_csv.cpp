@@ -23,8 +23,7 @@ struct CsvLayout {
 // (a name that two columns have is refused: which one it means is not
 // known), else by number.
 enum class Found { Yes, No, Twice };
-Found FindColumn(const Columns& cols, int number, const std::string& name, bool byName, size_t& index,
-                 Failure& twice) {
+Found FindColumn(const Columns& cols, int number, const std::string& name, bool byName, size_t& index, Failure& twice) {
     if (byName) {
         size_t n = 0;
         for (size_t i = 0; i < cols.width; ++i)
@@ -71,7 +70,8 @@ void CheckRange(const CsvToScore& request, const Scale& s, const CsvRow& row, co
         Beyond& b = beyond[k];
         if (b.count++ == 0) b.line = row.line, b.field = field;
         (v < f.minimum ? b.low : b.high) = true;
-        if (b.count <= ValuesShown) b.shown += (b.count > 1 ? ", " : "") + Quote(cell) + " (line " + std::to_string(row.line) + ")";
+        if (b.count <= ValuesShown)
+            b.shown += (b.count > 1 ? ", " : "") + Quote(cell) + " (line " + std::to_string(row.line) + ")";
     }
 }
 
@@ -84,8 +84,8 @@ std::vector<Failure> RangeWarnings(const CsvToScore& request, const Scale& s, co
         const std::string name = f.column.empty() ? "column " + std::to_string(f.number) : f.column;
         w.push_back(Failure{request.data, b.line, b.field,
                             std::to_string(b.count) + (b.count == 1 ? " row has " : " rows have ") + name +
-                                " beyond the training range (" + RangeText(f, b) + ") by more than a tenth of it: " +
-                                b.shown + (b.count > ValuesShown ? ", ..." : "") +
+                                " beyond the training range (" + RangeText(f, b) +
+                                ") by more than a tenth of it: " + b.shown + (b.count > ValuesShown ? ", ..." : "") +
                                 "; the net never saw such values (--strict-range refuses them)"});
     }
     return w;

@@ -24,8 +24,8 @@ struct CsvToScore {
 struct ScoredRows {
     Scale scale;
     std::vector<RowExample> rows;
-    std::string idName;            // the id column's header (or "id")
-    std::vector<std::string> ids;  // its value in each row
+    std::string idName;             // the id column's header (or "id")
+    std::vector<std::string> ids;   // its value in each row
     std::vector<Failure> warnings;  // one per column with values beyond the training range
 };
 

@@ -12,7 +12,7 @@ namespace booktool {
 
 // A column copied from the data through to the answers.
 struct IdColumn {
-    std::string name;                 // "" : none
+    std::string name;                                  // "" : none
     const std::vector<std::string>* values = nullptr;  // one per answer
 };
 

@@ -121,8 +121,8 @@ bool PrepareDir(const Plan& plan, const std::string& dir, Plan& all) {
     }
     OutputFiles out;
     std::string err;
-    if (!out.Add(PlanPath(dir), PlanText(all), err) || (plan.folds > 0 && !out.Add(FoldsPath(dir), FoldsText(plan), err)) ||
-        !out.Commit(err)) {
+    if (!out.Add(PlanPath(dir), PlanText(all), err) ||
+        (plan.folds > 0 && !out.Add(FoldsPath(dir), FoldsText(plan), err)) || !out.Commit(err)) {
         std::fprintf(stderr, "booktool sweep: %s\n", err.c_str());
         return false;
     }
@@ -162,7 +162,8 @@ bool FinalRows(const Plan& plan, const std::string& dir, const Summary& chosen, 
         std::string map, why, err;
         OutputFiles out;
         if (!ReadRegular(dir + "/" + best.map, map, why) || !out.Add(BestPath(dir), map, err) || !out.Commit(err)) {
-            std::fprintf(stderr, "booktool sweep: %s: %s\n", BestPath(dir).c_str(), why.empty() ? err.c_str() : why.c_str());
+            std::fprintf(stderr, "booktool sweep: %s: %s\n", BestPath(dir).c_str(),
+                         why.empty() ? err.c_str() : why.c_str());
             return false;
         }
         best.map = "best.map";
@@ -251,11 +252,11 @@ std::vector<Row> ResultLines(const Plan& plan, const Rows& rows, const std::vect
 }
 
 void PrintFurther(const Plan& plan, const std::string& further, const std::string& name, const std::string& map) {
-    std::printf("Train it further in the window (in a directory of its own, with the task and the training "
-                "book):\n  mkdir -p %s && cd %s && { [ -e %s ] || cp %s %s %s . ; } && %s\n",
-                ShellWord(further).c_str(), ShellWord(further).c_str(), ShellWord(name).c_str(), ShellWord(map).c_str(),
-                ShellWord(plan.task).c_str(), ShellWord(plan.book).c_str(),
-                ShellWord(ProgramDirectory() + "/teacher").c_str());
+    std::printf(
+        "Train it further in the window (in a directory of its own, with the task and the training "
+        "book):\n  mkdir -p %s && cd %s && { [ -e %s ] || cp %s %s %s . ; } && %s\n",
+        ShellWord(further).c_str(), ShellWord(further).c_str(), ShellWord(name).c_str(), ShellWord(map).c_str(),
+        ShellWord(plan.task).c_str(), ShellWord(plan.book).c_str(), ShellWord(ProgramDirectory() + "/teacher").c_str());
 }
 
 void PrintBest(const Plan& plan, const std::string& dir, const Rows& rows) {
@@ -268,8 +269,9 @@ void PrintBest(const Plan& plan, const std::string& dir, const Rows& rows) {
     std::stable_sort(order.begin(), order.end(), [](const Row* a, const Row* b) { return Better(*a, *b); });
     const size_t scored = order.size() - failed;
     if (scored > 0) {
-        std::printf("The best by wrong answers on the book that validates (--test), then its average error, then "
-                    "the simpler net:\n");
+        std::printf(
+            "The best by wrong answers on the book that validates (--test), then its average error, then "
+            "the simpler net:\n");
         std::printf("  %4s %4s %14s %9s %5s  %11s %13s  %11s %14s  %s\n", "size", "time", "characteristic", "polls",
                     "start", "train wrong", "train average", "valid wrong", "valid average", "map");
         for (size_t i = 0; i < std::min(scored, Shown); ++i) {
@@ -293,9 +295,10 @@ void PrintChoice(const Plan& plan, const std::string& dir, const std::vector<Sum
         if (s.Complete()) ranked.push_back(&s);
     std::stable_sort(ranked.begin(), ranked.end(), [](const Summary* a, const Summary* b) { return Before(*a, *b); });
     if (!ranked.empty()) {
-        std::printf("The best by mean wrong answers on the folds left out (%d folds), then their mean average "
-                    "error, then the simpler net:\n",
-                    plan.folds);
+        std::printf(
+            "The best by mean wrong answers on the folds left out (%d folds), then their mean average "
+            "error, then the simpler net:\n",
+            plan.folds);
         std::printf("  %4s %4s %14s %9s %6s  %11s %8s  %13s %10s  %11s\n", "size", "time", "characteristic", "polls",
                     "starts", "valid wrong", "sd", "valid average", "sd", "train wrong");
         for (size_t i = 0; i < std::min(ranked.size(), Shown); ++i) {
@@ -408,13 +411,14 @@ int RunEmit(const Plan& plan, const std::string& dir, const std::string& file) {
         std::fprintf(stderr, "booktool sweep: %s\n", err.c_str());
         return 1;
     }
-    std::printf("booktool sweep: %zu jobs in %s, one training each with a snapshot at each length (a job whose "
-                "rows are there does nothing).\n"
-                "Run them, for example with GNU parallel:\n  parallel < %s\n"
-                "then merge their rows%s:\n  %s sweep --collect %s\n",
-                jobs.size(), file.c_str(), ShellWord(file).c_str(),
-                plan.folds > 0 ? " (and train the chosen configuration on the whole book)" : "",
-                ShellWord(pc::ProgramPath()).c_str(), ShellWord(dir).c_str());
+    std::printf(
+        "booktool sweep: %zu jobs in %s, one training each with a snapshot at each length (a job whose "
+        "rows are there does nothing).\n"
+        "Run them, for example with GNU parallel:\n  parallel < %s\n"
+        "then merge their rows%s:\n  %s sweep --collect %s\n",
+        jobs.size(), file.c_str(), ShellWord(file).c_str(),
+        plan.folds > 0 ? " (and train the chosen configuration on the whole book)" : "",
+        ShellWord(pc::ProgramPath()).c_str(), ShellWord(dir).c_str());
     return 0;
 }
 
@@ -422,8 +426,9 @@ int RunSweep(const SweepRequest& request) {
     if (!request.collect.empty()) return RunCollect(request.collect);
     const SweepOptions& o = request.options;
     if (o.task.empty() || o.book.empty() || !request.listsGiven) {
-        std::fprintf(stderr, "booktool sweep: TASK, BOOK, --size and --time are required, or --collect DIR alone "
-                             "(see booktool sweep --help)\n");
+        std::fprintf(stderr,
+                     "booktool sweep: TASK, BOOK, --size and --time are required, or --collect DIR alone "
+                     "(see booktool sweep --help)\n");
         return 1;
     }
     Plan plan;
@@ -432,7 +437,8 @@ int RunSweep(const SweepRequest& request) {
         std::fprintf(stderr, "booktool sweep: -j %d: expected 1 or more (see booktool sweep --help)\n", request.jobs);
         return 1;
     }
-    const std::string dir = fs::absolute(request.dir.empty() ? DefaultDir(o.task) : request.dir).lexically_normal().string();
+    const std::string dir =
+        fs::absolute(request.dir.empty() ? DefaultDir(o.task) : request.dir).lexically_normal().string();
     if (!request.emit.empty() && !EmitAllowed(plan, request.emit, request.force)) return 1;
     Plan all;
     if (!PrepareDir(plan, dir, all)) return 1;
@@ -460,10 +466,11 @@ int RunSweep(const SweepRequest& request) {
 
 void AddSweep(CLI::App& app, int& status) {
     CLI::App* c = app.add_subcommand(
-        "sweep", "Train many nets: every size, time, characteristic and length of training, K starts each, trained "
-                 "as headless Teacher trains them; with --folds, cross-validated on the training book, the best "
-                 "configuration trained once more on the whole book (DIR/best.map) and scored on --test; without, "
-                 "scored on --test, which then chooses. DIR/results.csv, best first on the terminal");
+        "sweep",
+        "Train many nets: every size, time, characteristic and length of training, K starts each, trained "
+        "as headless Teacher trains them; with --folds, cross-validated on the training book, the best "
+        "configuration trained once more on the whole book (DIR/best.map) and scored on --test; without, "
+        "scored on --test, which then chooses. DIR/results.csv, best first on the terminal");
     auto request = std::make_shared<SweepRequest>();
     SweepOptions& o = request->options;
     request->jobs = Cores();
@@ -490,9 +497,11 @@ void AddSweep(CLI::App& app, int& status) {
         ->type_name("N");
     c->add_option("--low", o.low, "Low Synaps Bound of every map (default -0.01)")->type_name("REAL");
     c->add_option("--high", o.high, "High Synaps Bound (default 0.01, as Mapsmith offers it)")->type_name("REAL");
-    c->add_option("--starts", o.starts, "random starts of each net (default 1): start 0 is Mapsmith's map")->type_name("K");
+    c->add_option("--starts", o.starts, "random starts of each net (default 1): start 0 is Mapsmith's map")
+        ->type_name("K");
     c->add_option("-j,--jobs", request->jobs, "trainings at a time (default: the number of cores)")->type_name("JOBS");
-    c->add_option("-o,--output", request->dir, "the sweep's directory (default: TASK's name with -sweep)")->type_name("DIR");
+    c->add_option("-o,--output", request->dir, "the sweep's directory (default: TASK's name with -sweep)")
+        ->type_name("DIR");
     c->add_option("--emit-jobs", request->emit, "write one shell command per job to FILE instead of running them")
         ->type_name("FILE");
     c->add_flag("--force", request->force, "with --emit-jobs: replace the file an earlier run wrote");

@@ -70,7 +70,8 @@ std::vector<Summary> Summarise(const Plan& plan, const Rows& rows) {
     for (const Training& t : plan.trainings) summary(ConfigOf(t));
     for (const auto& [name, r] : rows)
         if (r.training.fold > 0) summary(ConfigOf(r.training));
-    std::sort(out.begin(), out.end(), [](const Summary& a, const Summary& b) { return ConfigLess(a.config, b.config); });
+    std::sort(out.begin(), out.end(),
+              [](const Summary& a, const Summary& b) { return ConfigLess(a.config, b.config); });
     // The rows in the order of results.csv, so that the sums are always formed alike.
     const std::vector<const Row*> order = InResultsOrder(rows);
     for (Summary& s : out) {

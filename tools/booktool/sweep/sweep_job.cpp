@@ -199,10 +199,11 @@ std::vector<std::string> JobCommand(const Plan& plan, const Job& job, const std:
 
 void AddSweepJob(CLI::App& app, int& status) {
     CLI::App* c = app.add_subcommand(
-        "sweep-job", "One job of a sweep, as the lines of sweep --emit-jobs run it: makes the map as mkmap does, "
-                     "trains it as headless Teacher does, once for the longest length with a snapshot at each, "
-                     "scores each on its books and writes DIR/rows/NAME.csv and DIR/maps/NAME.map (nothing for a "
-                     "length whose row is there)");
+        "sweep-job",
+        "One job of a sweep, as the lines of sweep --emit-jobs run it: makes the map as mkmap does, "
+        "trains it as headless Teacher does, once for the longest length with a snapshot at each, "
+        "scores each on its books and writes DIR/rows/NAME.csv and DIR/maps/NAME.map (nothing for a "
+        "length whose row is there)");
     auto o = std::make_shared<SweepOptions>();
     auto dir = std::make_shared<std::string>();
     auto fold = std::make_shared<long>(0);

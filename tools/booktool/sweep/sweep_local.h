@@ -11,9 +11,9 @@
 namespace booktool {
 
 struct LocalRun {
-    int before = 0;    // trainings that had a row already
-    int ran = 0;       // trainings that got a row now
-    int lost = 0;      // jobs that ended without their rows (a message said why)
+    int before = 0;  // trainings that had a row already
+    int ran = 0;     // trainings that got a row now
+    int lost = 0;    // jobs that ended without their rows (a message said why)
     double seconds = 0;
     bool stopped = false;  // a stop was asked for: the jobs under way were ended
 };

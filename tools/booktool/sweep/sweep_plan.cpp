@@ -16,7 +16,8 @@ namespace booktool {
 
 namespace {
 
-constexpr const char* Title = "# booktool sweep: the fixed arguments of this directory and every training planned in it";
+constexpr const char* Title =
+    "# booktool sweep: the fixed arguments of this directory and every training planned in it";
 
 // The job a training belongs to: all but its length.
 auto JobKey(const Training& t) { return std::make_tuple(t.size, t.time, t.characteristic, t.start, t.fold); }
@@ -37,12 +38,14 @@ std::string Training::Name() const {
 Config ConfigOf(const Training& t) { return Config{t.size, t.time, t.characteristic, t.polls}; }
 
 bool ConfigLess(const Config& a, const Config& b) {
-    const double ca = std::strtod(a.characteristic.c_str(), nullptr), cb = std::strtod(b.characteristic.c_str(), nullptr);
+    const double ca = std::strtod(a.characteristic.c_str(), nullptr),
+                 cb = std::strtod(b.characteristic.c_str(), nullptr);
     return std::make_tuple(a.size, a.time, ca, a.polls) < std::make_tuple(b.size, b.time, cb, b.polls);
 }
 
 bool Simpler(const Config& a, const Config& b) {
-    const double ca = std::strtod(a.characteristic.c_str(), nullptr), cb = std::strtod(b.characteristic.c_str(), nullptr);
+    const double ca = std::strtod(a.characteristic.c_str(), nullptr),
+                 cb = std::strtod(b.characteristic.c_str(), nullptr);
     return std::make_tuple(a.time, a.size, -ca, a.polls) < std::make_tuple(b.time, b.size, -cb, b.polls);
 }
 
@@ -52,8 +55,13 @@ std::string ConfigText(const Config& c) {
 }
 
 std::vector<std::string> Plan::FixedLines() const {
-    return {"task " + task, "book " + book, "test " + test, "low " + low, "high " + high,
-            "folds " + std::to_string(folds), "seed " + std::to_string(seed)};
+    return {"task " + task,
+            "book " + book,
+            "test " + test,
+            "low " + low,
+            "high " + high,
+            "folds " + std::to_string(folds),
+            "seed " + std::to_string(seed)};
 }
 
 std::vector<Training> FoldTrainings(const Plan& plan, const std::vector<Training>& ts) {
@@ -74,7 +82,8 @@ std::vector<Training> FoldTrainings(const Plan& plan, const std::vector<Training
 std::vector<Job> JobsOf(const std::vector<Training>& trainings) {
     std::vector<Job> jobs;
     for (const Training& t : trainings) {
-        auto j = std::find_if(jobs.begin(), jobs.end(), [&t](const Job& job) { return JobKey(job.training) == JobKey(t); });
+        auto j = std::find_if(jobs.begin(), jobs.end(),
+                              [&t](const Job& job) { return JobKey(job.training) == JobKey(t); });
         if (j == jobs.end()) {
             Training first = t;
             first.polls = 0;
@@ -163,8 +172,7 @@ bool ReadPlan(const std::string& path, Plan& plan, Failure& failure) {
             Training t;
             ok = ok && (v >> t.size >> t.time >> t.characteristic >> t.start) && whole(t.polls) && t.polls > 0;
             plan.trainings.push_back(t);
-        } else
-            ok = false;
+        } else ok = false;
         if (!ok) {
             failure = Failure{path, n, 1, "not a line of a sweep's plan: " + Quote(line)};
             return false;

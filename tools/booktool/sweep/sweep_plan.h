@@ -45,11 +45,11 @@ bool Simpler(const Config& a, const Config& b);
 std::string ConfigText(const Config& c);
 
 struct Plan {
-    std::string task, book, test;  // absolute paths; no test ("") is allowed with folds
-    std::string low, high;         // the weight bounds, as texts of their singles
-    int folds = 0;                 // 0: the test book validates; K: K folds of the training book do
-    long seed = 1;                 // of the folds' draw
-    int committee = 0;             // the starts of the chosen configuration that answer together (0: none)
+    std::string task, book, test;     // absolute paths; no test ("") is allowed with folds
+    std::string low, high;            // the weight bounds, as texts of their singles
+    int folds = 0;                    // 0: the test book validates; K: K folds of the training book do
+    long seed = 1;                    // of the folds' draw
+    int committee = 0;                // the starts of the chosen configuration that answer together (0: none)
     std::vector<Training> trainings;  // fold 0: each stands for its folds when there are folds
 
     // The fixed arguments as one text each, to tell two plans apart.

@@ -152,7 +152,8 @@ std::vector<const Row*> InResultsOrder(const Rows& rows) {
     std::stable_sort(v.begin(), v.end(), [](const Row* a, const Row* b) {
         const Config ca = ConfigOf(a->training), cb = ConfigOf(b->training);
         if (ConfigLess(ca, cb) || ConfigLess(cb, ca)) return ConfigLess(ca, cb);
-        return std::make_pair(a->training.start, a->training.fold) < std::make_pair(b->training.start, b->training.fold);
+        return std::make_pair(a->training.start, a->training.fold) <
+               std::make_pair(b->training.start, b->training.fold);
     });
     return v;
 }
