@@ -228,7 +228,10 @@ private:
     // Per band: the blocks added, the blocks claimed, when the last ended.
     std::vector<Counter> added_, claimed_;
     std::vector<Stamp> addedAt_;
-    std::vector<int> counts_;  // presentations of block c at c % chunks
+    // Presentations of block c at c % chunks. Read as the laid-out count
+    // orders them; a thread may also read one that is being laid out anew,
+    // which its claim then finds stale and leaves alone.
+    std::vector<Counter> counts_;
     std::vector<Mine> mine_;
     // Blocks laid out and taken, presentations committed; settled: 0 while
     // the commits go on, then 1 + the number of presentations committed;
@@ -255,7 +258,7 @@ bool Stream::Room(int c) const {
 bool Stream::LayOut() {
     if (blocks_ - done_ / Chunk >= lead_ || next_.Finished() || !Room(blocks_)) return false;
     const int count = next_.Fill(ring_, blocks_ * Chunk, Chunk, gradient_);
-    counts_[size_t(blocks_ % chunks_)] = count;
+    counts_[size_t(blocks_ % chunks_)].v.store(count, std::memory_order_relaxed);
     presentations_ += count;
     laid_.v.store(++blocks_, std::memory_order_release);
     return true;
@@ -316,7 +319,7 @@ int Stream::FreeBlock(int t) {
 void Stream::PassBlock(int t, int k, int i) {
     const int c = k % chunks_;
     OwnBlock& own = ring_.Spare(t * Pending + i);
-    const int n = counts_[size_t(c)];
+    const int n = counts_[size_t(c)].v.load(std::memory_order_relaxed);
     ring_.CopyIn(c, own, n);
     // The position is no longer read: it may be laid out anew once the
     // block is committed and added.
@@ -396,7 +399,7 @@ bool Stream::Steal(int t) {
 }
 
 bool Stream::Ready(int k, int* upto) const {
-    const int from = k * Chunk, end = from + counts_[size_t(k % chunks_)];
+    const int from = k * Chunk, end = from + counts_[size_t(k % chunks_)].v.load(std::memory_order_relaxed);
     const int settledAt = settled_.v.load(std::memory_order_acquire);
     *upto = std::min(end, settledAt ? settledAt - 1 : committed_.v.load(std::memory_order_acquire));
     if (*upto < end && !settledAt) return false;
