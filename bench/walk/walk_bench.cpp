@@ -118,27 +118,17 @@ void Walks(benchmark::State& state, probl::Walk& w, bool gradient) {
     state.SetItemsProcessed(state.iterations() * Examples);
 }
 
+// The walks on 1, 2, 4, 8 threads and on all cores (0).
+void OnThreads(benchmark::internal::Benchmark* b) {
+    for (int threads : {1, 2, 4, 8, 0}) b->Arg(threads);
+    b->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 void BM_TotalG(benchmark::State& state) { Walks(state, TheBench().walk, true); }
-BENCHMARK(BM_TotalG)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(0)
-    ->ArgName("threads")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_TotalG)->Apply(OnThreads);
 
 void BM_TotalH(benchmark::State& state) { Walks(state, TheBench().walk, false); }
-BENCHMARK(BM_TotalH)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(0)
-    ->ArgName("threads")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_TotalH)->Apply(OnThreads);
 
 // The same walks without a screen: no observer is told of the walk.
 void BM_TotalG_NoScreen(benchmark::State& state) { Walks(state, TheBench().bare, true); }
