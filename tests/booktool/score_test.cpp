@@ -29,6 +29,18 @@ const char* const Task = "Lo\nHi\n\nx 1 first\ny 1 second\n";
 class Score : public ::testing::Test {
 protected:
     void SetUp() override { dir.Write("t.ptn", Task); }
+    // d.csv of 24 rows imported as d.ptn, d.pbl and d.scale, and a net n.map
+    // for its task.
+    void ImportRowsAndMakeAMap() {
+        std::string csv = "u,v,k\n";
+        for (int i = 0; i < 24; ++i)
+            csv += std::to_string(std::sin(i)) + "," + std::to_string(i % 5) + (i % 3 ? ",p\n" : ",q\n");
+        dir.Write("d.csv", csv);
+        ASSERT_EQ(Booktool(dir.path(), {"import", "d.csv", "--class", "k", "-o", "d"}).status, 0);
+        std::vector<double> w;
+        for (int k = 0; k < 25; ++k) w.push_back(std::cos(3.0 * k) * 0.5);
+        dir.Write("n.map", SixByteMap(5, 3, 0.5, w));
+    }
     TempDir dir;
 };
 
@@ -75,14 +87,7 @@ TEST_F(Score, AnswersFollowTheNetsOutputs) {
 }
 
 TEST_F(Score, ACsvFileScaledAsTheBookScoresAsTheBook) {
-    std::string csv = "u,v,k\n";
-    for (int i = 0; i < 24; ++i)
-        csv += std::to_string(std::sin(i)) + "," + std::to_string(i % 5) + (i % 3 ? ",p\n" : ",q\n");
-    dir.Write("d.csv", csv);
-    ASSERT_EQ(Booktool(dir.path(), {"import", "d.csv", "--class", "k", "-o", "d"}).status, 0);
-    std::vector<double> w;
-    for (int k = 0; k < 25; ++k) w.push_back(std::cos(3.0 * k) * 0.5);
-    dir.Write("n.map", SixByteMap(5, 3, 0.5, w));
+    ASSERT_NO_FATAL_FAILURE(ImportRowsAndMakeAMap());
     const auto book = Booktool(dir.path(), {"score", "n.map", "d.ptn", "d.pbl", "--out", "b.csv"});
     const auto rows = Booktool(dir.path(),
                                {"score", "n.map", "d.ptn", "d.csv", "--scale", "d.scale", "--out", "c.csv"});
@@ -130,14 +135,7 @@ TEST_F(Score, ThePlotIsTeachersScreenAfterTheWalk) {
 // (between the counters of the top row and the bottom row), and a row
 // without a class has a white mark.
 TEST_F(Score, TheRowsPictureIsTheBooksAndARowWithoutAClassIsWhite) {
-    std::string csv = "u,v,k\n";
-    for (int i = 0; i < 24; ++i)
-        csv += std::to_string(std::sin(i)) + "," + std::to_string(i % 5) + (i % 3 ? ",p\n" : ",q\n");
-    dir.Write("d.csv", csv);
-    ASSERT_EQ(Booktool(dir.path(), {"import", "d.csv", "--class", "k", "-o", "d"}).status, 0);
-    std::vector<double> w;
-    for (int k = 0; k < 25; ++k) w.push_back(std::cos(3.0 * k) * 0.5);
-    dir.Write("n.map", SixByteMap(5, 3, 0.5, w));
+    ASSERT_NO_FATAL_FAILURE(ImportRowsAndMakeAMap());
     ASSERT_EQ(Booktool(dir.path(), {"score", "n.map", "d.ptn", "d.pbl", "--png", "b.png"}).status, 0);
     ASSERT_EQ(Booktool(dir.path(), {"score", "n.map", "d.ptn", "d.csv", "--scale", "d.scale", "--png", "c.png"}).status,
               0);
