@@ -28,13 +28,9 @@ void ShadeStatus(uint8_t first, uint8_t last) {
 
 void Save(Desk& d) {
     tograph::TWriteString("         Save          ", StatusRow, 29, 4);
-    pc::BeginSave(d.net.fNet.Name);
-    const net::Error e = net::SAVENET(d.net, d.net.fNet);
-    // Shown while the save is still in progress, as the save's own message.
-    if (e) tograph::ErrMess(e.Message);
-    pc::EndSave();
+    const bool saved = vesk::Quit(d.net);  // the save, a failure shown
     ShadeStatus(29, 51);
-    if (!e) d.log.Event(d.net, "save");
+    if (saved) d.log.Event(d.net, "save");
 }
 
 void AskBump(Desk& d) {
