@@ -71,7 +71,6 @@ public:
     int WalkThreads() const;
 
 private:
-    friend class WalkCommits;
     // threads 0: chosen (WalkThreads).
     RealType Run(net::SynapsMap grad, int threads);
     // The most threads a walk of this net may use, and the work of a walk
