@@ -44,10 +44,12 @@ namespace {
 // is free of the blocks it has passed and not yet added.
 constexpr int Pending = OwnBlocks;
 // Bands of G: each band is a stage of the pipeline of the gradient, so more
-// bands let more blocks add at once, at the cost of more handovers. One per
-// two threads; from this many threads on, one per panel of the update's rows.
+// bands let more blocks add at once, at the cost of more handovers and of
+// reading each block's vectors once more per band. One per two threads;
+// from this many threads on, one per thread, up to one per panel of the
+// update's rows.
 constexpr int ThreadsPerBand = 2;
-constexpr int BandPerPanel = 8;
+constexpr int BandPerThreadFrom = 8;
 // Below this many threads the calling thread passes blocks too (it always
 // passes blocks whose thread is late).
 constexpr int CallerPassesBelow = 5;
@@ -73,7 +75,7 @@ struct alignas(64) Stamp {
 int BandCount(const Arith& a, bool gradient, int threads) {
     const int panels = (a.n + net::block::PanelRows - 1) / net::block::PanelRows;
     if (!gradient || a.time < 2) return 0;
-    return threads >= BandPerPanel ? panels : std::clamp(threads / ThreadsPerBand, 1, panels);
+    return std::clamp(threads >= BandPerThreadFrom ? threads : threads / ThreadsPerBand, 1, panels);
 }
 
 // The pairs of the first count presentations passed in own, presentation by
