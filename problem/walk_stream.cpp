@@ -155,6 +155,7 @@ private:
         // first (pending[first .. first+held-1], modulo Pending), and the
         // band the oldest adds into next.
         int pending[Pending] = {};
+        int ready[Pending] = {};  // for each, what AddInto keeps
         int first = 0, held = 0, nextBand = 0;
         // Its updaters of the bands (made when first used): their buffers
         // stay in its core's caches, and only G's rows and the proof's
@@ -196,8 +197,9 @@ private:
     // the presentations that add.
     bool Ready(int k, int* upto) const;
     // An addition by thread t into band r of block k if it is ready and
-    // unclaimed.
-    bool AddInto(int t, int r, int k);
+    // unclaimed; *ready (if given) keeps the end of its presentations that
+    // add once it is known (-1 before).
+    bool AddInto(int t, int r, int k, int* ready = nullptr);
     // The addition of one of thread t's own blocks into a band, or (steal)
     // of a late one into any band.
     bool AddOwn(int t);
@@ -350,7 +352,11 @@ void Stream::PassBlock(int t, int k, int i) {
         Mine& me = mine_[size_t(t)];
         me.holds[i] = k;
         me.ends[i] = k * Chunk + n;
-        if (bands_) me.pending[(me.first + me.held++) % Pending] = k;
+        if (bands_) {
+            const int s = (me.first + me.held++) % Pending;
+            me.pending[s] = k;
+            me.ready[s] = -1;
+        }
     }
     passed_[size_t(c)].v.store(k + 1, std::memory_order_release);
     progress_.Notify();
@@ -421,11 +427,14 @@ net::block::Updater& Stream::UpdaterOf(int t, int r) {
     return *u;
 }
 
-bool Stream::AddInto(int t, int r, int k) {
-    if (k >= laid_.v.load(std::memory_order_acquire)) return false;
+bool Stream::AddInto(int t, int r, int k, int* ready) {
     if (added_[size_t(r)].v.load(std::memory_order_acquire) != k) return false;
-    int upto = 0;
-    if (!Ready(k, &upto)) return false;
+    int upto = ready ? *ready : -1;
+    if (upto < 0) {
+        if (k >= laid_.v.load(std::memory_order_acquire) || !Ready(k, &upto)) return false;
+        // Once ready, a block's presentations that add stay what they are.
+        if (ready) *ready = upto;
+    }
     int claim = k;
     if (!claimed_[size_t(r)].v.compare_exchange_strong(claim, k + 1, std::memory_order_acq_rel)) return false;
     const int from = k * Chunk;
@@ -456,7 +465,8 @@ bool Stream::AddOwn(int t) {
         const int k = me.pending[me.first];
         const int r = me.nextBand;
         // A band that a thread with nothing to do has added already.
-        if (added_[size_t(r)].v.load(std::memory_order_acquire) <= k && !AddInto(t, r, k)) return false;
+        if (added_[size_t(r)].v.load(std::memory_order_acquire) <= k && !AddInto(t, r, k, &me.ready[me.first]))
+            return false;
         if (++me.nextBand == bands_) {
             me.nextBand = 0;
             me.first = (me.first + 1) % Pending;
