@@ -33,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+#include "problem/prefetch.h"
 #include "problem/walk_batch.h"
 #include "problem/worker_pool.h"
 
@@ -448,7 +449,7 @@ bool Stream::AddInto(int t, int r, int k, int* ready) {
         const net::block::Part part = u.Of();
         const int n = a_.n;
         for (int i = part.r0; count && i < part.r1; ++i)
-            for (int j = 0; j < n; j += 8) __builtin_prefetch(grad_ + i * n + j, 1);
+            for (int j = 0; j < n; j += 8) PrefetchToWrite(grad_ + i * n + j);
         u.AddBlock(own.runs, own.pairs.data(), count);
         u.Flush();
         band.proof = u.Known();
