@@ -41,6 +41,7 @@ struct Scratch {
     Batch alone, ring;
     ThreadChoice choice[2];
     int presentations[2] = {-1, -1};  // of the latest walk of each kind
+    int blockSize = 0;                // of the latest walk's blocks
 
     WorkerPool& Pool(int threads) {
         if (!pool || pool->Threads() != threads) {
@@ -63,6 +64,10 @@ using walk::Chunk;
 // have just written, from half as much memory as with two.
 constexpr int AloneChunks = 1;
 constexpr int StreamChunksPerThread = 6;
+// Presentations per thread from which a walk on several lays its
+// presentations out in long blocks: with fewer, the threads would have too
+// few blocks to keep each other busy.
+constexpr int LongFrom = 60;
 
 // The walk on the calling thread alone; the gradient goes in one band.
 RealType WalkAlone(const walk::Arith& a, RealType* grad, walk::Presentations& next, Batch& ring, walk::Commits& commits,
@@ -71,8 +76,9 @@ RealType WalkAlone(const walk::Arith& a, RealType* grad, walk::Presentations& ne
     walk::Band band(a.n, net::block::Part{0, a.n}, grad, a.w.KernelForm());
     for (int first = 0;; first += ring.Capacity()) {
         const int count = next.Fill(ring, first, ring.Capacity(), gradient);
-        for (int k = 0; k < count; k += Chunk)
-            walk::Present(a, ring.HomeOf(first + k), &ring.At(first + k), std::min(Chunk, count - k), gradient);
+        const int size = ring.BlockSize();
+        for (int k = 0; k < count; k += size)
+            walk::Present(a, ring.HomeOf(first + k), &ring.At(first + k), std::min(size, count - k), gradient);
         committed = first;
         bool over = false;
         while (committed < first + count && !over) over = commits.Commit(ring, committed++, S);
@@ -113,6 +119,8 @@ int Walk::MostThreads() const {
     if (int(net.Size) * net.Size * net.Time < MinWork) return 1;
     return std::clamp(threads, 1, int(net::MaxSize));
 }
+
+int Walk::LatestBlockSize() const { return scratch_->blockSize; }
 
 int Walk::WalkThreads() const {
     const int most = MostThreads();
@@ -179,24 +187,28 @@ RealType Walk::Run(net::SynapsMap grad, int threads) {
     const int kind = gradient ? 1 : 0;
     if (threads == 0 && exact_) threads = MostThreads();
     const bool chosen = threads == 0;
+    // The presentations of the latest walk of this kind, or of the first
+    // examples on the first.
+    const int latest = scratch.presentations[kind];
+    const int p = latest >= 0 ? latest : Examples(first, 2 * LongFrom * MostThreads());
     if (chosen) {
         const int most = MostThreads();
-        int p = scratch.presentations[kind];
-        if (p < 0) p = Examples(first, 2 * Chunk * most);
-        threads = most <= 1 ? 1 : scratch.choice[kind].Choose(most, (p + Chunk - 1) / Chunk, p, Work(p), true);
+        const int q = latest >= 0 ? latest : std::min(p, 2 * Chunk * most);
+        threads = most <= 1 ? 1 : scratch.choice[kind].Choose(most, (q + Chunk - 1) / Chunk, q, Work(q), true);
     }
     const auto start = std::chrono::steady_clock::now();
     int committed = 0;
     Batch* ring = &scratch.alone;
     if (threads <= 1) {
-        ring->Shape(net.Size, net.Time, AloneChunks);
+        ring->Shape(net.Size, net.Time, AloneChunks, 0, walk::LongChunk);
         S = WalkAlone(a, grad, next, *ring, commits, S, committed);
     } else {
         // Shaped for the most threads the walks may use, so that a change of
         // the number reshapes nothing.
         const int most = std::max(threads, MostThreads());
         ring = &scratch.ring;
-        ring->Shape(net.Size, net.Time, StreamChunksPerThread * most, walk::OwnBlocks * most);
+        const int size = p >= LongFrom * threads ? walk::LongChunk : Chunk;
+        ring->Shape(net.Size, net.Time, StreamChunksPerThread * most, walk::OwnBlocks * most, size);
         S = walk::WalkStream(a, grad, next, *ring, scratch.Pool(most), threads, commits, S, committed);
     }
     if (chosen) {
@@ -204,6 +216,7 @@ RealType Walk::Run(net::SynapsMap grad, int threads) {
         scratch.choice[kind].Measured(threads, committed, ns.count());
     }
     scratch.presentations[kind] = committed;
+    scratch.blockSize = ring->BlockSize();
 
     // The signal vectors and the cursor as the walk leaves them.
     const walk::Slot& last = ring->At(committed - 1);
@@ -211,7 +224,8 @@ RealType Walk::Run(net::SynapsMap grad, int threads) {
     const int entries = net.Size;
     // A broken walk leaves the input of the presentation it broke off at,
     // as laid out in its home block of the ring.
-    const RealType* input = broken_ ? ring->HomeOf(committed - 1).In((committed - 1) % Chunk) : next.Input();
+    const RealType* input = broken_ ? ring->HomeOf(committed - 1).In((committed - 1) % ring->BlockSize())
+                                    : next.Input();
     static_assert(std::is_trivially_copyable_v<RealType>);
     std::copy(input, input + entries, net.Example);
     if (broken_) {

@@ -69,6 +69,9 @@ public:
     // a book too small for them or where the walks measured more to be
     // slower. TotalG and TotalH choose so (unless NET_WALK_THREADS=exact).
     int WalkThreads() const;
+    // The presentations of a block of the latest walk (walk::Chunk, or
+    // walk::LongChunk for a long one); 0 before the first.
+    int LatestBlockSize() const;
 
 private:
     // threads 0: chosen (WalkThreads).

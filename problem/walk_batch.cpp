@@ -22,15 +22,16 @@ bool Faults(F&& f) {
 
 }  // namespace
 
-void Batch::Shape(int n, int time, int chunks, int spares) {
+void Batch::Shape(int n, int time, int chunks, int spares, int size) {
+    size_ = size;
     blocks_.resize(size_t(chunks));
-    for (net::block::Block& b : blocks_) b.Shape(n, time, Chunk);
+    for (net::block::Block& b : blocks_) b.Shape(n, time, size);
     if (spares_.size() < size_t(spares)) spares_.resize(size_t(spares));
     for (OwnBlock& own : spares_) {
-        own.block.Shape(n, time, Chunk);
-        own.pairs.resize(size_t(Chunk) * size_t(std::max(1, time - 1)));
+        own.block.Shape(n, time, size);
+        own.pairs.resize(size_t(size) * size_t(std::max(1, time - 1)));
     }
-    if (slots_.size() != size_t(chunks) * Chunk) slots_.assign(size_t(chunks) * Chunk, Slot{});
+    if (slots_.size() != size_t(chunks) * size) slots_.assign(size_t(chunks) * size, Slot{});
     BindHome();
 }
 
@@ -41,7 +42,7 @@ void Batch::CopyIn(int chunk, OwnBlock& own, int count) {
         std::copy(home.In(k), home.In(k) + n, own.block.In(k));
         // What the passes read; a pass of the same block that ended first
         // may be writing the error and fault (Bind).
-        const Slot& slot = slots_[size_t(chunk) * Chunk + size_t(k)];
+        const Slot& slot = slots_[size_t(chunk) * size_ + size_t(k)];
         Slot& to = own.slots[k];
         to.rx = slot.rx;
         to.ry = slot.ry;
@@ -53,7 +54,7 @@ void Batch::CopyIn(int chunk, OwnBlock& own, int count) {
 void Batch::Bind(int chunk, OwnBlock& own, int count) {
     bound_[size_t(chunk)] = &own.block;
     for (int k = 0; k < count; ++k) {
-        Slot& slot = slots_[size_t(chunk) * Chunk + size_t(k)];
+        Slot& slot = slots_[size_t(chunk) * size_ + size_t(k)];
         slot.hh = own.slots[k].hh;
         slot.fault = own.slots[k].fault;
     }
@@ -78,7 +79,7 @@ int Presentations::Fill(Batch& b, int first, int count, bool gradient) {
     int laid = 0;
     for (; laid < count && !finished_; ++laid) {
         const int p = first + laid;
-        std::copy(in_, in_ + n_, b.HomeOf(p).In(p % Chunk));
+        std::copy(in_, in_ + n_, b.HomeOf(p).In(p % b.BlockSize()));
         Slot& slot = b.At(p);
         slot.rx = rx_;
         slot.ry = ry_;

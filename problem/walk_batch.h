@@ -24,8 +24,12 @@ namespace probl::walk {
 using net::RealType;
 
 // Presentations of one block: the unit of work of the passes, two of the
-// groups that the kernels run together.
+// groups that the kernels run together. The blocks of a batch hold Chunk
+// presentations each, or LongChunk for walks long enough that each of
+// their threads passes several: a block then takes G's bands from thread
+// to thread for twice as many presentations.
 constexpr int Chunk = 12;
+constexpr int LongChunk = 2 * Chunk;
 
 // What a presentation needs besides its vectors, what its passes give, and
 // where it stands in the walk.
@@ -46,9 +50,9 @@ struct Slot {
 // from firstPair[q] on, also in runs.
 struct OwnBlock {
     net::block::Block block;
-    Slot slots[Chunk];
+    Slot slots[LongChunk];
     std::vector<net::block::Pair> pairs;
-    int firstPair[Chunk + 1] = {};
+    int firstPair[LongChunk + 1] = {};
     net::block::BlockPairs runs;  // the same pairs as the updaters take them at once
 };
 
@@ -68,14 +72,15 @@ public:
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
 
-    // chunks blocks of the ring and `spares` own blocks; every position
-    // bound to its home.
-    void Shape(int n, int time, int chunks, int spares = 0);
-    int Capacity() const { return int(blocks_.size()) * Chunk; }
+    // chunks blocks of the ring of `size` presentations each (Chunk or
+    // LongChunk) and `spares` own blocks; every position bound to its home.
+    void Shape(int n, int time, int chunks, int spares = 0, int size = Chunk);
+    int BlockSize() const { return size_; }
+    int Capacity() const { return int(blocks_.size()) * size_; }
 
-    net::block::Block& BlockOf(int p) { return *bound_[Index(p) / Chunk]; }
-    const net::block::Block& BlockOf(int p) const { return *bound_[Index(p) / Chunk]; }
-    net::block::Block& HomeOf(int p) { return blocks_[Index(p) / Chunk]; }
+    net::block::Block& BlockOf(int p) { return *bound_[Index(p) / size_]; }
+    const net::block::Block& BlockOf(int p) const { return *bound_[Index(p) / size_]; }
+    net::block::Block& HomeOf(int p) { return blocks_[Index(p) / size_]; }
     Slot& At(int p) { return slots_[Index(p)]; }
     const Slot& At(int p) const { return slots_[Index(p)]; }
 
@@ -95,6 +100,7 @@ private:
     std::vector<OwnBlock> spares_;
     std::vector<net::block::Block*> bound_;
     std::vector<Slot> slots_;
+    int size_ = Chunk;
 };
 
 // The presentations of the walk, in its order: the cursor of the walk over
@@ -162,7 +168,7 @@ template <class Take>
 void EachPair(const Batch& b, int from, int to, int time, Take&& take) {
     for (int p = from; p < to && time >= 2; ++p) {
         const net::block::Block& block = b.BlockOf(p);
-        const int q = p % Chunk;
+        const int q = p % b.BlockSize();
         if (!block.HasBack(q)) continue;
         for (int t = time; t >= 2; --t)
             take(net::block::Pair{block.D(q, t), block.Al(q, t - 1), block.DRange(q, t), block.AlRange(q, t - 1), 0});

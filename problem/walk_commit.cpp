@@ -10,10 +10,9 @@
 namespace probl {
 
 bool Walk::Commit(const walk::Batch& b, int p, bool gradient, RealType& S) {
-    using walk::Chunk;
     const walk::Slot& slot = b.At(p);
     const net::block::Block& block = b.BlockOf(p);
-    const int k = p % Chunk, time = net.Time;
+    const int k = p % b.BlockSize(), time = net.Time;
     net::AddCount(net, net::kernel::ForwCount(time));
     HH = slot.hh;
     S = slot.w * HH + S;
@@ -73,14 +72,14 @@ namespace walk {
 
 void Prefetch(const Batch& b, int p, int time) {
     const net::block::Block& block = b.BlockOf(p);
-    const int k = p % Chunk;
+    const int k = p % b.BlockSize();
     __builtin_prefetch(&b.At(p));
     __builtin_prefetch(block.Al(k, time) + block.Size() - 2);
 }
 
 void LeaveSignals(const Arith& a, const Batch& b, int p, net::Net6& net) {
     const net::block::Block& block = b.BlockOf(p);
-    const int k = p % Chunk, n = block.Size(), time = a.time;
+    const int k = p % b.BlockSize(), n = block.Size(), time = a.time;
     for (int t = 1; t < time; ++t) std::copy(block.Al(k, t), block.Al(k, t) + n, net.Al[t]);
     // The passes computed only the outputs of al[Time].
     net::block::LastState(a.w, a.c, block, k, net.Al[time]);

@@ -107,7 +107,8 @@ public:
           ring_(ring),
           commits_(commits),
           threads_(threads),
-          chunks_(ring.Capacity() / Chunk),
+          chunk_(ring.BlockSize()),
+          chunks_(ring.Capacity() / chunk_),
           lead_(std::min(chunks_, (Pending + 1) * threads)),
           bands_(BandCount(a, gradient_, threads)),
           passed_(size_t(chunks_)),
@@ -218,7 +219,9 @@ private:
     Presentations& next_;
     Batch& ring_;
     Commits& commits_;
-    const int threads_, chunks_;
+    const int threads_;
+    const int chunk_;  // presentations of a block
+    const int chunks_;
     const int lead_;  // blocks laid out ahead of the commits
     const int bands_;
     std::vector<std::unique_ptr<Band>> band_;
@@ -254,15 +257,15 @@ private:
 bool Stream::Room(int c) const {
     const int old = c - chunks_;  // the block that was there
     if (old < 0) return true;
-    if (done_ < (old + 1) * Chunk) return false;
+    if (done_ < (old + 1) * chunk_) return false;
     for (const Counter& a : added_)
         if (a.v.load(std::memory_order_acquire) <= old) return false;
     return holders_[size_t(c % chunks_)].v.load(std::memory_order_seq_cst) == 0;
 }
 
 bool Stream::LayOut() {
-    if (blocks_ - done_ / Chunk >= lead_ || next_.Finished() || !Room(blocks_)) return false;
-    const int count = next_.Fill(ring_, blocks_ * Chunk, Chunk, gradient_);
+    if (blocks_ - done_ / chunk_ >= lead_ || next_.Finished() || !Room(blocks_)) return false;
+    const int count = next_.Fill(ring_, blocks_ * chunk_, chunk_, gradient_);
     counts_[size_t(blocks_ % chunks_)].v.store(count, std::memory_order_relaxed);
     presentations_ += count;
     laid_.v.store(++blocks_, std::memory_order_release);
@@ -270,10 +273,10 @@ bool Stream::LayOut() {
 }
 
 bool Stream::CommitPassed() {
-    const int c = done_ / Chunk;
+    const int c = done_ / chunk_;
     if (done_ >= presentations_ || passed_[size_t(c % chunks_)].v.load(std::memory_order_acquire) != c + 1)
         return false;
-    const int last = std::min(presentations_, (c + 1) * Chunk);
+    const int last = std::min(presentations_, (c + 1) * chunk_);
     for (int p = done_; p < std::min(last, done_ + Ahead); ++p) Prefetch(ring_, p, a_.time);
     while (done_ < last && !over_) {
         if (done_ + Ahead < last) Prefetch(ring_, done_ + Ahead, a_.time);
@@ -352,7 +355,7 @@ void Stream::PassBlock(int t, int k, int i) {
         pairsOf_[size_t(c)] = &own;
         Mine& me = mine_[size_t(t)];
         me.holds[i] = k;
-        me.ends[i] = k * Chunk + n;
+        me.ends[i] = k * chunk_ + n;
         if (bands_) {
             const int s = (me.first + me.held++) % Pending;
             me.pending[s] = k;
@@ -386,7 +389,7 @@ bool Stream::Pass(int t) {
 
 bool Stream::Steal(int t) {
     if (settled_.v.load(std::memory_order_acquire)) return false;
-    const int k = committed_.v.load(std::memory_order_acquire) / Chunk;
+    const int k = committed_.v.load(std::memory_order_acquire) / chunk_;
     if (k >= taken_.v.load(std::memory_order_acquire)) return false;
     const int c = k % chunks_;
     if (passed_[size_t(c)].v.load(std::memory_order_acquire) == k + 1) return false;
@@ -408,7 +411,7 @@ bool Stream::Steal(int t) {
 }
 
 bool Stream::Ready(int k, int* upto) const {
-    const int from = k * Chunk, end = from + counts_[size_t(k % chunks_)].v.load(std::memory_order_relaxed);
+    const int from = k * chunk_, end = from + counts_[size_t(k % chunks_)].v.load(std::memory_order_relaxed);
     const int settledAt = settled_.v.load(std::memory_order_acquire);
     *upto = std::min(end, settledAt ? settledAt - 1 : committed_.v.load(std::memory_order_acquire));
     if (*upto < end && !settledAt) return false;
@@ -438,7 +441,7 @@ bool Stream::AddInto(int t, int r, int k, int* ready) {
     }
     int claim = k;
     if (!claimed_[size_t(r)].v.compare_exchange_strong(claim, k + 1, std::memory_order_acq_rel)) return false;
-    const int from = k * Chunk;
+    const int from = k * chunk_;
     if (upto > from) {
         const OwnBlock& own = *pairsOf_[size_t(k % chunks_)];
         const int count = own.firstPair[upto - from];

@@ -372,6 +372,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParallelWalkCase, ::testing::ValuesIn(Cases),
                              return name;
                          });
 
+// A long walk lays its presentations out in long blocks, alone and on
+// several threads (the latest walk of each comparison is on 8), a short one
+// on several threads in short blocks; both give the reference walk's
+// results. A second key near the end of a long block, and one at the end
+// of the one after it.
+TEST_F(ParallelWalkTest, LongWalksRunInLongBlocks) {
+    Net(12, 4, 0.5, 0.6);
+    TaskAndBook(6, 3, 40);
+    u.book.MaxNumbOfHoles = 2;
+    for (bool gradient : {true, false}) {
+        Compare(gradient, false, {});
+        EXPECT_EQ(u.walk.LatestBlockSize(), probl::walk::LongChunk);
+        Compare(gradient, true, {});
+        EXPECT_EQ(u.walk.LatestBlockSize(), probl::walk::Chunk) << "a page is a short walk";
+        for (int second : {28, 29, 30, 52, 53, 54}) {
+            SCOPED_TRACE("second key after " + std::to_string(second));
+            Compare(gradient, false, BrokenOff(second));
+        }
+    }
+}
+
 TEST_F(ParallelWalkTest, SmallNetsStayOnOneThread) {
     for (int threads : {1, 3, 100}) {
         u.walk.threads = threads;
@@ -406,9 +427,10 @@ TEST(BandOf, TheBandsSplitTheRowsOfGOnWholePanels) {
 
 }  // namespace
 // A second key at the last presentation of a block (presentations 12 and
-// 24 of 12 each here) while the threads have passed the next blocks in
-// their own: the walk ends with the vectors of that presentation, which no
-// thread may have passed over yet.
+// 24: the walks on several threads lay this short book out in blocks of
+// 12, the walk alone in blocks of 24) while the threads have passed the
+// next blocks in their own: the walk ends with the vectors of that
+// presentation, which no thread may have passed over yet.
 TEST_F(ParallelWalkTest, SecondKeyAtTheEndOfABlock) {
     Net(12, 5, 0.5, 0.7);
     TaskAndBook(6, 3, 20);
