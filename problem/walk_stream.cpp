@@ -50,9 +50,10 @@ constexpr int Pending = OwnBlocks;
 // from this many threads on, one per thread, up to one per panel of the
 // update's rows.
 constexpr int ThreadsPerBand = 2;
-constexpr int BandPerThreadFrom = 8;
-// Below this many threads the calling thread passes blocks too (it always
-// passes blocks whose thread is late).
+constexpr int BandPerThreadFrom = 4;
+// Below this many threads the calling thread passes blocks too, and on any
+// number when the blocks are long (it always passes blocks whose thread is
+// late).
 constexpr int CallerPassesBelow = 5;
 // A block's pass or a band's addition is late when it has waited this long
 // beyond a few times what a block's pass takes: its thread has most likely
@@ -211,7 +212,8 @@ private:
     bool Step(int t, bool late);
     // Whether the walk is over for every thread.
     bool Over() const;
-    int64_t Late() const { return LateNs + LatePasses * passNs_.load(std::memory_order_relaxed); }
+    // Of a short block's pass: a long block is late as soon as a short one.
+    int64_t Late() const { return LateNs + LatePasses * Chunk * passNs_.load(std::memory_order_relaxed) / chunk_; }
 
     const Arith& a_;
     RealType* const grad_;
@@ -224,6 +226,9 @@ private:
     const int chunks_;
     const int lead_;  // blocks laid out ahead of the commits
     const int bands_;
+    // The calling thread passes blocks on any number of threads when they
+    // are long: it lays them out and commits them half as often.
+    const bool callerPasses_ = chunk_ == LongChunk;
     std::vector<std::unique_ptr<Band>> band_;
 
     // Per ring position, for the block k there: passed_ = k + 1 once a pass
@@ -513,7 +518,8 @@ void Stream::Between(int t) {
 bool Stream::Step(int t, bool late) {
     bool did = t == 0 && Serve();
     if (AddOwn(t)) did = true;
-    if (!did && (t != 0 || active_.v.load(std::memory_order_relaxed) < CallerPassesBelow) && Pass(t)) did = true;
+    if (!did && (t != 0 || callerPasses_ || active_.v.load(std::memory_order_relaxed) < CallerPassesBelow) && Pass(t))
+        did = true;
     return did || (late && (Steal(t) || AddLate(t)));
 }
 
