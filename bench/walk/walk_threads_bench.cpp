@@ -108,7 +108,7 @@ void BM_WalkH(benchmark::State& state) { Walks(state, false, false); }
 void BM_ChosenG(benchmark::State& state) { Walks(state, true, true); }
 
 void Counts(benchmark::internal::Benchmark* b) {
-    for (int examples : {1000, 200, 24, 4})
+    for (int examples : {1000, 8000, 200, 24, 4})
         for (int threads : {1, 2, 4, 8, 0}) b->Args({examples, threads});
 }
 
