@@ -226,9 +226,6 @@ private:
     const int chunks_;
     const int lead_;  // blocks laid out ahead of the commits
     const int bands_;
-    // The calling thread passes blocks on any number of threads when they
-    // are long: it lays them out and commits them half as often.
-    const bool callerPasses_ = chunk_ == LongChunk;
     std::vector<std::unique_ptr<Band>> band_;
 
     // Per ring position, for the block k there: passed_ = k + 1 once a pass
@@ -518,8 +515,10 @@ void Stream::Between(int t) {
 bool Stream::Step(int t, bool late) {
     bool did = t == 0 && Serve();
     if (AddOwn(t)) did = true;
-    if (!did && (t != 0 || callerPasses_ || active_.v.load(std::memory_order_relaxed) < CallerPassesBelow) && Pass(t))
-        did = true;
+    // Long blocks the calling thread lays out and commits half as often, so
+    // it has the time to pass some too.
+    const bool passes = t != 0 || chunk_ == LongChunk || active_.v.load(std::memory_order_relaxed) < CallerPassesBelow;
+    if (!did && passes && Pass(t)) did = true;
     return did || (late && (Steal(t) || AddLate(t)));
 }
 

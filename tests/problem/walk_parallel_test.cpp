@@ -375,8 +375,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParallelWalkCase, ::testing::ValuesIn(Cases),
 // A long walk lays its presentations out in long blocks, alone and on
 // several threads (the latest walk of each comparison is on 8), a short one
 // on several threads in short blocks; both give the reference walk's
-// results. A second key near the end of a long block, and one at the end
-// of the one after it.
+// results. Second keys near the end of the first and of the second long
+// block: after a walk broken off so early the walks on several threads
+// see a short walk and lay out short blocks, so the walk alone is the one
+// that breaks off in long ones there.
 TEST_F(ParallelWalkTest, LongWalksRunInLongBlocks) {
     Net(12, 4, 0.5, 0.6);
     TaskAndBook(6, 3, 40);
